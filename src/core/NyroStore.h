@@ -1,0 +1,306 @@
+#pragma once
+
+#include "core/NyroRecords.h"
+#include "platform/NyroPlatform.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QSizeF>
+#include <QStringList>
+#include <QTimer>
+#include <functional>
+#include <optional>
+
+class MediaService;
+
+// The one model of Nyro. Views read its properties and call its operations; the window controller
+// turns its presentation flags into window frames. Main thread only.
+//
+// Every setter runs its change effect on every assignment, equal values included, then emits the
+// property's signal and stateChanged().
+class NyroStore : public QObject {
+    Q_OBJECT
+
+    // Presentation
+    Q_PROPERTY(bool expanded READ expanded WRITE setExpanded NOTIFY expandedChanged)
+    Q_PROPERTY(bool preview READ preview WRITE setPreview NOTIFY previewChanged)
+    Q_PROPERTY(bool pinned READ pinned WRITE setPinned NOTIFY pinnedChanged)
+    Q_PROPERTY(bool isReceivingFiles READ isReceivingFiles WRITE setIsReceivingFiles NOTIFY isReceivingFilesChanged)
+    // Tools
+    Q_PROPERTY(QString note READ note WRITE setNote NOTIFY noteChanged)
+    Q_PROPERTY(QStringList clipboardItems READ clipboardItems WRITE setClipboardItems NOTIFY clipboardItemsChanged)
+    Q_PROPERTY(bool clipboardEnabled READ clipboardEnabled WRITE setClipboardEnabled NOTIFY clipboardEnabledChanged)
+    // Calendar
+    Q_PROPERTY(QDateTime calendarVisibleStart READ calendarVisibleStart WRITE setCalendarVisibleStartValue NOTIFY calendarVisibleStartChanged)
+    Q_PROPERTY(bool calendarPermission READ calendarPermission WRITE setCalendarPermission NOTIFY calendarPermissionChanged)
+    Q_PROPERTY(QString calendarMessage READ calendarMessage WRITE setCalendarMessage NOTIFY calendarMessageChanged)
+    // Focus
+    Q_PROPERTY(bool isTimerRunning READ isTimerRunning WRITE setIsTimerRunning NOTIFY isTimerRunningChanged)
+    Q_PROPERTY(int secondsRemaining READ secondsRemaining WRITE setSecondsRemaining NOTIFY secondsRemainingChanged)
+    Q_PROPERTY(int sessionLength READ sessionLength WRITE setSessionLength NOTIFY sessionLengthChanged)
+    Q_PROPERTY(bool timerFinished READ timerFinished WRITE setTimerFinished NOTIFY timerFinishedChanged)
+    Q_PROPERTY(bool useSystemDoNotDisturb READ useSystemDoNotDisturb WRITE setUseSystemDoNotDisturb NOTIFY useSystemDoNotDisturbChanged)
+    Q_PROPERTY(QString systemFocusMessage READ systemFocusMessage WRITE setSystemFocusMessage NOTIFY systemFocusMessageChanged)
+    Q_PROPERTY(bool systemFocusIsConnected READ systemFocusIsConnected WRITE setSystemFocusIsConnected NOTIFY systemFocusIsConnectedChanged)
+    Q_PROPERTY(bool systemFocusCheckingSetup READ systemFocusCheckingSetup WRITE setSystemFocusCheckingSetup NOTIFY systemFocusCheckingSetupChanged)
+    Q_PROPERTY(bool systemFocusSetupChecked READ systemFocusSetupChecked WRITE setSystemFocusSetupChecked NOTIFY systemFocusSetupCheckedChanged)
+    Q_PROPERTY(bool systemFocusOnAvailable READ systemFocusOnAvailable WRITE setSystemFocusOnAvailable NOTIFY systemFocusOnAvailableChanged)
+    Q_PROPERTY(bool systemFocusOffAvailable READ systemFocusOffAvailable WRITE setSystemFocusOffAvailable NOTIFY systemFocusOffAvailableChanged)
+    // Settings and geometry
+    Q_PROPERTY(bool openOnHover READ openOnHover WRITE setOpenOnHover NOTIFY openOnHoverChanged)
+    Q_PROPERTY(bool showNotchActivity READ showNotchActivity WRITE setShowNotchActivity NOTIFY showNotchActivityChanged)
+    Q_PROPERTY(QString appearance READ appearance WRITE setAppearance NOTIFY appearanceChanged)
+    Q_PROPERTY(QString languageSelection READ languageSelection WRITE setLanguageSelection NOTIFY languageSelectionChanged)
+    Q_PROPERTY(int compactWidth READ compactWidth WRITE setCompactWidth NOTIFY compactWidthChanged)
+    Q_PROPERTY(bool startAtLogin READ startAtLogin WRITE setStartAtLogin NOTIFY startAtLoginChanged)
+    Q_PROPERTY(double secondsSinceHover READ secondsSinceHover WRITE setSecondsSinceHover NOTIFY secondsSinceHoverChanged)
+
+public:
+    // Persisted keys.
+    static inline const QString filesKey = QStringLiteral("nyro.files");
+    static inline const QString tasksKey = QStringLiteral("nyro.tasks");
+    static inline const QString noteKey = QStringLiteral("nyro.note");
+    static inline const QString clipboardKey = QStringLiteral("nyro.clipboard");
+    static inline const QString useSystemDoNotDisturbKey = QStringLiteral("nyro.useSystemDoNotDisturb");
+    static inline const QString hoverKey = QStringLiteral("nyro.hover");
+    static inline const QString showNotchActivityKey = QStringLiteral("nyro.showNotchActivity");
+    static inline const QString appearanceKey = QStringLiteral("nyro.appearance");
+    static inline const QString languageKey = QStringLiteral("nyro.language");
+    static inline const QString compactWidthKey = QStringLiteral("nyro.compactWidth");
+
+    // Limits of the routine work.
+    static constexpr double routineInterval = 0.75;
+    static constexpr int longestClipboardText = 19999;
+    static constexpr int clipboardHistoryLength = 30;
+    static constexpr double downloadsRescanInterval = 7;
+    static constexpr double calendarRescanInterval = 60;
+    static constexpr int downloadsListLength = 16;
+    static constexpr double notchStatusWingWidth = 94;
+
+    explicit NyroStore(NyroPlatform platform, QObject *parent = nullptr);
+    ~NyroStore() override;
+
+    const NyroPlatform &platform() const { return m_platform; }
+    MediaService *media() const { return m_media; }
+
+    // --- Presentation
+    bool expanded() const { return m_expanded; }
+    void setExpanded(bool value);
+    bool preview() const { return m_preview; }
+    void setPreview(bool value);
+    bool pinned() const { return m_pinned; }
+    void setPinned(bool value);
+    bool isReceivingFiles() const { return m_isReceivingFiles; }
+    void setIsReceivingFiles(bool value);
+    NyroTab selectedTab() const { return m_selectedTab; }
+    void setSelectedTab(NyroTab tab);
+    bool panelIsVisible() const { return m_preview || m_expanded; }
+
+    void showTab(NyroTab tab);
+    void showPreview();
+    void dismissPanel();
+
+    // --- Shelf, note, to-dos, clipboard, downloads
+    const QList<NyroFile> &files() const { return m_files; }
+    void setFiles(const QList<NyroFile> &files);
+    QString note() const { return m_note; }
+    void setNote(const QString &note);
+    const QList<NyroTask> &tasks() const { return m_tasks; }
+    void setTasks(const QList<NyroTask> &tasks);
+    QStringList clipboardItems() const { return m_clipboardItems; }
+    void setClipboardItems(const QStringList &items);
+    bool clipboardEnabled() const { return m_clipboardEnabled; }
+    void setClipboardEnabled(bool value);
+    const QList<NyroDownload> &downloads() const { return m_downloads; }
+    void setDownloads(const QList<NyroDownload> &downloads);
+
+    // --- Calendar
+    const QList<NyroEvent> &calendarEvents() const { return m_calendarEvents; }
+    void setCalendarEvents(const QList<NyroEvent> &events);
+    QDateTime calendarVisibleStart() const { return m_calendarVisibleStart; }
+    void setCalendarVisibleStartValue(const QDateTime &start);
+    bool calendarPermission() const { return m_calendarPermission; }
+    void setCalendarPermission(bool value);
+    QString calendarMessage() const { return m_calendarMessage; }
+    void setCalendarMessage(const QString &message);
+
+    // --- Focus
+    bool isTimerRunning() const { return m_isTimerRunning; }
+    void setIsTimerRunning(bool value);
+    int secondsRemaining() const { return m_secondsRemaining; }
+    void setSecondsRemaining(int value);
+    int sessionLength() const { return m_sessionLength; }
+    void setSessionLength(int minutes);
+    bool timerFinished() const { return m_timerFinished; }
+    void setTimerFinished(bool value);
+    bool useSystemDoNotDisturb() const { return m_useSystemDoNotDisturb; }
+    void setUseSystemDoNotDisturb(bool value);
+    QString systemFocusMessage() const { return m_systemFocusMessage; }
+    void setSystemFocusMessage(const QString &message);
+    bool systemFocusIsConnected() const { return m_systemFocusIsConnected; }
+    void setSystemFocusIsConnected(bool value);
+    bool systemFocusCheckingSetup() const { return m_systemFocusCheckingSetup; }
+    void setSystemFocusCheckingSetup(bool value);
+    bool systemFocusSetupChecked() const { return m_systemFocusSetupChecked; }
+    void setSystemFocusSetupChecked(bool value);
+    bool systemFocusOnAvailable() const { return m_systemFocusOnAvailable; }
+    void setSystemFocusOnAvailable(bool value);
+    bool systemFocusOffAvailable() const { return m_systemFocusOffAvailable; }
+    void setSystemFocusOffAvailable(bool value);
+    std::optional<QString> systemFocusSetupError() const { return m_systemFocusSetupError; }
+    void setSystemFocusSetupError(const std::optional<QString> &error);
+    std::optional<QDateTime> timerEnd() const { return m_timerEnd; }
+    void setTimerEnd(const std::optional<QDateTime> &end) { m_timerEnd = end; }
+    int systemFocusGeneration() const { return m_systemFocusGeneration; }
+
+    // --- Settings and geometry
+    bool openOnHover() const { return m_openOnHover; }
+    void setOpenOnHover(bool value);
+    bool showNotchActivity() const { return m_showNotchActivity; }
+    void setShowNotchActivity(bool value);
+    QString appearance() const { return m_appearance; }
+    void setAppearance(const QString &appearance);
+    QString languageSelection() const { return m_languageSelection; }
+    void setLanguageSelection(const QString &selection);
+    int compactWidth() const { return m_compactWidth; }
+    void setCompactWidth(int width);
+    bool startAtLogin() const { return m_startAtLogin; }
+    void setStartAtLogin(bool value);
+    double secondsSinceHover() const { return m_secondsSinceHover; }
+    void setSecondsSinceHover(double seconds);
+    std::optional<QSizeF> nativeNotchSize() const { return m_nativeNotchSize; }
+    void setNativeNotchSize(const std::optional<QSizeF> &size);
+
+    // --- Derived, computed on every read
+    QSizeF compactSize() const;
+    QList<NotchActivity> notchActivities() const;
+    bool isLight() const;
+
+    // --- Actions set by the application
+    std::function<void()> checkForUpdates;
+    std::function<void()> onLanguageChanged;
+
+    // --- Feature operations
+    // Shelf
+    void addFiles(const QStringList &paths);
+    void addFilesWithPicker();
+    void removeFile(const NyroFile &file);
+    void openFile(const NyroFile &file);
+    // Downloads
+    void refreshDownloads();
+    void openDownloads();
+    void openDownload(const NyroDownload &download);
+    static QString downloadsFolder();
+    // Calendar
+    void refreshCalendar();
+    // Focus
+    void enableSystemFocusForRemainingTime();
+    void disableSystemFocus();
+
+    // One routine-timer firing; public so tests can drive it with their own clock.
+    void tick();
+    QTimer *routineTimer() const { return m_routine; }
+    qint64 clipboardChangeCount() const { return m_clipboardChangeCount; }
+    QDateTime lastDownloadScan() const { return m_lastDownloadScan; }
+    QDateTime lastCalendarScan() const { return m_lastCalendarScan; }
+
+signals:
+    void expandedChanged();
+    void previewChanged();
+    void pinnedChanged();
+    void isReceivingFilesChanged();
+    void selectedTabChanged();
+    void filesChanged();
+    void noteChanged();
+    void tasksChanged();
+    void clipboardItemsChanged();
+    void clipboardEnabledChanged();
+    void downloadsChanged();
+    void calendarEventsChanged();
+    void calendarVisibleStartChanged();
+    void calendarPermissionChanged();
+    void calendarMessageChanged();
+    void isTimerRunningChanged();
+    void secondsRemainingChanged();
+    void sessionLengthChanged();
+    void timerFinishedChanged();
+    void useSystemDoNotDisturbChanged();
+    void systemFocusMessageChanged();
+    void systemFocusIsConnectedChanged();
+    void systemFocusCheckingSetupChanged();
+    void systemFocusSetupCheckedChanged();
+    void systemFocusOnAvailableChanged();
+    void systemFocusOffAvailableChanged();
+    void systemFocusSetupErrorChanged();
+    void openOnHoverChanged();
+    void showNotchActivityChanged();
+    void appearanceChanged();
+    void languageSelectionChanged();
+    void compactWidthChanged();
+    void startAtLoginChanged();
+    void secondsSinceHoverChanged();
+    void nativeNotchSizeChanged();
+    // Any observable property (or the media service's state) was assigned.
+    void stateChanged();
+
+private:
+    QDateTime now() const;
+    void saveFiles();
+    void saveTasks();
+    void applyAppearance();
+    void changeLoginState();
+    void loadPersistedState();
+    void captureClipboard();
+    void advanceFocusCountdown();
+
+    NyroPlatform m_platform;
+    MediaService *m_media = nullptr;
+    QTimer *m_routine = nullptr;
+
+    bool m_expanded = false;
+    bool m_preview = false;
+    bool m_pinned = false;
+    bool m_isReceivingFiles = false;
+    NyroTab m_selectedTab = NyroTab::media;
+
+    QList<NyroFile> m_files;
+    QString m_note;
+    QList<NyroTask> m_tasks;
+    QStringList m_clipboardItems;
+    bool m_clipboardEnabled = false;
+    QList<NyroDownload> m_downloads;
+
+    QList<NyroEvent> m_calendarEvents;
+    QDateTime m_calendarVisibleStart;
+    bool m_calendarPermission = false;
+    QString m_calendarMessage = QStringLiteral("Allow calendar access to see your upcoming events.");
+
+    bool m_isTimerRunning = false;
+    int m_secondsRemaining = 1500;
+    int m_sessionLength = 25;
+    bool m_timerFinished = false;
+    bool m_useSystemDoNotDisturb = true;
+    QString m_systemFocusMessage = QStringLiteral("Check Apple Shortcuts setup to enable macOS Do Not Disturb.");
+    bool m_systemFocusIsConnected = false;
+    bool m_systemFocusCheckingSetup = false;
+    bool m_systemFocusSetupChecked = false;
+    bool m_systemFocusOnAvailable = false;
+    bool m_systemFocusOffAvailable = false;
+    std::optional<QString> m_systemFocusSetupError;
+    std::optional<QDateTime> m_timerEnd;
+    int m_systemFocusGeneration = 0;
+
+    bool m_openOnHover = true;
+    bool m_showNotchActivity = true;
+    QString m_appearance = QStringLiteral("Automatic");
+    QString m_languageSelection = QStringLiteral("Automatic");
+    int m_compactWidth = 240;
+    bool m_startAtLogin = false;
+    double m_secondsSinceHover = 0.42;
+    std::optional<QSizeF> m_nativeNotchSize;
+
+    qint64 m_clipboardChangeCount = 0;
+    QDateTime m_lastDownloadScan;
+    QDateTime m_lastCalendarScan;
+};

@@ -1,0 +1,25 @@
+#include "platform/NyroPlatform.h"
+
+#include "platform/linux/NyroAutostartLoginItem.h"
+#include "platform/linux/NyroCanberraSound.h"
+#include "platform/linux/NyroCompanionShortcuts.h"
+#include "platform/linux/NyroJsonDefaults.h"
+#include "platform/linux/NyroPortalAppearance.h"
+#include "platform/linux/NyroQtPasteboard.h"
+#include "platform/linux/NyroSystemClock.h"
+#include "platform/linux/NyroVdirEventStore.h"
+
+NyroPlatform NyroPlatform::system()
+{
+    NyroPlatform p;
+    p.clock = std::make_shared<NyroSystemClock>();
+    p.pasteboard = std::make_shared<NyroQtPasteboard>();
+    p.defaults = std::make_shared<NyroJsonDefaults>(NyroJsonDefaults::standardPath());
+    p.loginItem = std::make_shared<NyroAutostartLoginItem>();
+    p.sound = std::make_shared<NyroCanberraSound>();
+    p.appearance = std::make_shared<NyroPortalAppearance>();
+    p.eventStore = std::make_shared<NyroVdirEventStore>();
+    p.shortcuts = std::make_shared<NyroCompanionShortcuts>();
+    // Other services join here as they are built.
+    return p;
+}

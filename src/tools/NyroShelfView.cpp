@@ -1,0 +1,3 @@
+#include "tools/NyroShelfView.h"
+
+NyroShelfView::NyroShelfView(NyroStore *store, QWidget *parent) : QWidget(parent), m_store(store) {}
