@@ -1,0 +1,77 @@
+#pragma once
+
+#include "FakeClock.h"
+#include "platform/NyroEventStore.h"
+#include "platform/NyroPlatform.h"
+#include "platform/NyroSound.h"
+#include "platform/linux/NyroAutostartLoginItem.h"
+#include "platform/linux/NyroJsonDefaults.h"
+
+#include <QTemporaryDir>
+#include <memory>
+
+// No sound device exists here; the test counts the alerts instead.
+class CountingSound : public NyroSound {
+public:
+    void playAlert() override { ++alerts; }
+    int alerts = 0;
+};
+
+// Calendars with a settable access state and events.
+class FakeEventStore : public NyroEventStore {
+public:
+    Access access() const override { return state; }
+    QList<NyroEvent> events(const QDateTime &start, const QDateTime &end) const override
+    {
+        QList<NyroEvent> result;
+        for (const NyroEvent &e : stored) {
+            if (e.end > start && e.start < end)
+                result.append(e);
+        }
+        return result;
+    }
+    Access state = Access::NotDetermined;
+    QList<NyroEvent> stored;
+};
+
+// Real settings file, login entry and folders in a private temporary folder; a clock, sound and calendar
+// the test controls. Members left null (pasteboard, workspace, screens, media) are for the test to fill.
+class NyroTestPlatform {
+public:
+    NyroTestPlatform()
+        : clock(std::make_shared<FakeClock>()),
+          defaults(std::make_shared<NyroJsonDefaults>(defaultsPath())),
+          loginItem(std::make_shared<NyroAutostartLoginItem>(dir.filePath(QStringLiteral("autostart/nyro.desktop")),
+                                                              QStringLiteral("/usr/bin/nyro"))),
+          sound(std::make_shared<CountingSound>()),
+          eventStore(std::make_shared<FakeEventStore>())
+    {
+    }
+
+    QString defaultsPath() const { return dir.filePath(QStringLiteral("nyro/defaults.json")); }
+
+    // Starts again from the settings file on disk, as a new run of the program would.
+    void reopenDefaults()
+    {
+        defaults->sync();
+        defaults = std::make_shared<NyroJsonDefaults>(defaultsPath());
+    }
+
+    NyroPlatform platform() const
+    {
+        NyroPlatform p;
+        p.clock = clock;
+        p.defaults = defaults;
+        p.loginItem = loginItem;
+        p.sound = sound;
+        p.eventStore = eventStore;
+        return p;
+    }
+
+    QTemporaryDir dir;
+    std::shared_ptr<FakeClock> clock;
+    std::shared_ptr<NyroJsonDefaults> defaults;
+    std::shared_ptr<NyroAutostartLoginItem> loginItem;
+    std::shared_ptr<CountingSound> sound;
+    std::shared_ptr<FakeEventStore> eventStore;
+};
