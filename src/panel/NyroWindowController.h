@@ -1,0 +1,105 @@
+#pragma once
+
+#include "panel/NyroPanelGeometry.h"
+#include "platform/NyroScreens.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QRect>
+#include <QSizeF>
+#include <QUrl>
+#include <memory>
+#include <optional>
+
+class NyroStore;
+class NyroPanel;
+class NyroFileDropHostingView;
+class QPropertyAnimation;
+class QTimer;
+
+// Owns the panel and is the only writer of its frame. About fifteen times a second it looks at the
+// pointer and moves between the three presentations (collapsed to the notch, preview, expanded);
+// views change the store's presentation flags and the window follows at the next check.
+class NyroWindowController : public QObject {
+    Q_OBJECT
+public:
+    static constexpr double hoverCheckInterval = 0.065;
+    static constexpr double previewDwell = 0.075;
+    static constexpr double expandGracePeriod = 0.65;
+    static constexpr double dragExitDelay = 0.4;
+
+    explicit NyroWindowController(NyroStore *store, QObject *parent = nullptr);
+    ~NyroWindowController() override;
+
+    // Status menu.
+    void toggle();
+    void showSettings();
+    void setExpanded(bool expanded);
+
+    // One hover check; the hover timer runs it, tests call it step by step.
+    void checkMouse();
+
+    // Frames.
+    static std::optional<QSizeF> nativeNotchSize(const std::optional<NyroScreenInfo> &screen)
+    {
+        return NyroPanelGeometry::nativeNotchSize(screen);
+    }
+    void updateFrame(bool animated);
+    void synchronizeFrame();
+    void screenChanged();
+
+    // File drags, called by the hosting view's callbacks.
+    void handleFileDragEntered();
+    void handleFileDragExited();
+    void finishFileDrag(bool force);
+    bool handleFilesDropped(const QList<QUrl> &urls);
+
+    NyroPanel *panel() const { return m_panel.get(); }
+    NyroFileDropHostingView *hosting() const { return m_hosting; }
+    QTimer *hoverTimer() const { return m_hoverTimer; }
+    QTimer *dragExitTimer() const { return m_dragExitTimer; }
+    QPropertyAnimation *frameAnimation() const { return m_frameAnimation; }
+
+    // State of the machine, read by tests and the benchmark.
+    std::optional<QDateTime> mouseLeftAt() const { return m_mouseLeftAt; }
+    std::optional<QDateTime> hoverEnteredAt() const { return m_hoverEnteredAt; }
+    std::optional<QDateTime> detailOpenedAt() const { return m_detailOpenedAt; }
+    bool autoOpenedForFileDrag() const { return m_autoOpenedForFileDrag; }
+    int lastPresentation() const { return m_lastPresentation; }
+    QSizeF lastCompactSize() const { return m_lastCompactSize; }
+    QRect lastTargetFrame() const { return m_lastTargetFrame; }
+    std::optional<NyroScreenInfo> activeScreen() const { return m_activeScreen; }
+    // Every frame change, raise or activation asked of the window so far.
+    int windowCallCount() const { return m_windowCalls; }
+
+private:
+    void setPreview();
+    void stayOpen();
+    void collapse();
+    void bringToFront();
+    void chooseScreen();
+    void onDragExitTimer();
+
+    std::optional<QRectF> screenFrame() const;
+    QPointF pointer() const;
+    QDateTime now() const;
+    double secondsSince(const QDateTime &start) const;
+    NyroPanelGeometry::Presentation presentation() const;
+
+    NyroStore *m_store;
+    std::unique_ptr<NyroPanel> m_panel;
+    QTimer *m_hoverTimer = nullptr;
+    QTimer *m_dragExitTimer = nullptr;
+    std::optional<QDateTime> m_mouseLeftAt;
+    std::optional<QDateTime> m_hoverEnteredAt;
+    std::optional<QDateTime> m_detailOpenedAt;
+    bool m_autoOpenedForFileDrag = false;
+    int m_lastPresentation = NyroPanelGeometry::collapsed;
+    QSizeF m_lastCompactSize{0, 0};
+    QRect m_lastTargetFrame;
+    NyroFileDropHostingView *m_hosting = nullptr;
+    std::optional<NyroScreenInfo> m_activeScreen;
+    QPropertyAnimation *m_frameAnimation = nullptr;
+    int m_windowCalls = 0;
+};
