@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/NyroScreens.h"
+
+// Screens and a pointer that the test sets by hand. Changing the screens announces the change, as a
+// display being plugged in or out would.
+class FakeScreens : public NyroScreens {
+public:
+    std::optional<NyroScreenInfo> mainScreen() const override { return m_main; }
+    QList<NyroScreenInfo> screens() const override { return m_screens; }
+    QPointF pointer() const override
+    {
+        ++pointerReads;
+        return m_pointer;
+    }
+
+    void setPointer(QPointF p) { m_pointer = p; }
+    // The first screen becomes the main one unless `main` names another.
+    void setScreens(const QList<NyroScreenInfo> &screens, std::optional<NyroScreenInfo> main = std::nullopt)
+    {
+        m_screens = screens;
+        m_main = main ? main : (screens.isEmpty() ? std::nullopt : std::optional(screens.first()));
+        emit changed();
+    }
+    // A list without a main screen, as a system may report while it rearranges.
+    void setScreensWithoutMain(const QList<NyroScreenInfo> &screens)
+    {
+        m_screens = screens;
+        m_main.reset();
+        emit changed();
+    }
+
+    // A plain screen without a camera housing.
+    static NyroScreenInfo plain(const QRectF &frame, const QString &name = QStringLiteral("plain"))
+    {
+        NyroScreenInfo info;
+        info.name = name;
+        info.frame = frame;
+        return info;
+    }
+
+    // A built-in screen with a camera housing between x = leftEnd and x = rightStart (offsets from
+    // the screen's left edge), inset from the top by `inset`.
+    static NyroScreenInfo notched(const QRectF &frame, double leftEnd, double rightStart, double inset,
+                                  const QString &name = QStringLiteral("built-in"))
+    {
+        NyroScreenInfo info = plain(frame, name);
+        info.safeAreaTopInset = inset;
+        info.auxiliaryTopLeftArea = QRectF(frame.x(), frame.y(), leftEnd, inset);
+        info.auxiliaryTopRightArea = QRectF(frame.x() + rightStart, frame.y(), frame.width() - rightStart, inset);
+        return info;
+    }
+
+    mutable int pointerReads = 0;
+
+private:
+    std::optional<NyroScreenInfo> m_main;
+    QList<NyroScreenInfo> m_screens;
+    QPointF m_pointer;
+};
