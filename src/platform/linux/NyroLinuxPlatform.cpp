@@ -6,6 +6,7 @@
 #include "platform/linux/NyroJsonDefaults.h"
 #include "platform/linux/NyroPortalAppearance.h"
 #include "platform/linux/NyroQtPasteboard.h"
+#include "platform/linux/NyroQtScreens.h"
 #include "platform/linux/NyroSystemClock.h"
 #include "platform/linux/NyroVdirEventStore.h"
 
@@ -18,6 +19,7 @@ NyroPlatform NyroPlatform::system()
     p.loginItem = std::make_shared<NyroAutostartLoginItem>();
     p.sound = std::make_shared<NyroCanberraSound>();
     p.appearance = std::make_shared<NyroPortalAppearance>();
+    p.screens = std::make_shared<NyroQtScreens>();
     p.eventStore = std::make_shared<NyroVdirEventStore>();
     p.shortcuts = std::make_shared<NyroCompanionShortcuts>();
     // Other services join here as they are built.
