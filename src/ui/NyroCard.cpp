@@ -1,0 +1,6 @@
+#include "ui/NyroCard.h"
+
+NyroCard::NyroCard(QWidget *parent) : NyroLiquidSurface(cardRadius, false, parent)
+{
+    setContentsMargins(cardPadding, cardPadding, cardPadding, cardPadding);
+}

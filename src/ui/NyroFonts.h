@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QFont>
+
+// Type for the panel. Sizes are in logical pixels (the design's points), never typographic points,
+// so 11 means 11 device-independent pixels whatever the screen's DPI:
+//
+//     label->setFont(NyroFonts::system(11, QFont::DemiBold));        // "system 11 pt semibold"
+//     title->setFont(NyroFonts::rounded(15, QFont::Medium, 2.1));    // rounded design, letter spacing 2.1
+//
+// "Rounded design" uses the best rounded face installed and falls back to the system font.
+namespace NyroFonts {
+
+QFont system(double size, QFont::Weight weight = QFont::Normal, double letterSpacing = 0);
+QFont rounded(double size, QFont::Weight weight = QFont::Normal, double letterSpacing = 0);
+
+// The family used for "rounded design"; the system family when no rounded face is installed.
+QString roundedFamily();
+
+} // namespace NyroFonts

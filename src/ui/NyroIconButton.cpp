@@ -1,0 +1,68 @@
+#include "ui/NyroIconButton.h"
+
+#include "ui/NyroLanguage.h"
+#include "ui/NyroLiquidSurface.h"
+#include "ui/NyroPalette.h"
+#include "ui/NyroSymbols.h"
+
+#include <QEvent>
+#include <QPainter>
+
+NyroIconButton::NyroIconButton(const QString &symbol, bool active, const QString &help,
+                               std::function<void()> action, QWidget *parent)
+    : QAbstractButton(parent), m_symbol(symbol), m_active(active), m_help(help), m_action(std::move(action))
+{
+    setFixedSize(frameWidth, frameHeight);
+    setFocusPolicy(Qt::NoFocus);
+    setCursor(Qt::ArrowCursor);
+    refreshToolTip();
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (m_action)
+            m_action();
+    });
+}
+
+void NyroIconButton::setSymbol(const QString &symbol)
+{
+    if (m_symbol == symbol)
+        return;
+    m_symbol = symbol;
+    update();
+}
+
+void NyroIconButton::setActive(bool active)
+{
+    if (m_active == active)
+        return;
+    m_active = active;
+    update();
+}
+
+void NyroIconButton::setHelp(const QString &help)
+{
+    m_help = help;
+    refreshToolTip();
+}
+
+QColor NyroIconButton::glyphColour() const
+{
+    return m_active ? NyroPalette::paleGold() : NyroPalette::alpha(NyroPalette::ivory(NyroPalette::isLight(this)), 0.8);
+}
+
+QSize NyroIconButton::sizeHint() const { return QSize(frameWidth, frameHeight); }
+
+void NyroIconButton::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    NyroLiquidSurface::paint(p, rect(), radius, m_active, NyroPalette::isLight(this));
+    NyroSymbols::paint(p, rect(), m_symbol, glyphSize, glyphColour());
+}
+
+void NyroIconButton::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        refreshToolTip();
+    QAbstractButton::changeEvent(event);
+}
+
+void NyroIconButton::refreshToolTip() { setToolTip(m_help.isEmpty() ? QString() : NyroLanguage::text(m_help)); }

@@ -1,0 +1,113 @@
+#include "ui/NyroPalette.h"
+
+#include <QGuiApplication>
+#include <QPalette>
+#include <QWidget>
+
+namespace NyroPalette {
+
+namespace {
+QColor rgb(double r, double g, double b) { return QColor::fromRgbF(float(r), float(g), float(b)); }
+
+// The panel's window colour in each appearance; isLight() reads it back, so the two must stay
+// apart in lightness.
+QColor windowColour(bool light) { return light ? rgb(0.92, 0.91, 0.89) : base(); }
+} // namespace
+
+QColor gold()
+{
+    static const QColor c = rgb(0.816, 0.682, 0.522);
+    return c;
+}
+QColor paleGold()
+{
+    static const QColor c = rgb(0.937, 0.839, 0.698);
+    return c;
+}
+QColor bronze()
+{
+    static const QColor c = rgb(0.651, 0.49, 0.318);
+    return c;
+}
+QColor base()
+{
+    static const QColor c = rgb(0.055, 0.055, 0.065);
+    return c;
+}
+
+QColor ivory(bool light) { return light ? rgb(0.18, 0.15, 0.13) : rgb(0.973, 0.955, 0.929); }
+QColor muted(bool light) { return light ? rgb(0.44, 0.41, 0.38) : rgb(0.68, 0.66, 0.65); }
+QColor panel(bool light) { return light ? rgb(0.91, 0.89, 0.86) : rgb(0.11, 0.105, 0.11); }
+QColor contrast(bool light) { return light ? QColor(Qt::black) : QColor(Qt::white); }
+
+QColor colour(Tone tone, bool light, double opacity)
+{
+    QColor c;
+    switch (tone) {
+    case Tone::ivory: c = ivory(light); break;
+    case Tone::muted: c = muted(light); break;
+    case Tone::panel: c = panel(light); break;
+    case Tone::contrast: c = contrast(light); break;
+    case Tone::gold: c = gold(); break;
+    case Tone::paleGold: c = paleGold(); break;
+    case Tone::bronze: c = bronze(); break;
+    case Tone::base: c = base(); break;
+    case Tone::white: c = Qt::white; break;
+    case Tone::black: c = Qt::black; break;
+    }
+    return alpha(c, opacity);
+}
+
+QColor alpha(QColor color, double opacity)
+{
+    color.setAlphaF(float(color.alphaF() * qBound(0.0, opacity, 1.0)));
+    return color;
+}
+
+bool lightMode()
+{
+    if (!qGuiApp)
+        return false;
+    return QGuiApplication::palette().color(QPalette::Window).lightness() > 127;
+}
+
+bool isLight(const QWidget *widget)
+{
+    if (!widget)
+        return lightMode();
+    return widget->palette().color(QPalette::Window).lightness() > 127;
+}
+
+QPalette qtPalette(bool light)
+{
+    const QColor text = ivory(light);
+    const QColor dim = muted(light);
+    QPalette p;
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        p.setColor(group, QPalette::Window, windowColour(light));
+        p.setColor(group, QPalette::WindowText, text);
+        p.setColor(group, QPalette::Text, text);
+        p.setColor(group, QPalette::ButtonText, text);
+        p.setColor(group, QPalette::BrightText, paleGold());
+        p.setColor(group, QPalette::Base, light ? rgb(0.97, 0.96, 0.94) : rgb(0.09, 0.088, 0.095));
+        p.setColor(group, QPalette::AlternateBase, panel(light));
+        p.setColor(group, QPalette::Button, panel(light));
+        p.setColor(group, QPalette::Light, alpha(contrast(!light), 0.6));
+        p.setColor(group, QPalette::Midlight, panel(light));
+        p.setColor(group, QPalette::Mid, dim);
+        p.setColor(group, QPalette::Dark, dim);
+        p.setColor(group, QPalette::Shadow, Qt::black);
+        p.setColor(group, QPalette::Highlight, alpha(gold(), 0.55));
+        p.setColor(group, QPalette::HighlightedText, light ? ivory(true) : ivory(false));
+        p.setColor(group, QPalette::PlaceholderText, alpha(dim, 0.8));
+        p.setColor(group, QPalette::Link, gold());
+        p.setColor(group, QPalette::ToolTipBase, panel(light));
+        p.setColor(group, QPalette::ToolTipText, text);
+    }
+    p.setColor(QPalette::Disabled, QPalette::WindowText, alpha(dim, 0.6));
+    p.setColor(QPalette::Disabled, QPalette::Text, alpha(dim, 0.6));
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, alpha(dim, 0.6));
+    return p;
+}
+
+} // namespace NyroPalette

@@ -1,0 +1,22 @@
+#include "ui/NyroPanelMotion.h"
+
+#include <QPointF>
+
+namespace NyroPanelMotion {
+
+QEasingCurve timingCurve()
+{
+    // The timing function works in single precision; rounding the control points the same way keeps
+    // frame and content curves identical.
+    QEasingCurve curve(QEasingCurve::BezierSpline);
+    curve.addCubicBezierSegment(QPointF(float(c1x), float(c1y)), QPointF(float(c2x), float(c2y)),
+                                QPointF(1.0, 1.0));
+    return curve;
+}
+
+ViewAnimation viewAnimation(bool isClosing)
+{
+    return {msec(isClosing ? closeDuration : openDuration), timingCurve()};
+}
+
+} // namespace NyroPanelMotion

@@ -1,0 +1,98 @@
+#include "ui/NyroTextLabel.h"
+
+#include "ui/NyroLanguage.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QStyle>
+
+NyroTextLabel::NyroTextLabel(QWidget *parent) : QWidget(parent)
+{
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+NyroTextLabel::NyroTextLabel(const QString &text, const QFont &font, NyroPalette::Tone tone, double opacity,
+                             QWidget *parent)
+    : NyroTextLabel(parent)
+{
+    m_text = text;
+    m_tone = tone;
+    m_opacity = opacity;
+    setFont(font);
+}
+
+void NyroTextLabel::setText(const QString &text)
+{
+    if (!m_isKey && m_text == text)
+        return;
+    m_text = text;
+    m_isKey = false;
+    updateGeometry();
+    update();
+}
+
+void NyroTextLabel::setKey(const QString &key)
+{
+    if (m_isKey && m_text == key)
+        return;
+    m_text = key;
+    m_isKey = true;
+    updateGeometry();
+    update();
+}
+
+QString NyroTextLabel::shownText() const { return m_isKey ? NyroLanguage::text(m_text) : m_text; }
+
+void NyroTextLabel::setTone(NyroPalette::Tone tone, double opacity)
+{
+    m_tone = tone;
+    m_opacity = opacity;
+    m_fixed = QColor();
+    update();
+}
+
+void NyroTextLabel::setColour(const QColor &colour)
+{
+    m_fixed = colour;
+    update();
+}
+
+QColor NyroTextLabel::currentColour() const
+{
+    return m_fixed.isValid() ? m_fixed : NyroPalette::colour(m_tone, NyroPalette::isLight(this), m_opacity);
+}
+
+void NyroTextLabel::setAlignment(Qt::Alignment alignment)
+{
+    m_alignment = alignment & Qt::AlignHorizontal_Mask;
+    update();
+}
+
+QSize NyroTextLabel::sizeHint() const
+{
+    const QFontMetricsF fm(font());
+    return QSize(qCeil(fm.horizontalAdvance(shownText())) + 1, qCeil(fm.height()));
+}
+
+QSize NyroTextLabel::minimumSizeHint() const { return QSize(0, sizeHint().height()); }
+
+void NyroTextLabel::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setFont(font());
+    p.setPen(currentColour());
+    const QFontMetricsF fm(font());
+    const QString text = fm.elidedText(shownText(), Qt::ElideRight, width());
+    const Qt::Alignment align = QStyle::visualAlignment(layoutDirection(), m_alignment) | Qt::AlignVCenter;
+    p.drawText(QRectF(rect()), int(align), text);
+}
+
+void NyroTextLabel::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::FontChange) {
+        updateGeometry();
+        update();
+    }
+    QWidget::changeEvent(event);
+}
