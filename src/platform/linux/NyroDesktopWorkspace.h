@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/NyroWorkspace.h"
+
+#include <QDBusConnection>
+
+// The workspace of a freedesktop desktop: URLs open in the user's chosen programs, files are
+// revealed by the file manager over D-Bus, icons come from the icon theme.
+class NyroDesktopWorkspace : public NyroWorkspace {
+public:
+    static inline const QString fileManagerService = QStringLiteral("org.freedesktop.FileManager1");
+    static inline const QString fileManagerPath = QStringLiteral("/org/freedesktop/FileManager1");
+
+    // The bus on which the file manager is looked for; the session bus unless a test hands another.
+    explicit NyroDesktopWorkspace(QDBusConnection bus = QDBusConnection::sessionBus());
+
+    bool openUrl(const QUrl &url) override;
+    // Asks the file manager to show the files selected; without one (or when it refuses) opens
+    // their folders instead. An empty list opens the home folder, so the button always shows
+    // the file manager.
+    void revealFiles(const QStringList &paths) override;
+    QIcon iconForFile(const QString &path) const override;
+    std::optional<QStringList> pickFiles() override;
+    // Linux has no scriptable players to look for: every player speaks MPRIS.
+    QStringList runningApplicationIds() const override { return {}; }
+
+    // The distinct folders holding the given paths, in first-seen order.
+    static QStringList foldersOf(const QStringList &paths);
+
+private:
+    bool fileManagerAvailable() const;
+
+    QDBusConnection m_bus;
+};
