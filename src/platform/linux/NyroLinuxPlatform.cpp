@@ -3,6 +3,7 @@
 #include "platform/linux/NyroAutostartLoginItem.h"
 #include "platform/linux/NyroCanberraSound.h"
 #include "platform/linux/NyroCompanionShortcuts.h"
+#include "platform/linux/NyroDesktopWorkspace.h"
 #include "platform/linux/NyroJsonDefaults.h"
 #include "platform/linux/NyroPortalAppearance.h"
 #include "platform/linux/NyroQtPasteboard.h"
@@ -15,6 +16,7 @@ NyroPlatform NyroPlatform::system()
     NyroPlatform p;
     p.clock = std::make_shared<NyroSystemClock>();
     p.pasteboard = std::make_shared<NyroQtPasteboard>();
+    p.workspace = std::make_shared<NyroDesktopWorkspace>();
     p.defaults = std::make_shared<NyroJsonDefaults>(NyroJsonDefaults::standardPath());
     p.loginItem = std::make_shared<NyroAutostartLoginItem>();
     p.sound = std::make_shared<NyroCanberraSound>();
