@@ -1,0 +1,111 @@
+#include "platform/linux/NyroMprisArtwork.h"
+
+#include "platform/NyroCappedDownload.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QThreadPool>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+struct FileRead {
+    std::optional<QByteArray> bytes;
+    bool refused = false;  // not a regular file, or larger than the cap: no use trying again
+};
+
+// Non-blocking open so that a named pipe or a device never hangs the worker; only regular files are read.
+FileRead readCapped(const QString &path, qint64 maxBytes)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return {};
+    FileRead result;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > maxBytes) {
+        result.refused = true;
+    } else {
+        QByteArray bytes(qsizetype(info.st_size), Qt::Uninitialized);
+        qsizetype filled = 0;
+        while (filled < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            filled += n;
+        }
+        // A file that shrank while being read gives what it had.
+        bytes.truncate(filled);
+        result.bytes = bytes;
+    }
+    ::close(fd);
+    return result;
+}
+
+} // namespace
+
+NyroMprisArtwork::NyroMprisArtwork(QObject *parent) : QObject(parent) {}
+
+NyroMprisArtwork::~NyroMprisArtwork() = default;
+
+std::optional<QByteArray> NyroMprisArtwork::bytes(const QUrl &url)
+{
+    if (url != m_url) {
+        start(url);
+    } else if (m_state == State::Failed && m_failedAt.hasExpired(retryDelayMs)) {
+        start(url);
+    }
+    if (m_state == State::Loaded)
+        return m_bytes;
+    return std::nullopt;
+}
+
+void NyroMprisArtwork::start(const QUrl &url)
+{
+    if (m_reply)
+        m_reply->abort();
+    m_url = url;
+    m_bytes.clear();
+    m_state = State::Loading;
+    const quint64 serial = ++m_serial;
+    ++m_loadsStarted;
+
+    if (url.isLocalFile()) {
+        // The answer is posted to the application object and dropped if this cache is gone by then.
+        QPointer<NyroMprisArtwork> self(this);
+        QThreadPool::globalInstance()->start([self, serial, path = url.toLocalFile()] {
+            FileRead read = readCapped(path, maxBytes);
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [self, serial, read] {
+                if (self)
+                    self->finish(serial, read.bytes, read.refused);
+            }, Qt::QueuedConnection);
+        });
+        return;
+    }
+    if (!m_network)
+        m_network = new QNetworkAccessManager(this);
+    m_reply = NyroCappedDownload::start(*m_network, url, maxBytes, downloadTimeoutMs, this,
+                                        [this, serial](NyroCappedDownload::Result result) {
+                                            finish(serial, std::move(result.body), result.tooLarge);
+                                        });
+}
+
+void NyroMprisArtwork::finish(quint64 serial, std::optional<QByteArray> bytes, bool refused)
+{
+    if (serial != m_serial)
+        return;
+    if (bytes && !bytes->isEmpty()) {
+        m_bytes = *bytes;
+        m_state = State::Loaded;
+        emit arrived();
+        return;
+    }
+    m_state = refused ? State::Refused : State::Failed;
+    m_failedAt.start();
+}

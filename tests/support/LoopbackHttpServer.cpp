@@ -1,0 +1,64 @@
+#include "LoopbackHttpServer.h"
+
+#include <QTcpSocket>
+
+LoopbackHttpServer::LoopbackHttpServer(QObject *parent) : QObject(parent)
+{
+    m_server.listen(QHostAddress::LocalHost);
+    connect(&m_server, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            auto request = std::make_shared<QByteArray>();
+            connect(socket, &QTcpSocket::readyRead, socket, [this, socket, request] {
+                request->append(socket->readAll());
+                if (!request->contains("\r\n\r\n") || request->isEmpty())
+                    return;
+                const QList<QByteArray> words = request->left(request->indexOf("\r\n")).split(' ');
+                request->clear();
+                answer(socket, words.value(1).isEmpty() ? QStringLiteral("/") : QString::fromUtf8(words.value(1)));
+            });
+        }
+    });
+}
+
+QUrl LoopbackHttpServer::url(const QString &path) const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path));
+}
+
+void LoopbackHttpServer::answer(QTcpSocket *socket, const QString &path)
+{
+    m_requests[path] += 1;
+    const auto route = m_routes.constFind(path);
+    if (route == m_routes.cend()) {
+        socket->write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        socket->disconnectFromHost();
+        return;
+    }
+    switch (route->kind) {
+    case Kind::Silent:
+        return;
+    case Kind::Body:
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\nContent-Length: "
+                      + QByteArray::number(route->body.size()) + "\r\n\r\n" + route->body);
+        socket->disconnectFromHost();
+        return;
+    case Kind::Huge: {
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nConnection: close\r\nContent-Length: "
+                      + QByteArray::number(hugeSize) + "\r\n\r\n");
+        // Streams while the reader keeps reading, in chunks, up to the announced size.
+        auto sent = std::make_shared<qint64>(0);
+        auto more = [this, socket, sent] {
+            static const QByteArray chunk(256 * 1024, 'x');
+            if (*sent >= hugeSize || socket->bytesToWrite() > qint64(chunk.size()))
+                return;
+            socket->write(chunk);
+            *sent += chunk.size();
+            m_hugeSent += chunk.size();
+        };
+        connect(socket, &QTcpSocket::bytesWritten, socket, more);
+        more();
+        return;
+    }
+    }
+}

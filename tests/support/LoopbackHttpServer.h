@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QObject>
+#include <QTcpServer>
+#include <QUrl>
+
+// A tiny HTTP server on 127.0.0.1 for cover downloads: fixed bodies, a body that claims and streams
+// hundreds of megabytes, or an answer that never comes.
+class LoopbackHttpServer : public QObject {
+    Q_OBJECT
+public:
+    enum class Kind { Body, Huge, Silent };
+    static constexpr qint64 hugeSize = 200LL * 1024 * 1024;
+
+    explicit LoopbackHttpServer(QObject *parent = nullptr);
+
+    void serve(const QString &path, const QByteArray &body) { m_routes.insert(path, {Kind::Body, body}); }
+    void serveHuge(const QString &path) { m_routes.insert(path, {Kind::Huge, {}}); }
+    void serveSilence(const QString &path) { m_routes.insert(path, {Kind::Silent, {}}); }
+
+    QUrl url(const QString &path) const;
+    int requests(const QString &path) const { return m_requests.value(path); }
+    // Bytes of huge bodies written so far, to show that a reader stopped early.
+    qint64 hugeBytesSent() const { return m_hugeSent; }
+
+private:
+    struct Route {
+        Kind kind;
+        QByteArray body;
+    };
+    void answer(class QTcpSocket *socket, const QString &path);
+
+    QTcpServer m_server;
+    QHash<QString, Route> m_routes;
+    QHash<QString, int> m_requests;
+    qint64 m_hugeSent = 0;
+};
