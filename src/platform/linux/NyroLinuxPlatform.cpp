@@ -5,6 +5,8 @@
 #include "platform/linux/NyroCompanionShortcuts.h"
 #include "platform/linux/NyroDesktopWorkspace.h"
 #include "platform/linux/NyroJsonDefaults.h"
+#include "platform/linux/NyroLinuxScriptRunner.h"
+#include "platform/linux/NyroMprisBridge.h"
 #include "platform/linux/NyroPortalAppearance.h"
 #include "platform/linux/NyroQtPasteboard.h"
 #include "platform/linux/NyroQtScreens.h"
@@ -24,6 +26,8 @@ NyroPlatform NyroPlatform::system()
     p.screens = std::make_shared<NyroQtScreens>();
     p.eventStore = std::make_shared<NyroVdirEventStore>();
     p.shortcuts = std::make_shared<NyroCompanionShortcuts>();
+    p.mediaBridge = std::make_shared<NyroMprisBridge>();
+    p.scriptRunner = std::make_shared<NyroLinuxScriptRunner>();
     // Other services join here as they are built.
     return p;
 }
