@@ -1,0 +1,173 @@
+#include "platform/linux/NyroDesktopWorkspace.h"
+#include "PrivateSessionBus.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusContext>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+// A file manager of the test's own on the private bus, speaking the freedesktop interface.
+class TestFileManager : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
+public:
+    QList<QStringList> shown;
+    QStringList startupIds;
+    bool refuse = false;
+
+public slots:
+    void ShowItems(const QStringList &uris, const QString &startupId)
+    {
+        if (refuse) {
+            sendErrorReply(QDBusError::Failed, QStringLiteral("cannot show these"));
+            return;
+        }
+        shown << uris;
+        startupIds << startupId;
+    }
+};
+
+// Stands in for the desktop's URL opener: QDesktopServices hands file URLs here instead of
+// starting a program.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened << url; }
+};
+} // namespace
+
+class TestReveal : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void fileManagerShowsTheFiles();
+    void withoutFileManagerTheFoldersOpen();
+    void refusingFileManagerFallsBackToTheFolders();
+    void emptySelectionOpensTheHomeFolder();
+    void iconsForFilesFoldersAndMissingPaths();
+
+private:
+    QString make(const QString &relative);
+    bool registerFileManager();
+
+    std::unique_ptr<PrivateSessionBus> m_bus;
+    QString m_fileManagerConnection;
+    TestFileManager m_fileManager;
+    UrlRecorder m_recorder;
+    QTemporaryDir m_dir;
+};
+
+void TestReveal::init()
+{
+    m_bus = std::make_unique<PrivateSessionBus>();
+    QVERIFY(m_bus->isValid());
+    // A machine with a bus-activatable file manager would answer for the absent one.
+    if (m_bus->connection().interface()->activatableServiceNames().value().contains(
+            NyroDesktopWorkspace::fileManagerService))
+        QSKIP("a file manager is installed for bus activation");
+    m_fileManager.shown.clear();
+    m_fileManager.startupIds.clear();
+    m_fileManager.refuse = false;
+    m_recorder.opened.clear();
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_recorder, "open");
+}
+
+void TestReveal::cleanup()
+{
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    if (!m_fileManagerConnection.isEmpty())
+        QDBusConnection::disconnectFromBus(m_fileManagerConnection);
+    m_fileManagerConnection.clear();
+    m_bus.reset();
+}
+
+QString TestReveal::make(const QString &relative)
+{
+    const QString path = m_dir.filePath(relative);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    return path;
+}
+
+bool TestReveal::registerFileManager()
+{
+    // Its own connection, so the call travels through the bus daemon like any other program's.
+    m_fileManagerConnection = QStringLiteral("test-file-manager");
+    QDBusConnection connection = QDBusConnection::connectToBus(m_bus->address(), m_fileManagerConnection);
+    return connection.registerObject(NyroDesktopWorkspace::fileManagerPath, &m_fileManager,
+                                     QDBusConnection::ExportAllSlots)
+        && connection.registerService(NyroDesktopWorkspace::fileManagerService);
+}
+
+void TestReveal::fileManagerShowsTheFiles()
+{
+    QVERIFY(registerFileManager());
+    const QStringList paths = {make(QStringLiteral("a.txt")), make(QStringLiteral("with space/caf\u00e9 #1.txt"))};
+    NyroDesktopWorkspace workspace(m_bus->connection());
+
+    workspace.revealFiles(paths);
+
+    QTRY_COMPARE(m_fileManager.shown.size(), 1);
+    const QStringList uris = m_fileManager.shown.first();
+    QCOMPARE(uris.size(), 2);
+    QCOMPARE(QUrl(uris.at(0)).toLocalFile(), paths.at(0));
+    QCOMPARE(QUrl(uris.at(1)).toLocalFile(), paths.at(1));
+    QVERIFY(uris.at(1).contains(QStringLiteral("with%20space/caf%C3%A9%20%231.txt")));
+    QTest::qWait(100); // the reply has arrived; nothing else opens
+    QVERIFY(m_recorder.opened.isEmpty());
+}
+
+void TestReveal::withoutFileManagerTheFoldersOpen()
+{
+    const QStringList paths = {make(QStringLiteral("one/a")), make(QStringLiteral("one/b")),
+                               make(QStringLiteral("two/c")), m_dir.filePath(QStringLiteral("gone/d"))};
+    NyroDesktopWorkspace workspace(m_bus->connection());
+
+    workspace.revealFiles(paths);
+
+    // Each folder once, in order; a folder that no longer exists is not opened.
+    QCOMPARE(m_recorder.opened, (QList<QUrl>{QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("one"))),
+                                             QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("two")))}));
+}
+
+void TestReveal::refusingFileManagerFallsBackToTheFolders()
+{
+    QVERIFY(registerFileManager());
+    m_fileManager.refuse = true;
+    NyroDesktopWorkspace workspace(m_bus->connection());
+
+    workspace.revealFiles({make(QStringLiteral("one/a"))});
+
+    QTRY_COMPARE(m_recorder.opened, QList<QUrl>{QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("one")))});
+}
+
+void TestReveal::emptySelectionOpensTheHomeFolder()
+{
+    QVERIFY(registerFileManager());
+    NyroDesktopWorkspace workspace(m_bus->connection());
+
+    workspace.revealFiles({});
+
+    QCOMPARE(m_recorder.opened, QList<QUrl>{QUrl::fromLocalFile(QDir::homePath())});
+    QTest::qWait(100);
+    QVERIFY(m_fileManager.shown.isEmpty());
+}
+
+void TestReveal::iconsForFilesFoldersAndMissingPaths()
+{
+    NyroDesktopWorkspace workspace(m_bus->connection());
+    QVERIFY(!workspace.iconForFile(make(QStringLiteral("notes.txt"))).isNull());
+    QVERIFY(!workspace.iconForFile(m_dir.path()).isNull());
+    QVERIFY(!workspace.iconForFile(m_dir.filePath(QStringLiteral("gone.pdf"))).isNull());
+}
+
+QTEST_MAIN(TestReveal)
+#include "tst_reveal.moc"
