@@ -6,6 +6,7 @@
 #include "panel/NyroFileDropHostingView.h"
 #include "panel/NyroPanel.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -19,12 +20,16 @@ std::optional<QString> localPath(const QUrl &url)
     if (!url.isLocalFile())
         return std::nullopt;
     const QString host = url.host();
+    QString path;
     if (host.isEmpty())
-        return url.toLocalFile();
+        path = url.toLocalFile();
     // Some sources name this machine; Qt would read that as a network share.
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return url.path(QUrl::FullyDecoded);
-    return std::nullopt;
+    else if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        path = url.path(QUrl::FullyDecoded);
+    // "file:name" has a relative path, which would resolve against wherever Nyro happens to run.
+    if (path.isEmpty() || !QDir::isAbsolutePath(path))
+        return std::nullopt;
+    return path;
 }
 
 } // namespace
@@ -90,7 +95,7 @@ bool NyroWindowController::handleFilesDropped(const QList<QUrl> &urls)
     QStringList paths;
     for (const QUrl &url : urls) {
         const auto path = localPath(url);
-        if (path && !path->isEmpty() && QFileInfo::exists(*path))
+        if (path && QFileInfo::exists(*path))
             paths.append(*path);
     }
     // Nothing usable: refuse, and let the end of the drag clear the drop screen.
