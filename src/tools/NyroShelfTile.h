@@ -1,0 +1,61 @@
+#pragma once
+
+#include "core/NyroRecords.h"
+
+#include <QIcon>
+#include <QPoint>
+#include <QWidget>
+
+class NyroStore;
+class QMenu;
+class QMimeData;
+
+// One shelf entry in the grid: the file's icon over its name on a glass tile.
+//
+//     +-------------------+
+//     |  padding 10       |
+//     |      [icon]       |  37 × 37, the workspace's icon for the path
+//     |      spacing 5    |
+//     |    name.pdf       |  system 10, ivory, one line
+//     |  padding 10       |
+//     +-------------------+  nyroLiquidSurface(radius: 12)
+//
+// A click opens the file, a drag carries it out as a file URL (it stays on the shelf), and the
+// context menu offers "Open" and "Remove from shelf".
+class NyroShelfTile : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int padding = 10;
+    static constexpr int iconSize = 37;
+    static constexpr int spacing = 5;
+    static constexpr double nameSize = 10;
+    static constexpr double radius = 12;
+
+    NyroShelfTile(NyroStore *store, const NyroFile &file, QWidget *parent = nullptr);
+
+    const NyroFile &file() const { return m_file; }
+    // What a drag of this tile carries: the file's URL, which file managers take as a file.
+    static QMimeData *mimeDataFor(const NyroFile &file);
+    // The context menu, owned by the caller; its actions act on the store.
+    QMenu *createContextMenu(QWidget *parent);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    void startDrag();
+    QPixmap iconPixmap() const;
+
+    NyroStore *m_store;
+    NyroFile m_file;
+    QIcon m_icon;
+    QPoint m_pressPosition;
+    bool m_pressed = false;
+};
