@@ -1,0 +1,109 @@
+#include "ui/NyroClampedText.h"
+
+#include "ui/NyroLanguage.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QTextLayout>
+#include <QtMath>
+
+NyroClampedText::NyroClampedText(int maxLines, const QFont &font, NyroPalette::Tone tone, QWidget *parent)
+    : QWidget(parent), m_maxLines(qMax(1, maxLines)), m_tone(tone)
+{
+    setFont(font);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+void NyroClampedText::setText(const QString &text)
+{
+    if (!m_isKey && m_text == text)
+        return;
+    m_text = text;
+    m_isKey = false;
+    updateGeometry();
+    update();
+}
+
+void NyroClampedText::setKey(const QString &key)
+{
+    if (m_isKey && m_text == key)
+        return;
+    m_text = key;
+    m_isKey = true;
+    updateGeometry();
+    update();
+}
+
+QString NyroClampedText::shownText() const { return m_isKey ? NyroLanguage::text(m_text) : m_text; }
+
+QStringList NyroClampedText::linesFor(int width) const
+{
+    QStringList lines;
+    const QString text = shownText();
+    if (text.isEmpty() || width <= 0)
+        return lines;
+    const QFontMetricsF fm(font());
+    QTextLayout layout(text, font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    while (lines.size() < m_maxLines) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        if (lines.size() == m_maxLines - 1) {
+            // The last allowed line takes the rest of the text, truncated at the end.
+            const QString rest = text.mid(line.textStart()).simplified();
+            lines << fm.elidedText(rest, Qt::ElideRight, width);
+            break;
+        }
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines;
+}
+
+QStringList NyroClampedText::shownLines() const { return linesFor(width()); }
+
+int NyroClampedText::heightForWidth(int width) const
+{
+    const QFontMetricsF fm(font());
+    return qCeil(qMax<qsizetype>(1, linesFor(width).size()) * fm.lineSpacing());
+}
+
+QSize NyroClampedText::sizeHint() const
+{
+    const QFontMetricsF fm(font());
+    return QSize(qCeil(fm.horizontalAdvance(shownText())) + 1, qCeil(fm.lineSpacing()));
+}
+
+QSize NyroClampedText::minimumSizeHint() const { return QSize(0, qCeil(QFontMetricsF(font()).lineSpacing())); }
+
+void NyroClampedText::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setFont(font());
+    p.setPen(NyroPalette::colour(m_tone, NyroPalette::isLight(this)));
+    const QFontMetricsF fm(font());
+    const Qt::Alignment align = QStyle::visualAlignment(layoutDirection(), Qt::AlignLeading) | Qt::AlignVCenter;
+    double y = 0;
+    for (const QString &line : shownLines()) {
+        p.drawText(QRectF(0, y, width(), fm.lineSpacing()), int(align), line);
+        y += fm.lineSpacing();
+    }
+}
+
+void NyroClampedText::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::FontChange) {
+        updateGeometry();
+        update();
+    }
+    QWidget::changeEvent(event);
+}

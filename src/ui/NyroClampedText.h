@@ -1,0 +1,40 @@
+#pragma once
+
+#include "ui/NyroPalette.h"
+
+#include <QWidget>
+
+// Text that wraps at word boundaries onto at most `maxLines` lines, the last one truncated at the
+// end (the design's "at most 2 lines"). Plain text is shown as it is; a key is looked up through
+// NyroLanguage::text at each paint.
+//
+//     auto *title = new NyroClampedText(2, NyroFonts::rounded(22, QFont::DemiBold), NyroPalette::Tone::ivory, parent);
+//     title->setText(media->title());
+class NyroClampedText : public QWidget {
+    Q_OBJECT
+public:
+    NyroClampedText(int maxLines, const QFont &font, NyroPalette::Tone tone, QWidget *parent = nullptr);
+
+    void setText(const QString &text);
+    void setKey(const QString &key);
+    QString shownText() const;
+    // The lines as laid out at the current width, after wrapping and truncation.
+    QStringList shownLines() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    QStringList linesFor(int width) const;
+
+    int m_maxLines;
+    NyroPalette::Tone m_tone;
+    QString m_text;
+    bool m_isKey = false;
+};

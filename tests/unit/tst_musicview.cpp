@@ -1,0 +1,172 @@
+#include "core/NyroStore.h"
+#include "FakeMediaBridge.h"
+#include "FakeScriptRunner.h"
+#include "NyroTestPlatform.h"
+#include "RecordingWorkspace.h"
+#include "media/MediaService.h"
+#include "media/NyroMusicCover.h"
+#include "media/NyroMusicView.h"
+#include "media/NyroTransportButton.h"
+#include "ui/NyroClampedText.h"
+#include "ui/NyroLanguage.h"
+#include "ui/NyroPalette.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QTest>
+
+namespace {
+// The system's now-playing service cannot exist here; the bridge stands in for it and records the
+// commands it is sent.
+struct MusicViewFixture {
+    NyroTestPlatform env;
+    std::shared_ptr<FakeMediaBridge> bridge = std::make_shared<FakeMediaBridge>();
+    std::unique_ptr<NyroStore> store;
+    std::unique_ptr<NyroMusicView> view;
+
+    MusicViewFixture()
+    {
+        NyroPlatform platform = env.platform();
+        platform.mediaBridge = bridge;
+        platform.scriptRunner = std::make_shared<FakeScriptRunner>();
+        platform.workspace = std::make_shared<RecordingWorkspace>();
+        store = std::make_unique<NyroStore>(platform);
+        view = std::make_unique<NyroMusicView>(store.get());
+        view->setPalette(NyroPalette::qtPalette(false));
+        view->resize(640, 240);
+        view->show();
+    }
+
+    MediaService *media() const { return store->media(); }
+
+    // Plays a track on the "system" and lets the service read it.
+    void play(const QString &title, const QString &artist, const QString &album, double rate = 1.0,
+              const QByteArray &artwork = {})
+    {
+        QVariantMap info{{"NowPlayingInfoTitle", title},
+                         {"NowPlayingInfoArtist", artist},
+                         {"NowPlayingInfoAlbum", album},
+                         {"NowPlayingInfoPlaybackRate", rate}};
+        if (!artwork.isEmpty())
+            info.insert("NowPlayingInfoArtworkData", artwork);
+        bridge->answer = info;
+        // A fetch still out makes refresh() wait for the next timer; let it come back first.
+        QCoreApplication::processEvents();
+        media()->refresh();
+    }
+
+    void saveScreenshot(const QString &name) const
+    {
+        QCoreApplication::processEvents();
+        QDir().mkpath(QStringLiteral(NYRO_BINARY_DIR "/screenshots"));
+        QPixmap picture(view->size());
+        picture.fill(NyroPalette::base());
+        view->render(&picture);
+        picture.save(QStringLiteral(NYRO_BINARY_DIR "/screenshots/%1.png").arg(name));
+    }
+};
+
+QByteArray widePng()
+{
+    QImage image(300, 100, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+} // namespace
+
+class TestMusicView : public QObject {
+    Q_OBJECT
+private slots:
+    void idleShowsThePlaceholders();
+    void textsFollowTheTrack();
+    void emptyAlbumHidesItsLine();
+    void longTitleStopsAtTwoLines();
+    void buttonsSteerThePlayer();
+};
+
+void TestMusicView::idleShowsThePlaceholders()
+{
+    MusicViewFixture f;
+    QCOMPARE(f.view->shownStatus(), NyroLanguage::text("MEDIA PLAYER"));
+    QCOMPARE(f.view->shownTitle(), NyroLanguage::text(MediaService::idleTitle));
+    QCOMPARE(f.view->shownArtist(), NyroLanguage::text(MediaService::idleArtist));
+    QCOMPARE(f.view->shownAlbum(), QString());
+    QCOMPARE(f.view->shownSource(), NyroLanguage::text("Works with macOS media playback"));
+    QCOMPARE(f.view->playPauseSymbol(), QStringLiteral("play.fill"));
+    QCOMPARE(f.view->playPauseButton()->toolTip(), NyroLanguage::text("Play"));
+    QVERIFY(!f.view->findChild<NyroMusicCover *>()->hasArtwork());
+    f.saveScreenshot(QStringLiteral("music-idle"));
+}
+
+void TestMusicView::textsFollowTheTrack()
+{
+    MusicViewFixture f;
+    f.play(QStringLiteral("Blue in Green"), QStringLiteral("Miles Davis"), QStringLiteral("Kind of Blue"), 1.0,
+           widePng());
+
+    QTRY_COMPARE(f.view->shownTitle(), QStringLiteral("Blue in Green"));
+    QCOMPARE(f.view->shownArtist(), QStringLiteral("Miles Davis"));
+    QCOMPARE(f.view->shownAlbum(), QStringLiteral("Kind of Blue"));
+    QCOMPARE(f.view->shownStatus(), NyroLanguage::text("NOW PLAYING"));
+    QCOMPARE(f.view->shownSource(), NyroLanguage::text(MediaService::systemPlayerName));
+    QCOMPARE(f.view->playPauseSymbol(), QStringLiteral("pause.fill"));
+    QCOMPARE(f.view->playPauseButton()->toolTip(), NyroLanguage::text("Pause"));
+    QTRY_VERIFY(f.view->findChild<NyroMusicCover *>()->hasArtwork());
+    f.saveScreenshot(QStringLiteral("music-playing"));
+
+    // Paused: the status and the button follow.
+    f.play(QStringLiteral("Blue in Green"), QStringLiteral("Miles Davis"), QStringLiteral("Kind of Blue"), 0.0);
+    QTRY_COMPARE(f.view->shownStatus(), NyroLanguage::text("MEDIA PLAYER"));
+    QCOMPARE(f.view->playPauseSymbol(), QStringLiteral("play.fill"));
+}
+
+void TestMusicView::emptyAlbumHidesItsLine()
+{
+    MusicViewFixture f;
+    f.play(QStringLiteral("Single"), QStringLiteral("Someone"), QStringLiteral("Album"));
+    QTRY_COMPARE(f.view->shownAlbum(), QStringLiteral("Album"));
+
+    f.play(QStringLiteral("Single"), QStringLiteral("Someone"), QString());
+
+    QTRY_COMPARE(f.view->shownAlbum(), QString());
+}
+
+void TestMusicView::longTitleStopsAtTwoLines()
+{
+    MusicViewFixture f;
+    const QString title = QStringLiteral("A very long title that goes on and on well past the width of the column "
+                                         "and then some more words so that it needs a third line");
+    f.play(title, QStringLiteral("Someone"), QString());
+    QTRY_COMPARE(f.view->shownTitle(), title);
+    QCoreApplication::processEvents();
+
+    const QStringList lines = f.view->findChild<NyroClampedText *>()->shownLines();
+    QCOMPARE(lines.size(), 2);
+    QVERIFY(lines.last().endsWith(QChar(0x2026)));
+    f.saveScreenshot(QStringLiteral("music-long-title"));
+}
+
+void TestMusicView::buttonsSteerThePlayer()
+{
+    MusicViewFixture f;
+    f.play(QStringLiteral("Song"), QStringLiteral("Artist"), QString());
+    QTRY_COMPARE(f.view->playPauseSymbol(), QStringLiteral("pause.fill"));
+
+    QTest::mouseClick(f.view->previousButton(), Qt::LeftButton);
+    QTest::mouseClick(f.view->playPauseButton(), Qt::LeftButton);
+    // The symbol flips at once, before the service reads the player again.
+    QCOMPARE(f.view->playPauseSymbol(), QStringLiteral("play.fill"));
+    QCOMPARE(f.view->playPauseButton()->toolTip(), NyroLanguage::text("Play"));
+    QTest::mouseClick(f.view->nextButton(), Qt::LeftButton);
+
+    QCOMPARE(f.bridge->commands, (QList<qint64>{NyroMediaBridge::previousTrackCommand,
+                                                NyroMediaBridge::togglePlayPauseCommand,
+                                                NyroMediaBridge::nextTrackCommand}));
+}
+
+QTEST_MAIN(TestMusicView)
+#include "tst_musicview.moc"
