@@ -14,6 +14,13 @@ QEasingCurve timingCurve()
     return curve;
 }
 
+QEasingCurve easeInOut()
+{
+    QEasingCurve curve(QEasingCurve::BezierSpline);
+    curve.addCubicBezierSegment(QPointF(0.42, 0.0), QPointF(0.58, 1.0), QPointF(1.0, 1.0));
+    return curve;
+}
+
 ViewAnimation viewAnimation(bool isClosing)
 {
     return {msec(isClosing ? closeDuration : openDuration), timingCurve()};

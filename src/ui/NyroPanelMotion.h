@@ -22,6 +22,10 @@ constexpr int msec(double seconds) { return int(seconds * 1000.0 + 0.5); }
 
 QEasingCurve timingCurve();
 
+// The standard ease-in-out (0.42, 0) (0.58, 1), for the tab switch and the equaliser's bars.
+QEasingCurve easeInOut();
+inline constexpr double tabSwitchDuration = 0.17;
+
 struct ViewAnimation {
     int durationMs;
     QEasingCurve curve;

@@ -1,3 +1,174 @@
 #include "ui/NyroRootView.h"
 
-NyroRootView::NyroRootView(NyroStore *store, QWidget *parent) : QWidget(parent), m_store(store) {}
+#include "core/NyroStore.h"
+#include "ui/NyroCollapsedView.h"
+#include "ui/NyroExpandedView.h"
+#include "ui/NyroLanguage.h"
+#include "ui/NyroPalette.h"
+#include "ui/NyroPanelMotion.h"
+#include "ui/NyroPreviewView.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QVariantAnimation>
+
+namespace {
+void setOpacity(QWidget *w, double opacity)
+{
+    if (!w)
+        return;
+    if (auto *e = qobject_cast<QGraphicsOpacityEffect *>(w->graphicsEffect()))
+        e->setOpacity(opacity);
+}
+} // namespace
+
+NyroRootView::NyroRootView(NyroStore *store, QWidget *parent)
+    : QWidget(parent), m_store(store), m_transition(new QVariantAnimation(this))
+{
+    // The window controller owns the frame; this view only fills it, so it asks for nothing.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAutoFillBackground(false);
+
+    m_collapsed = new NyroCollapsedView(store, this);
+    m_transition->setStartValue(0.0);
+    m_transition->setEndValue(1.0);
+    connect(m_transition, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        const double t = v.toDouble();
+        setOpacity(surface(m_presentation), t);
+        setOpacity(m_leaving, 1 - t);
+    });
+    connect(m_transition, &QVariantAnimation::finished, this, &NyroRootView::finishTransition);
+
+    connect(store, &NyroStore::stateChanged, this, &NyroRootView::storeChanged);
+    applyEnvironment(true);
+    showPresentation(presentationOf(store->expanded(), store->preview()), false);
+}
+
+NyroRootView::Presentation NyroRootView::presentationOf(bool expanded, bool preview)
+{
+    return expanded ? Presentation::expanded : preview ? Presentation::preview : Presentation::collapsed;
+}
+
+QWidget *NyroRootView::surface(Presentation p) const
+{
+    switch (p) {
+    case Presentation::collapsed: return m_collapsed;
+    case Presentation::preview: return m_preview;
+    case Presentation::expanded: return m_expanded;
+    }
+    return nullptr;
+}
+
+NyroPreviewView *NyroRootView::previewView() const { return m_preview; }
+NyroExpandedView *NyroRootView::expandedView() const { return m_expanded; }
+
+QWidget *NyroRootView::currentSurface() const { return surface(m_presentation); }
+
+bool NyroRootView::isTransitioning() const { return m_transition->state() == QAbstractAnimation::Running; }
+
+void NyroRootView::storeChanged()
+{
+    applyEnvironment(false);
+    m_collapsed->refresh();
+    const Presentation next = presentationOf(m_store->expanded(), m_store->preview());
+    if (next != m_presentation)
+        showPresentation(next, isVisible());
+    else if (m_presentation == Presentation::collapsed)
+        placeSurfaces(); // the collapsed size follows the activities
+}
+
+void NyroRootView::applyEnvironment(bool force)
+{
+    const bool light = m_store->isLight();
+    if (force || light != m_light) {
+        m_light = light;
+        setPalette(NyroPalette::qtPalette(light));
+    }
+    const QString code = NyroLanguage::resolvedCode(m_store->languageSelection());
+    if (force || code != m_languageCode) {
+        m_languageCode = code;
+        setLocale(QLocale(code));
+        setLayoutDirection(NyroLanguage::isRightToLeft(code) ? Qt::RightToLeft : Qt::LeftToRight);
+        // Fixed texts are looked up when drawn; tell every widget to measure and draw them again.
+        if (!force) {
+            const auto widgets = findChildren<QWidget *>();
+            for (QWidget *w : widgets) {
+                QEvent change(QEvent::LanguageChange);
+                QCoreApplication::sendEvent(w, &change);
+            }
+        }
+    }
+}
+
+void NyroRootView::showPresentation(Presentation next, bool animated)
+{
+    m_transition->stop();
+    finishTransition();
+
+    const Presentation previous = m_presentation;
+    m_presentation = next;
+    if (next == Presentation::preview && !m_preview)
+        m_preview = new NyroPreviewView(m_store, this);
+    if (next == Presentation::expanded && !m_expanded)
+        m_expanded = new NyroExpandedView(m_store, this);
+    placeSurfaces();
+
+    QWidget *incoming = surface(next);
+    QWidget *outgoing = previous == next ? nullptr : surface(previous);
+    m_leaving = outgoing;
+    if (animated && outgoing) {
+        // Opacity effects draw through an offscreen buffer: they exist only while the fade runs.
+        auto *in = new QGraphicsOpacityEffect(incoming);
+        in->setOpacity(0);
+        incoming->setGraphicsEffect(in);
+        outgoing->setGraphicsEffect(new QGraphicsOpacityEffect(outgoing));
+        incoming->show();
+        incoming->raise();
+        const auto motion = NyroPanelMotion::viewAnimation(next == Presentation::collapsed);
+        m_transition->setDuration(motion.durationMs);
+        m_transition->setEasingCurve(motion.curve);
+        m_transition->start();
+    } else {
+        incoming->show();
+        incoming->raise();
+        finishTransition();
+    }
+}
+
+void NyroRootView::finishTransition()
+{
+    // The preview and the expanded panel exist only while shown; the notch stays.
+    if (m_leaving) {
+        if (m_leaving == m_collapsed) {
+            m_collapsed->hide();
+            m_collapsed->setGraphicsEffect(nullptr);
+        } else {
+            m_leaving->deleteLater();
+            m_leaving->hide();
+        }
+        m_leaving = nullptr;
+    }
+    if (QWidget *current = surface(m_presentation))
+        current->setGraphicsEffect(nullptr);
+    if (m_presentation != Presentation::collapsed)
+        m_collapsed->hide();
+}
+
+void NyroRootView::placeSurfaces()
+{
+    // Each surface keeps its own size, centred at the top; a smaller window clips it while the
+    // frame animates.
+    const auto place = [this](QWidget *w, QSize size) {
+        if (w)
+            w->setGeometry((width() - size.width()) / 2, 0, size.width(), size.height());
+    };
+    place(m_collapsed, m_store->compactSize().toSize());
+    if (m_preview)
+        place(m_preview, m_preview->size());
+    if (m_expanded)
+        place(m_expanded, m_expanded->size());
+}
+
+void NyroRootView::resizeEvent(QResizeEvent *) { placeSurfaces(); }

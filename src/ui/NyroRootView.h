@@ -1,15 +1,54 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 class NyroStore;
+class NyroCollapsedView;
+class NyroPreviewView;
+class NyroExpandedView;
+class QVariantAnimation;
 
-// Placeholder root view until the panel's views land.
+// The one view of the panel window. It shows the surface the store's presentation flags ask for —
+// collapsed over the notch, the preview, or the expanded panel — each at its own size, centred at
+// the top of whatever window the controller gives it, and cross-fades between them with the
+// panel's timing. It also sets the language, writing direction and light or dark palette for
+// everything inside the panel.
 class NyroRootView : public QWidget {
     Q_OBJECT
 public:
+    enum class Presentation { collapsed = 0, preview = 1, expanded = 2 };
+
     explicit NyroRootView(NyroStore *store, QWidget *parent = nullptr);
 
+    static Presentation presentationOf(bool expanded, bool preview);
+    Presentation presentation() const { return m_presentation; }
+
+    NyroCollapsedView *collapsedView() const { return m_collapsed; }
+    NyroPreviewView *previewView() const;
+    NyroExpandedView *expandedView() const;
+    // The surface on screen once any transition has ended.
+    QWidget *currentSurface() const;
+    bool isTransitioning() const;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    void storeChanged();
+    void applyEnvironment(bool force);
+    void showPresentation(Presentation next, bool animated);
+    void finishTransition();
+    void placeSurfaces();
+    QWidget *surface(Presentation p) const;
+
     NyroStore *m_store;
+    Presentation m_presentation = Presentation::collapsed;
+    NyroCollapsedView *m_collapsed;
+    QPointer<NyroPreviewView> m_preview;
+    QPointer<NyroExpandedView> m_expanded;
+    QPointer<QWidget> m_leaving;
+    QVariantAnimation *m_transition;
+    bool m_light = false;
+    QString m_languageCode;
 };

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QWidget>
+#include <array>
+
+class QVariantAnimation;
+
+// Four gold bars that bounce while music plays and rest at 3 points otherwise. The bars start
+// bouncing when the equaliser appears; nothing ticks while it is paused or hidden.
+//
+//     auto *eq = new NyroEqualizer(parent);
+//     eq->setFixedSize(17, 14);
+//     connect(media, &MediaService::changed, eq, [eq, media] { eq->setPlaying(media->isPlaying()); });
+class NyroEqualizer : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int barCount = 4;
+    static constexpr double barWidth = 2;
+    static constexpr double barSpacing = 2.5;
+    static constexpr double restHeight = 3;
+    static constexpr std::array<double, barCount> peakHeights = {7, 14, 10, 6};
+
+    explicit NyroEqualizer(QWidget *parent = nullptr);
+
+    bool playing() const { return m_playing; }
+    void setPlaying(bool playing);
+    bool isTicking() const;
+
+    // Bar i swings between rest and its peak with an ease-in-out of 0.32 + 0.06·i s each way,
+    // starting 0.1·i s after the equaliser appeared.
+    static std::array<double, barCount> barHeights(bool playing, bool animating, double elapsedSeconds);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void updateTicking();
+
+    bool m_playing = false;
+    bool m_animating = false;
+    QElapsedTimer m_since;
+    QVariantAnimation *m_clock;
+};

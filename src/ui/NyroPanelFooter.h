@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QWidget>
+
+class NyroStore;
+class NyroSymbolView;
+class NyroTextLabel;
+
+// The expanded panel's footer: the maker's line and a small status pair ("Music playing" or
+// "Ready") ending in a gold dot.
+//
+//  |24 SOFTWARE BY DALMEROT ·············· ≋ Music playing  • 24|
+class NyroPanelFooter : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int footerHeight = 32;
+    static constexpr int padding = 24;
+    static constexpr double fontSize = 9;
+    static constexpr double opacity = 0.75;
+
+    explicit NyroPanelFooter(NyroStore *store, QWidget *parent = nullptr);
+    void refresh();
+    QString statusKey() const;
+
+private:
+    NyroStore *m_store;
+    NyroSymbolView *m_symbol;
+    NyroTextLabel *m_status;
+};

@@ -1,0 +1,231 @@
+// Renders the panel's surfaces at their real sizes over a stand-in desktop and saves them under
+// the build folder (screenshots/) for review by eye. The checks here only guard that each picture
+// shows what it is named after.
+#include "FakeMediaBridge.h"
+#include "NyroTestPlatform.h"
+#include "core/NyroStore.h"
+#include "media/MediaService.h"
+#include "ui/NyroExpandedView.h"
+#include "ui/NyroGlyphView.h"
+#include "ui/NyroLanguage.h"
+#include "ui/NyroRootView.h"
+#include "ui/NyroTabContentHost.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QRadialGradient>
+#include <QTest>
+
+namespace {
+
+QByteArray coverArt()
+{
+    QImage image(300, 300, QImage::Format_RGB32);
+    QPainter p(&image);
+    QLinearGradient g(0, 0, 300, 300);
+    g.setColorAt(0, QColor(214, 92, 62));
+    g.setColorAt(0.5, QColor(122, 46, 96));
+    g.setColorAt(1, QColor(28, 30, 72));
+    p.fillRect(image.rect(), g);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 214, 160, 200));
+    p.drawEllipse(QPointF(190, 110), 58, 58);
+    p.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// Everything a picture needs: settings in a private file, a now-playing source the test sets.
+struct Scene {
+    NyroTestPlatform env;
+    std::shared_ptr<FakeMediaBridge> bridge = std::make_shared<FakeMediaBridge>();
+    std::unique_ptr<NyroStore> store;
+
+    explicit Scene(const QString &appearance, const QString &language = QStringLiteral("en"), bool playing = false)
+    {
+        if (playing) {
+            bridge->answer = QVariantMap{{QStringLiteral("NowPlayingInfoTitle"), QStringLiteral("Midnight City Lights")},
+                                         {QStringLiteral("NowPlayingInfoArtist"), QStringLiteral("Aurora Vale")},
+                                         {QStringLiteral("NowPlayingInfoAlbum"), QStringLiteral("Neon Harbour")},
+                                         {QStringLiteral("NowPlayingInfoPlaybackRate"), 1.0},
+                                         {QStringLiteral("NowPlayingInfoArtworkData"), coverArt()}};
+        }
+        NyroPlatform platform = env.platform();
+        platform.mediaBridge = bridge;
+        store = std::make_unique<NyroStore>(platform);
+        store->setAppearance(appearance);
+        store->setLanguageSelection(language);
+        if (playing)
+            QTRY_VERIFY(store->media()->hasTrack() && !store->media()->artwork().isNull());
+    }
+};
+
+// A stand-in for the top of a desktop: the glass shows it faintly, as it would on a real screen.
+void paintDesktop(QPainter &p, const QRect &r, bool light)
+{
+    QLinearGradient g(r.topLeft(), r.bottomRight());
+    if (light) {
+        g.setColorAt(0, QColor(196, 214, 236));
+        g.setColorAt(1, QColor(236, 220, 206));
+    } else {
+        g.setColorAt(0, QColor(38, 44, 78));
+        g.setColorAt(1, QColor(86, 42, 74));
+    }
+    p.fillRect(r, g);
+    QRadialGradient glow(r.width() * 0.7, r.height() * 0.8, r.width() * 0.5);
+    glow.setColorAt(0, light ? QColor(255, 240, 220, 160) : QColor(230, 120, 90, 90));
+    glow.setColorAt(1, Qt::transparent);
+    p.fillRect(r, glow);
+}
+
+// Shows the root view in a window of `size`, as the controller would, and saves what it draws.
+QImage shoot(NyroStore &store, const QSize &size, const QString &name)
+{
+    QWidget window;
+    window.setWindowFlags(Qt::FramelessWindowHint | Qt::Tool);
+    window.setAttribute(Qt::WA_TranslucentBackground);
+    auto *root = new NyroRootView(&store, &window);
+    window.resize(size);
+    root->setGeometry(QRect(QPoint(0, 0), size));
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        qWarning("window not exposed");
+    QTest::qWaitFor([root] { return !root->isTransitioning(); });
+    QTest::qWait(450); // a playing equaliser is mid-swing by now
+
+    // Twice the size: the pictures are looked at closely.
+    const double scale = 2;
+    const int margin = 24;
+    QImage image((size + QSize(2 * margin, margin)) * scale, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    paintDesktop(p, QRect(0, 0, size.width() + 2 * margin, size.height() + margin), store.isLight());
+    root->render(&p, QPoint(margin, 0), QRegion(), QWidget::DrawChildren);
+    p.end();
+
+    const QString folder = QStringLiteral(NYRO_BINARY_DIR "/screenshots");
+    QDir().mkpath(folder);
+    image.save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+    return image;
+}
+
+} // namespace
+
+class TestScreenshots : public QObject {
+    Q_OBJECT
+private slots:
+    void assets();
+    void collapsed_data();
+    void collapsed();
+    void preview_data();
+    void preview();
+    void expanded_data();
+    void expanded();
+};
+
+// The two image assets at the sizes they are used at, and large, on dark and light.
+void TestScreenshots::assets()
+{
+    QImage sheet(2 * (256 + 3 * 64), 256 + 16, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&sheet);
+    for (int half = 0; half < 2; ++half) {
+        const int x0 = half * (256 + 3 * 64);
+        p.fillRect(QRect(x0, 0, 256 + 3 * 64, sheet.height()), half ? QColor(236, 232, 226) : QColor(20, 20, 24));
+        p.drawPixmap(x0 + 8, 8, NyroGlyphView::render(QStringLiteral("NyroGlyph"), 240, 1));
+        p.drawPixmap(x0 + 260, 8, NyroGlyphView::render(QStringLiteral("NyroGlyph"), 30, 1));
+        p.drawPixmap(x0 + 300, 8, NyroGlyphView::render(QStringLiteral("NyroGlyph"), 15, 1));
+        p.drawPixmap(x0 + 260, 60, NyroGlyphView::render(QStringLiteral("NyroStatusIcon"), 128, 1));
+        p.drawPixmap(x0 + 330, 8, NyroGlyphView::render(QStringLiteral("NyroStatusIcon"), 18, 1));
+    }
+    p.end();
+    QVERIFY(!NyroGlyphView::render(QStringLiteral("NyroGlyph"), 30, 1).isNull());
+    QVERIFY(!NyroGlyphView::render(QStringLiteral("NyroStatusIcon"), 18, 1).isNull());
+    QDir().mkpath(QStringLiteral(NYRO_BINARY_DIR "/screenshots"));
+    sheet.save(QStringLiteral(NYRO_BINARY_DIR "/screenshots/assets.png"));
+}
+
+void TestScreenshots::collapsed_data()
+{
+    QTest::addColumn<bool>("notched");
+    QTest::addColumn<bool>("activities");
+    QTest::newRow("imitated-idle") << false << false;
+    QTest::newRow("imitated-activities") << false << true;
+    QTest::newRow("notched-activities") << true << true;
+    QTest::newRow("notched-music-alone") << true << false;
+}
+
+void TestScreenshots::collapsed()
+{
+    QFETCH(bool, notched);
+    QFETCH(bool, activities);
+    const bool music = notched; // the notched rows show music; the second one alone
+    Scene scene(QStringLiteral("Dark"), QStringLiteral("en"), music);
+    if (notched)
+        scene.store->setNativeNotchSize(QSizeF(185, 32));
+    if (activities) {
+        scene.store->setFiles({NyroFile{QUuid::createUuid(), QStringLiteral("/tmp/a.txt")},
+                               NyroFile{QUuid::createUuid(), QStringLiteral("/tmp/b.txt")}});
+        scene.store->setIsTimerRunning(true);
+        scene.store->setSecondsRemaining(754);
+    }
+    const QSize size = scene.store->compactSize().toSize();
+    QCOMPARE(size, notched ? QSize(373, 32) : QSize(240, 40));
+    shoot(*scene.store, size, QStringLiteral("collapsed-%1").arg(QString::fromLatin1(QTest::currentDataTag())));
+}
+
+void TestScreenshots::preview_data()
+{
+    QTest::addColumn<QString>("appearance");
+    QTest::addColumn<bool>("playing");
+    QTest::newRow("dark-playing") << "Dark" << true;
+    QTest::newRow("dark-idle") << "Dark" << false;
+    QTest::newRow("light-playing") << "Light" << true;
+}
+
+void TestScreenshots::preview()
+{
+    QFETCH(QString, appearance);
+    QFETCH(bool, playing);
+    Scene scene(appearance, QStringLiteral("en"), playing);
+    scene.store->setFiles({NyroFile{QUuid::createUuid(), QStringLiteral("/tmp/a.txt")}});
+    scene.store->setPinned(!playing);
+    scene.store->showPreview();
+    shoot(*scene.store, QSize(820, 165), QStringLiteral("preview-%1").arg(QString::fromLatin1(QTest::currentDataTag())));
+}
+
+void TestScreenshots::expanded_data()
+{
+    QTest::addColumn<QString>("appearance");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("tab");
+    for (const QString appearance : {QStringLiteral("Dark"), QStringLiteral("Light")}) {
+        for (NyroTab tab : {NyroTab::media, NyroTab::shelf, NyroTab::clipboard}) {
+            const QString name = appearance.toLower() + QLatin1Char('-') + NyroTabs::rawValue(tab).toLower();
+            QTest::newRow(qPrintable(name)) << appearance << QStringLiteral("en") << int(tab);
+        }
+    }
+    QTest::newRow("dark-arabic-shelf") << "Dark" << "ar" << int(NyroTab::shelf);
+}
+
+void TestScreenshots::expanded()
+{
+    QFETCH(QString, appearance);
+    QFETCH(QString, language);
+    QFETCH(int, tab);
+    Scene scene(appearance, language, true);
+    scene.store->setPinned(tab == int(NyroTab::shelf));
+    scene.store->showTab(NyroTab(tab));
+    const QImage image =
+        shoot(*scene.store, QSize(684, 435), QStringLiteral("expanded-%1").arg(QString::fromLatin1(QTest::currentDataTag())));
+    QVERIFY(!image.isNull());
+}
+
+QTEST_MAIN(TestScreenshots)
+#include "tst_screenshots.moc"
