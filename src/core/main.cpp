@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <cstdio>
 
 namespace {
@@ -29,6 +31,8 @@ int printState()
 
 int main(int argc, char *argv[])
 {
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     for (int i = 1; i < argc; ++i) {
         if (qstrcmp(argv[i], "--state") == 0) {
             QCoreApplication app(argc, argv);
@@ -70,5 +74,13 @@ int main(int argc, char *argv[])
     delegate.applicationDidFinishLaunching();
     if (command == "settings")
         delegate.openSettings();
+    // For the start-up benchmark: report the first event-loop turn and leave.
+    if (qEnvironmentVariableIsSet("NYRO_EXIT_AFTER_START")) {
+        QTimer::singleShot(0, &app, [&sinceStart] {
+            std::printf("start-up ms: %.1f\n", sinceStart.nsecsElapsed() / 1e6);
+            std::fflush(stdout);
+            QCoreApplication::quit();
+        });
+    }
     return app.exec();
 }

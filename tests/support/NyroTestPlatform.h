@@ -53,7 +53,8 @@ public:
     // Starts again from the settings file on disk, as a new run of the program would.
     void reopenDefaults()
     {
-        defaults->sync();
+        if (defaults->hasUnsavedChanges())
+            defaults->sync();
         defaults = std::make_shared<NyroJsonDefaults>(defaultsPath());
     }
 

@@ -25,6 +25,7 @@ public:
     void remove(const QString &key) override;
 
     bool sync();
+    bool hasUnsavedChanges() const { return m_dirty; }
     QString path() const { return m_path; }
     // Where an unreadable file was moved at load, if it was.
     QString setAsidePath() const { return m_setAsidePath; }

@@ -1,0 +1,20 @@
+// Writes the settings file at argv[1] over and over, each time with a larger note, until killed.
+#include "platform/linux/NyroJsonDefaults.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (argc < 2)
+        return 2;
+    NyroJsonDefaults defaults(QString::fromLocal8Bit(argv[1]));
+    std::puts("writing");
+    std::fflush(stdout);
+    for (int i = 0;; ++i) {
+        defaults.setString(QStringLiteral("nyro.note"), QString(1000 + i % 5000, QChar(u'a' + i % 26)));
+        defaults.setInteger(QStringLiteral("nyro.compactWidth"), i);
+        defaults.sync();
+    }
+}

@@ -1,0 +1,180 @@
+#include "platform/linux/NyroJsonDefaults.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+void write(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+} // namespace
+
+class TestDefaults : public QObject {
+    Q_OBJECT
+private slots:
+    void kindsAreKeptApart();
+    void boolForKeyConverts_data();
+    void boolForKeyConverts();
+    void unreadableFileIsSetAside_data();
+    void unreadableFileIsSetAside();
+    void setAsideNeverOverwrites();
+    void unknownEntriesSurviveASave();
+    void writesAreCoalescedAndAtomic();
+    void killedWriterLeavesAWholeFile();
+};
+
+void TestDefaults::kindsAreKeptApart()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("d.json");
+    {
+        NyroJsonDefaults d(path);
+        d.setString("s", "false");
+        d.setBool("b", false);
+        d.setInteger("i", 240);
+        d.setDouble("f", 240.0);
+        d.setData("bytes", QByteArray("\0\xff[1]", 5));
+        QVERIFY(d.sync());
+    }
+    NyroJsonDefaults d(path);
+    QCOMPARE(d.boolean("s"), std::nullopt); // the text "false" is no boolean
+    QCOMPARE(d.boolean("b"), false);
+    QCOMPARE(d.integer("i"), 240);
+    QCOMPARE(d.integer("f"), std::nullopt); // a double is no integer, even a whole one
+    QCOMPARE(d.string("bytes"), std::nullopt);
+    QCOMPARE(d.data("bytes"), QByteArray("\0\xff[1]", 5));
+    QCOMPARE(d.string("i"), QStringLiteral("240"));
+    QCOMPARE(d.object("absent"), std::nullopt);
+}
+
+void TestDefaults::boolForKeyConverts_data()
+{
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<bool>("expected");
+    QTest::newRow("absent") << QByteArray() << false;
+    QTest::newRow("true") << QByteArray(R"({"bool":true})") << true;
+    QTest::newRow("integer 1") << QByteArray(R"({"integer":1})") << true;
+    QTest::newRow("integer 0") << QByteArray(R"({"integer":0})") << false;
+    QTest::newRow("text YES") << QByteArray(R"({"string":"YES"})") << true;
+    QTest::newRow("text false") << QByteArray(R"({"string":"false"})") << false;
+    QTest::newRow("text 7") << QByteArray(R"({"string":"7"})") << true;
+    QTest::newRow("bytes") << QByteArray(R"({"data":"AQ=="})") << false;
+}
+
+void TestDefaults::boolForKeyConverts()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(bool, expected);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("d.json");
+    write(path, stored.isEmpty() ? QByteArray("{}") : "{\"k\":" + stored + "}");
+    QCOMPARE(NyroJsonDefaults(path).boolForKey("k"), expected);
+}
+
+void TestDefaults::unreadableFileIsSetAside_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("truncated") << QByteArray(R"({"nyro.note":{"string":"hal)");
+    QTest::newRow("not json") << QByteArray("nyro.note = hello\n");
+    QTest::newRow("array") << QByteArray(R"([{"bool":true}])");
+    QTest::newRow("binary") << QByteArray("\x00\x01\x02\xff", 4);
+}
+
+void TestDefaults::unreadableFileIsSetAside()
+{
+    QFETCH(QByteArray, content);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("nyro/defaults.json");
+    write(path, content);
+
+    NyroJsonDefaults d(path);
+    QCOMPARE(d.object("nyro.note"), std::nullopt);
+    QCOMPARE(d.setAsidePath(), path + ".unreadable");
+    QFile aside(d.setAsidePath());
+    QVERIFY(aside.open(QIODevice::ReadOnly));
+    QCOMPARE(aside.readAll(), content);
+
+    d.setString("nyro.note", "fresh");
+    QVERIFY(d.sync());
+    QCOMPARE(NyroJsonDefaults(path).string("nyro.note"), QStringLiteral("fresh"));
+}
+
+void TestDefaults::setAsideNeverOverwrites()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("defaults.json");
+    write(path, "first");
+    NyroJsonDefaults(path).sync();
+    write(path, "second");
+    NyroJsonDefaults again(path);
+    QCOMPARE(again.setAsidePath(), path + ".unreadable-1");
+    QFile first(path + ".unreadable");
+    QVERIFY(first.open(QIODevice::ReadOnly));
+    QCOMPARE(first.readAll(), QByteArray("first"));
+}
+
+void TestDefaults::unknownEntriesSurviveASave()
+{
+    // Values of a shape this version does not read are kept, so nothing the user had is lost.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("defaults.json");
+    write(path, R"({"nyro.hover":"false","future":{"colour":[1,2]},"nyro.note":{"string":"keep"}})");
+    {
+        NyroJsonDefaults d(path);
+        QCOMPARE(d.object("nyro.hover"), std::nullopt);
+        QCOMPARE(d.setAsidePath(), QString());
+        d.setBool("nyro.clipboard", true);
+        QVERIFY(d.sync());
+    }
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+    QCOMPARE(root.value("future").toObject().value("colour").toArray().size(), 2);
+    QCOMPARE(root.value("nyro.hover").toString(), QStringLiteral("false"));
+    QCOMPARE(root.value("nyro.note").toObject().value("string").toString(), QStringLiteral("keep"));
+    QCOMPARE(root.value("nyro.clipboard").toObject().value("bool").toBool(), true);
+}
+
+void TestDefaults::writesAreCoalescedAndAtomic()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("defaults.json");
+    NyroJsonDefaults d(path);
+    d.setInteger("a", 1);
+    d.setInteger("a", 2);
+    QVERIFY(!QFile::exists(path)); // written when the event loop turns, once
+    QTRY_VERIFY(QFile::exists(path));
+    QCOMPARE(NyroJsonDefaults(path).integer("a"), 2);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList({"defaults.json"}));
+}
+
+void TestDefaults::killedWriterLeavesAWholeFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("defaults.json");
+    for (int round = 0; round < 6; ++round) {
+        QProcess writer;
+        writer.start(QStringLiteral(NYRO_TEST_TOOLS_DIR "/nyro_defaults_writer"), {path});
+        QVERIFY(writer.waitForReadyRead(10000));
+        QTest::qWait(60 + round * 17);
+        writer.kill();
+        writer.waitForFinished();
+        NyroJsonDefaults reread(path);
+        QCOMPARE(reread.setAsidePath(), QString());
+        QVERIFY(reread.string("nyro.note").has_value());
+    }
+}
+
+QTEST_GUILESS_MAIN(TestDefaults)
+#include "tst_defaults.moc"

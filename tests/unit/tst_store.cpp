@@ -1,0 +1,309 @@
+#include "core/NyroStore.h"
+#include "NyroTestPlatform.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+// Records the order of writes while keeping them in the real settings file.
+class RecordingDefaults : public NyroDefaults {
+public:
+    explicit RecordingDefaults(std::shared_ptr<NyroDefaults> inner) : m_inner(std::move(inner)) {}
+    std::optional<NyroDefaultsValue> object(const QString &key) const override { return m_inner->object(key); }
+    void setObject(const QString &key, const NyroDefaultsValue &value) override
+    {
+        writes << key;
+        m_inner->setObject(key, value);
+    }
+    void remove(const QString &key) override { m_inner->remove(key); }
+    QStringList writes;
+
+private:
+    std::shared_ptr<NyroDefaults> m_inner;
+};
+
+const QStringList singleValueKeys = {"nyro.note", "nyro.clipboard", "nyro.useSystemDoNotDisturb", "nyro.hover",
+                                     "nyro.showNotchActivity", "nyro.appearance", "nyro.language",
+                                     "nyro.compactWidth"};
+} // namespace
+
+class TestStore : public QObject {
+    Q_OBJECT
+private slots:
+    void firstStartWritesDefaultsInOrder();
+    void storedValuesOfTheWrongKindFallBack_data();
+    void storedValuesOfTheWrongKindFallBack();
+    void filesOfVanishedPathsAreDroppedAndRewritten();
+    void undecodableListStaysUntilTheNextSave();
+    void settingsSurviveARestart();
+    void presentationOperations();
+    void compactSize_data();
+    void compactSize();
+    void calendarActivityWindow();
+    void activitiesInOrderAndSwitchedOff();
+    void sessionLengthOnlyMovesAStoppedTimer();
+    void equalAssignmentsStillRunTheirEffect();
+    void isLightFollowsTheChoice();
+    void loginItemFollowsTheSetting();
+};
+
+void TestStore::firstStartWritesDefaultsInOrder()
+{
+    NyroTestPlatform env;
+    auto recording = std::make_shared<RecordingDefaults>(env.defaults);
+    NyroPlatform platform = env.platform();
+    platform.defaults = recording;
+    NyroStore store(platform);
+
+    QCOMPARE(recording->writes, singleValueKeys); // the lists stay unwritten while absent
+    QCOMPARE(env.defaults->string("nyro.note"), QString());
+    QCOMPARE(env.defaults->boolean("nyro.clipboard"), false);
+    QCOMPARE(env.defaults->boolean("nyro.useSystemDoNotDisturb"), true);
+    QCOMPARE(env.defaults->string("nyro.appearance"), QStringLiteral("Automatic"));
+    QCOMPARE(env.defaults->integer("nyro.compactWidth"), 240);
+    QCOMPARE(store.secondsRemaining(), 1500);
+    QCOMPARE(store.calendarMessage(), QStringLiteral("Connect your Mac calendar to view and create events."));
+}
+
+void TestStore::storedValuesOfTheWrongKindFallBack_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QByteArray>("stored"); // tagged JSON as the settings file holds it
+    QTest::addColumn<QString>("property");
+    QTest::addColumn<QVariant>("expected");
+    QTest::newRow("hover as text") << "nyro.hover" << QByteArray(R"({"string":"false"})") << "openOnHover" << QVariant(true);
+    QTest::newRow("hover as integer") << "nyro.hover" << QByteArray(R"({"integer":0})") << "openOnHover" << QVariant(true);
+    QTest::newRow("hover false") << "nyro.hover" << QByteArray(R"({"bool":false})") << "openOnHover" << QVariant(false);
+    QTest::newRow("activity as text") << "nyro.showNotchActivity" << QByteArray(R"({"string":"no"})") << "showNotchActivity" << QVariant(true);
+    QTest::newRow("dnd as bytes") << "nyro.useSystemDoNotDisturb" << QByteArray(R"({"data":"AA=="})") << "useSystemDoNotDisturb" << QVariant(true);
+    QTest::newRow("width as double") << "nyro.compactWidth" << QByteArray(R"({"double":300.0})") << "compactWidth" << QVariant(240);
+    QTest::newRow("width as text") << "nyro.compactWidth" << QByteArray(R"({"string":"300"})") << "compactWidth" << QVariant(240);
+    QTest::newRow("width") << "nyro.compactWidth" << QByteArray(R"({"integer":300})") << "compactWidth" << QVariant(300);
+    QTest::newRow("clipboard as text YES") << "nyro.clipboard" << QByteArray(R"({"string":"YES"})") << "clipboardEnabled" << QVariant(true);
+    QTest::newRow("language xx") << "nyro.language" << QByteArray(R"({"string":"xx"})") << "languageSelection" << QVariant("Automatic");
+    QTest::newRow("language lower case") << "nyro.language" << QByteArray(R"({"string":"zh-hans"})") << "languageSelection" << QVariant("Automatic");
+    QTest::newRow("language da") << "nyro.language" << QByteArray(R"({"string":"da"})") << "languageSelection" << QVariant("da");
+    QTest::newRow("note as bool") << "nyro.note" << QByteArray(R"({"bool":true})") << "note" << QVariant(QString());
+    QTest::newRow("shape unknown") << "nyro.hover" << QByteArray(R"("false")") << "openOnHover" << QVariant(true);
+}
+
+void TestStore::storedValuesOfTheWrongKindFallBack()
+{
+    QFETCH(QString, key);
+    QFETCH(QByteArray, stored);
+    QFETCH(QString, property);
+    QFETCH(QVariant, expected);
+
+    NyroTestPlatform env;
+    {
+        QDir().mkpath(QFileInfo(env.defaultsPath()).absolutePath());
+        QFile file(env.defaultsPath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("{\"" + key.toUtf8() + "\":" + stored + "}");
+    }
+    env.reopenDefaults();
+    NyroStore store(env.platform());
+    QCOMPARE(store.property(property.toLatin1()), expected);
+    // The value in force is written back, so the next start reads it cleanly.
+    QCOMPARE(env.defaults->object(key).has_value(), true);
+    QCOMPARE(QVariant::fromStdVariant(*env.defaults->object(key)).toString(), expected.toString());
+}
+
+void TestStore::filesOfVanishedPathsAreDroppedAndRewritten()
+{
+    NyroTestPlatform env;
+    QTemporaryDir files;
+    const QString a = files.filePath("a"), gone = files.filePath("gone"), folder = files.filePath("folder");
+    QFile(a).open(QIODevice::WriteOnly);
+    QDir().mkpath(folder);
+    const QList<NyroFile> stored = {{QUuid::createUuid(), a}, {QUuid::createUuid(), gone}, {QUuid::createUuid(), folder}};
+    env.defaults->setData("nyro.files", NyroRecordCoding::encodeFiles(stored));
+
+    NyroStore store(env.platform());
+    const QList<NyroFile> expected = {stored[0], stored[2]};
+    QCOMPARE(store.files(), expected);
+    QCOMPARE(NyroRecordCoding::decodeFiles(*env.defaults->data("nyro.files")), expected);
+}
+
+void TestStore::undecodableListStaysUntilTheNextSave()
+{
+    NyroTestPlatform env;
+    const QByteArray broken = R"([{"id":"6F1C2A3E-8B9D-4E5F-A0B1-C2D3E4F5A6B7","title":"no done"}])";
+    env.defaults->setData("nyro.tasks", broken);
+    NyroStore store(env.platform());
+    QVERIFY(store.tasks().isEmpty());
+    QCOMPARE(env.defaults->data("nyro.tasks"), broken);
+
+    store.setTasks({NyroTask{QUuid::createUuid(), "new", false}});
+    QCOMPARE(NyroRecordCoding::decodeTasks(*env.defaults->data("nyro.tasks"))->size(), 1);
+}
+
+void TestStore::settingsSurviveARestart()
+{
+    NyroTestPlatform env;
+    {
+        NyroStore store(env.platform());
+        store.setNote("line one\nline two");
+        store.setOpenOnHover(false);
+        store.setAppearance("Dark");
+        store.setLanguageSelection("ar");
+        store.setCompactWidth(300);
+        store.setClipboardEnabled(true);
+        store.setTasks({NyroTask{QUuid::createUuid(), "water plants", true}});
+        // Not persisted: these come back at their initial values.
+        store.setSessionLength(50);
+        store.setSecondsSinceHover(1.5);
+        store.setPinned(true);
+    }
+    env.reopenDefaults();
+    NyroStore store(env.platform());
+    QCOMPARE(store.note(), QStringLiteral("line one\nline two"));
+    QCOMPARE(store.openOnHover(), false);
+    QCOMPARE(store.appearance(), QStringLiteral("Dark"));
+    QCOMPARE(store.languageSelection(), QStringLiteral("ar"));
+    QCOMPARE(store.compactWidth(), 300);
+    QCOMPARE(store.clipboardEnabled(), true);
+    QCOMPARE(store.tasks().size(), 1);
+    QCOMPARE(store.tasks().first().done, true);
+    QCOMPARE(store.sessionLength(), 25);
+    QCOMPARE(store.secondsSinceHover(), 0.42);
+    QCOMPARE(store.pinned(), false);
+}
+
+void TestStore::presentationOperations()
+{
+    NyroTestPlatform env;
+    NyroStore store(env.platform());
+    store.showTab(NyroTab::settings);
+    QCOMPARE(store.selectedTab(), NyroTab::settings);
+    QVERIFY(!store.preview() && store.expanded());
+
+    store.showPreview(); // ignored while expanded
+    QVERIFY(!store.preview() && store.expanded());
+    QVERIFY(store.panelIsVisible());
+
+    store.dismissPanel();
+    QVERIFY(!store.preview() && !store.expanded() && !store.panelIsVisible());
+    store.showPreview();
+    QVERIFY(store.preview() && !store.expanded());
+}
+
+void TestStore::compactSize_data()
+{
+    QTest::addColumn<bool>("notch");
+    QTest::addColumn<bool>("download");
+    QTest::addColumn<bool>("activityShown");
+    QTest::addColumn<QSizeF>("expected");
+    QTest::newRow("notch, one download") << true << true << true << QSizeF(373, 32);
+    QTest::newRow("notch, nothing going on") << false << false << true << QSizeF(240, 40);
+    QTest::newRow("notch, no activity") << true << false << true << QSizeF(185, 32);
+    QTest::newRow("notch, activity switched off") << true << true << false << QSizeF(185, 32);
+    QTest::newRow("no notch, download") << false << true << true << QSizeF(240, 40);
+}
+
+void TestStore::compactSize()
+{
+    QFETCH(bool, notch);
+    QFETCH(bool, download);
+    QFETCH(bool, activityShown);
+    QFETCH(QSizeF, expected);
+    NyroTestPlatform env;
+    NyroStore store(env.platform());
+    if (notch)
+        store.setNativeNotchSize(QSizeF(185, 32));
+    if (download)
+        store.setDownloads({NyroDownload{"/d/x.part", "x.part", env.clock->now(), true}});
+    store.setShowNotchActivity(activityShown);
+    QCOMPARE(store.compactSize(), expected);
+}
+
+void TestStore::calendarActivityWindow()
+{
+    NyroTestPlatform env;
+    NyroStore store(env.platform());
+    const QDateTime now = env.clock->now();
+    const auto event = [&](qint64 startOffset, bool allDay) {
+        return NyroEvent{QUuid::createUuid().toString(), "e", now.addSecs(startOffset), now.addSecs(startOffset + 1800),
+                         allDay, {}};
+    };
+    store.setCalendarEvents({event(3600, false), event(-1, false), event(600, true)});
+    QVERIFY(store.notchActivities().isEmpty());
+    store.setCalendarEvents({event(3600, false), event(600, false), event(0, false)});
+    QCOMPARE(store.notchActivities(), QList<NotchActivity>{NotchActivity::calendar(2)});
+}
+
+void TestStore::activitiesInOrderAndSwitchedOff()
+{
+    NyroTestPlatform env;
+    QTemporaryDir dir;
+    NyroStore store(env.platform());
+    store.setTasks({{QUuid::createUuid(), "a", true}, {QUuid::createUuid(), "b", false}});
+    store.setFiles({{QUuid::createUuid(), dir.path()}});
+    store.setDownloads({{"/d/a.crdownload", "a.crdownload", {}, true}, {"/d/b", "b", {}, false}});
+    store.setIsTimerRunning(true);
+    QCOMPARE(store.notchActivities(), (QList<NotchActivity>{NotchActivity::focus(), NotchActivity::downloads(1),
+                                                            NotchActivity::shelf(1), NotchActivity::tasks(1)}));
+    store.setTasks({{QUuid::createUuid(), "a", true}});
+    QVERIFY(!store.notchActivities().contains(NotchActivity::tasks(0)));
+    store.setShowNotchActivity(false);
+    QVERIFY(store.notchActivities().isEmpty());
+}
+
+void TestStore::sessionLengthOnlyMovesAStoppedTimer()
+{
+    NyroTestPlatform env;
+    NyroStore store(env.platform());
+    store.setSessionLength(50);
+    QCOMPARE(store.secondsRemaining(), 3000);
+    store.setIsTimerRunning(true);
+    store.setSecondsRemaining(1234);
+    store.setSessionLength(10);
+    QCOMPARE(store.secondsRemaining(), 1234);
+}
+
+void TestStore::equalAssignmentsStillRunTheirEffect()
+{
+    NyroTestPlatform env;
+    NyroStore store(env.platform());
+    int rebuilt = 0;
+    store.onLanguageChanged = [&] { ++rebuilt; };
+    QSignalSpy spy(&store, &NyroStore::languageSelectionChanged);
+    store.setLanguageSelection(store.languageSelection());
+    QCOMPARE(rebuilt, 1);
+    QCOMPARE(spy.count(), 1);
+
+    env.defaults->remove("nyro.hover");
+    store.setOpenOnHover(store.openOnHover());
+    QCOMPARE(env.defaults->boolean("nyro.hover"), true);
+}
+
+void TestStore::isLightFollowsTheChoice()
+{
+    NyroTestPlatform env;
+    NyroStore store(env.platform());
+    store.setAppearance("Light");
+    QVERIFY(store.isLight());
+    store.setAppearance("Dark");
+    QVERIFY(!store.isLight());
+}
+
+void TestStore::loginItemFollowsTheSetting()
+{
+    NyroTestPlatform env;
+    const QString entry = env.dir.filePath("autostart/nyro.desktop");
+    NyroStore store(env.platform());
+    QVERIFY(!store.startAtLogin());
+    store.setStartAtLogin(true);
+    QVERIFY(QFile::exists(entry));
+    QVERIFY(env.loginItem->isEnabled());
+    {
+        NyroStore second(env.platform()); // read from the entry at start
+        QVERIFY(second.startAtLogin());
+    }
+    store.setStartAtLogin(false);
+    QVERIFY(!QFile::exists(entry));
+}
+
+QTEST_MAIN(TestStore)
+#include "tst_store.moc"
