@@ -1,5 +1,7 @@
 #include "ui/NyroStatusIcon.h"
 
+#include "ui/NyroSymbols.h"
+
 #include <QFile>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -27,6 +29,9 @@ QIcon NyroStatusIcon::icon()
     if (renderer.isValid()) {
         icon.addPixmap(render(renderer, 1));
         icon.addPixmap(render(renderer, 2));
+    } else if (NyroSymbols::glyph(QStringLiteral("circle.hexagongrid"))) {
+        for (int scale : {1, 2})
+            icon.addPixmap(NyroSymbols::pixmap(QStringLiteral("circle.hexagongrid"), iconSide, Qt::black, scale));
     }
     icon.setIsMask(true);
     return icon;
