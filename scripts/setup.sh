@@ -35,3 +35,24 @@ nyro_build() {
   cmake -S "$NYRO_ROOT" -B "$NYRO_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
   cmake --build "$NYRO_BUILD" --parallel "$(nproc)"
 }
+
+# A sandboxed home, a private X server (1512 x 982) and, through dbus-run-session in the caller, a private
+# session bus: nothing touches the user's own settings, display or players. Stopped when the script exits.
+nyro_private_session() {
+  NYRO_SANDBOX=$(mktemp -d /tmp/nyro-session.XXXXXX)
+  export HOME=$NYRO_SANDBOX/home XDG_CONFIG_HOME=$NYRO_SANDBOX/config XDG_DATA_HOME=$NYRO_SANDBOX/data \
+         XDG_CACHE_HOME=$NYRO_SANDBOX/cache XDG_RUNTIME_DIR=$NYRO_SANDBOX/runtime
+  mkdir -p "$HOME/Downloads" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
+  chmod 700 "$XDG_RUNTIME_DIR"
+
+  local display=99
+  while [ -e "/tmp/.X${display}-lock" ]; do display=$((display + 1)); done
+  Xvfb ":$display" -screen 0 1512x982x24 -nolisten tcp >"$NYRO_SANDBOX/xvfb.log" 2>&1 &
+  NYRO_XVFB_PID=$!
+  trap 'kill "$NYRO_XVFB_PID" 2>/dev/null || true; rm -rf "$NYRO_SANDBOX"' EXIT
+  export DISPLAY=":$display"
+  unset WAYLAND_DISPLAY
+  for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && return 0; sleep 0.1; done
+  echo "Xvfb did not start; see $NYRO_SANDBOX/xvfb.log" >&2
+  return 1
+}
