@@ -7,6 +7,8 @@
 #include <cmath>
 #include <optional>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QString titleKey = QStringLiteral("NowPlayingInfoTitle");
@@ -159,6 +161,7 @@ NyroMprisReading read(const QVariantMap &playerProperties)
         else if (key == u"mpris:artUrl")
             reading.artUrl = artUrl(plain(value));
     };
+    static const QStringList wanted{u"xesam:title"_s, u"xesam:artist"_s, u"xesam:album"_s, u"mpris:artUrl"_s};
     if (metadata.metaType() == QMetaType::fromType<QDBusArgument>()) {
         const QDBusArgument argument = metadata.value<QDBusArgument>();
         if (argument.currentType() == QDBusArgument::MapType) {
@@ -166,10 +169,10 @@ NyroMprisReading read(const QVariantMap &playerProperties)
             while (!argument.atEnd()) {
                 argument.beginMapEntry();
                 const QVariant key = argument.asVariant();
-                const QVariant value = argument.asVariant();
+                // Ending the entry early skips its value unread: the other keys cost only their name.
+                if (key.typeId() == QMetaType::QString && wanted.contains(key.toString()))
+                    take(key.toString(), argument.asVariant());
                 argument.endMapEntry();
-                if (key.typeId() == QMetaType::QString)
-                    take(key.toString(), value);
             }
             argument.endMap();
         }

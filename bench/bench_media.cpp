@@ -1,0 +1,152 @@
+// Cost of the now-playing refresh that runs every two seconds when nothing has changed: D-Bus calls,
+// main-thread time, and whether the cover is loaded or assigned again. A player of the tests' own plays
+// a tagged track with a file cover on a private session bus.
+
+#include "PrivateSessionBus.h"
+#include "TestMprisPlayer.h"
+#include "media/MediaService.h"
+#include "platform/linux/NyroMprisBridge.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QTimer>
+
+#include <ctime>
+
+namespace {
+
+double threadCpuMicroseconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e6 + double(now.tv_nsec) / 1e3;
+}
+
+// Sleeps in the event loop (no spinning, so that the main thread's CPU time is the work alone) until
+// done() holds or the time is up.
+bool waitFor(const std::function<bool()> &done, int ms = 15000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QTimer wake;
+    wake.start(10);
+    while (!done() && clock.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return done();
+}
+
+struct Figures {
+    double callsPerRefresh;
+    double cpuMicroseconds;
+    double wallMicroseconds;
+    int coverLoads;
+    int coverAssignments;
+};
+
+Figures measureQuietRefreshes(MediaService &service, NyroMprisBridge &bridge, int rounds)
+{
+    int titles = 0;
+    int covers = 0;
+    auto a = QObject::connect(&service, &MediaService::titleChanged, [&] { ++titles; });
+    auto b = QObject::connect(&service, &MediaService::artworkChanged, [&] { ++covers; });
+    const quint64 calls = bridge.callsMade();
+    const int loads = bridge.artworkLoads();
+    QElapsedTimer wall;
+    wall.start();
+    const double cpu = threadCpuMicroseconds();
+    for (int i = 0; i < rounds; ++i) {
+        const int before = titles;
+        service.refresh();
+        waitFor([&] { return titles > before; });
+    }
+    Figures figures{double(bridge.callsMade() - calls) / rounds, (threadCpuMicroseconds() - cpu) / rounds,
+                    double(wall.nsecsElapsed()) / 1e3 / rounds, bridge.artworkLoads() - loads, covers};
+    QObject::disconnect(a);
+    QObject::disconnect(b);
+    return figures;
+}
+
+void print(const char *label, const Figures &f)
+{
+    QTextStream(stdout) << "  " << label << ": " << QString::number(f.callsPerRefresh, 'f', 2) << " D-Bus calls, "
+                        << QString::number(f.cpuMicroseconds, 'f', 1) << " us main-thread CPU, "
+                        << QString::number(f.wallMicroseconds, 'f', 1) << " us round trip, cover loads "
+                        << f.coverLoads << ", cover assignments " << f.coverAssignments << " per run\n";
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    constexpr int rounds = 500;
+
+    PrivateSessionBus bus;
+    if (!bus.isValid()) {
+        out << "bench_media: no private session bus (is dbus-daemon installed?)\n";
+        return 1;
+    }
+    QTemporaryDir dir;
+    const QString coverPath = dir.filePath(QStringLiteral("cover.png"));
+    QImage cover(600, 600, QImage::Format_RGB32);
+    cover.fill(Qt::darkCyan);
+    cover.save(coverPath, "PNG");
+
+    TestMprisPlayer player(bus, QStringLiteral("bench"));
+    if (!player.isReady()) {
+        out << "bench_media: the test player did not start\n";
+        return 1;
+    }
+    player.send(QStringLiteral("meta {\"xesam:title\":\"Quiet\",\"xesam:artist\":[\"Bench\"],\"xesam:album\":\"Loop\","
+                               "\"mpris:artUrl\":\"%1\"}").arg(QUrl::fromLocalFile(coverPath).toString()));
+    player.send(QStringLiteral("status Playing"));
+
+    auto bridge = std::make_shared<NyroMprisBridge>(bus.connection());
+    NyroPlatform platform;
+    platform.mediaBridge = bridge;
+    MediaService service(platform);
+    if (!waitFor([&] { return service.title() == u"Quiet" && !service.artwork().isNull(); })) {
+        out << "bench_media: the service never showed the track\n";
+        return 1;
+    }
+
+    out << "bench_media: " << rounds << " quiet refreshes each (target: at most 2 D-Bus calls, under 200 us)" << Qt::endl;
+    print("one player, file cover", measureQuietRefreshes(service, *bridge, rounds));
+
+    player.send(QStringLiteral("bulk 5000"));
+    waitFor([] { return false; }, 300);
+    print("metadata with 5000 extra keys", measureQuietRefreshes(service, *bridge, rounds));
+
+    player.send(QStringLiteral("meta {\"xesam:title\":\"Quiet\",\"xesam:artist\":[\"Bench\"],\"xesam:album\":\"Loop\","
+                               "\"mpris:artUrl\":\"%1\"}").arg(QUrl::fromLocalFile(coverPath).toString()));
+    TestMprisPlayer second(bus, QStringLiteral("bench.instance2"));
+    second.send(QStringLiteral("meta {\"xesam:title\":\"Other\"}"));
+    second.send(QStringLiteral("status Paused"));
+    waitFor([] { return false; }, 300);
+    print("a second, paused player", measureQuietRefreshes(service, *bridge, rounds));
+
+    // Not quiet: each round a new track with a new cover file, read off the main thread, decoded on it.
+    constexpr int changes = 40;
+    QStringList covers;
+    for (int i = 0; i < changes; ++i) {
+        covers.append(dir.filePath(QStringLiteral("cover%1.png").arg(i)));
+        cover.fill(QColor::fromHsv(i * 9, 200, 200));
+        cover.save(covers.last(), "PNG");
+    }
+    const double cpu = threadCpuMicroseconds();
+    for (int i = 0; i < changes; ++i) {
+        player.send(QStringLiteral("meta {\"xesam:title\":\"Track %1\",\"mpris:artUrl\":\"%2\"}")
+                        .arg(i).arg(QUrl::fromLocalFile(covers[i]).toString()));
+        waitFor([&] { return service.title() == QStringLiteral("Track %1").arg(i) && !service.artwork().isNull(); });
+    }
+    out << "  track change with a new 600x600 PNG cover: "
+        << QString::number((threadCpuMicroseconds() - cpu) / changes, 'f', 1) << " us main-thread CPU per change"
+        << Qt::endl;
+    return 0;
+}
