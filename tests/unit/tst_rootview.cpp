@@ -1,0 +1,311 @@
+#include "NyroTestPlatform.h"
+#include "core/NyroStore.h"
+#include "ui/NyroCollapsedContent.h"
+#include "ui/NyroCollapsedView.h"
+#include "ui/NyroEqualizer.h"
+#include "ui/NyroExpandedView.h"
+#include "ui/NyroIconButton.h"
+#include "ui/NyroPalette.h"
+#include "ui/NyroPanelHeader.h"
+#include "ui/NyroPreviewMusicCard.h"
+#include "ui/NyroPreviewView.h"
+#include "ui/NyroQuickCard.h"
+#include "ui/NyroRootView.h"
+#include "ui/NyroSurfaceButton.h"
+#include "ui/NyroTabBar.h"
+#include "ui/NyroTabButton.h"
+#include "ui/NyroTabContentHost.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using Kind = NyroWingItem::Kind;
+Q_DECLARE_METATYPE(QList<NotchActivity>)
+Q_DECLARE_METATYPE(NyroWingItem::Kind)
+
+namespace {
+// A store on a private settings file; the panel is as the user would find it.
+struct Rig {
+    NyroTestPlatform env;
+    NyroStore store{env.platform()};
+    Rig()
+    {
+        store.setAppearance(QStringLiteral("Dark"));
+        store.setLanguageSelection(QStringLiteral("en"));
+    }
+};
+} // namespace
+
+class TestRootView : public QObject {
+    Q_OBJECT
+private slots:
+    void collapsedContent_data();
+    void collapsedContent();
+    void clockText_data();
+    void clockText();
+    void equalizerBars();
+    void equalizerTicksOnlyWhilePlayingAndShown();
+    void surfaceFollowsThePresentationFlags();
+    void clickOnTheNotchOpensThePreview();
+    void pinAndMinimize();
+    void tabSwitch();
+    void appearanceAndDirectionReachTheWholeTree();
+    void previewCards();
+    void previewMusicCardWithoutTrack();
+    void previewPin();
+};
+
+void TestRootView::collapsedContent_data()
+{
+    QTest::addColumn<bool>("notched");
+    QTest::addColumn<QList<NotchActivity>>("activities");
+    QTest::addColumn<NyroWingItem::Kind>("left");
+    QTest::addColumn<QString>("leftLabel");
+    QTest::addColumn<NyroWingItem::Kind>("right");
+    QTest::addColumn<QString>("rightLabel");
+
+    using A = NotchActivity;
+    QTest::newRow("notch, nothing going on") << true << QList<A>{} << Kind::empty << "" << Kind::empty << "";
+    QTest::newRow("no notch, nothing going on")
+        << false << QList<A>{} << Kind::brand << "DALMEROT NYRO" << Kind::empty << "";
+    QTest::newRow("notch, music and a download")
+        << true << QList<A>{A::music(), A::downloads(1)} << Kind::activity << "Playing" << Kind::activity << "1 loading";
+    QTest::newRow("notch, music alone")
+        << true << QList<A>{A::music()} << Kind::activity << "Playing" << Kind::equalizerTitle << "Track";
+    QTest::newRow("no notch, music alone")
+        << false << QList<A>{A::music()} << Kind::activity << "Playing" << Kind::equalizer << "";
+    QTest::newRow("notch, shelf alone") << true << QList<A>{A::shelf(3)} << Kind::activity << "3 files" << Kind::empty << "";
+    // Only the first two of three are shown.
+    QTest::newRow("three activities")
+        << false << QList<A>{A::focus(), A::tasks(2), A::calendar(1)} << Kind::activity << "12:34" << Kind::activity
+        << "2 to-dos";
+    QTest::newRow("calendar soon") << true << QList<A>{A::calendar(2), A::shelf(1)} << Kind::activity << "2 soon"
+                                   << Kind::activity << "1 files";
+}
+
+void TestRootView::collapsedContent()
+{
+    QFETCH(bool, notched);
+    QFETCH(QList<NotchActivity>, activities);
+    const auto c = NyroCollapsedContent::make(notched, activities, true, QStringLiteral("Track"), 754);
+    QTEST(c.left.kind, "left");
+    QTEST(c.left.label, "leftLabel");
+    QTEST(c.right.kind, "right");
+    QTEST(c.right.label, "rightLabel");
+}
+
+void TestRootView::clockText_data()
+{
+    QTest::addColumn<int>("seconds");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("12:34") << 754 << "12:34";
+    QTest::newRow("00:05") << 5 << "00:05";
+    QTest::newRow("minutes not capped") << 5400 << "90:00";
+    QTest::newRow("00:59") << 59 << "00:59";
+    QTest::newRow("never negative") << -3 << "00:00";
+}
+
+void TestRootView::clockText()
+{
+    QFETCH(int, seconds);
+    QTEST(NyroCollapsedContent::minutesSeconds(seconds), "text");
+}
+
+void TestRootView::equalizerBars()
+{
+    using E = NyroEqualizer;
+    const std::array<double, 4> rest = {3, 3, 3, 3};
+    QCOMPARE(E::barHeights(false, true, 5.0), rest);
+    QCOMPARE(E::barHeights(true, false, 5.0), rest);
+    QCOMPARE(E::barHeights(true, true, 0.0), rest);
+    // Bar i reaches its peak one leg (0.32 + 0.06·i s) after its delay (0.1·i s), then swings back.
+    for (int i = 0; i < 4; ++i) {
+        const double peakAt = 0.1 * i + 0.32 + 0.06 * i;
+        QCOMPARE(E::barHeights(true, true, peakAt)[i], E::peakHeights[i]);
+        QCOMPARE(E::barHeights(true, true, peakAt + 0.32 + 0.06 * i)[i], 3.0);
+    }
+}
+
+void TestRootView::equalizerTicksOnlyWhilePlayingAndShown()
+{
+    NyroEqualizer eq;
+    eq.show();
+    QVERIFY(!eq.isTicking());
+    eq.setPlaying(true);
+    QVERIFY(eq.isTicking());
+    eq.hide();
+    QVERIFY(!eq.isTicking());
+    eq.show();
+    QVERIFY(eq.isTicking());
+    eq.setPlaying(false);
+    QVERIFY(!eq.isTicking());
+}
+
+void TestRootView::surfaceFollowsThePresentationFlags()
+{
+    Rig rig;
+    NyroRootView root(&rig.store);
+    root.resize(1000, 500);
+    root.show();
+    QCOMPARE(root.currentSurface(), static_cast<QWidget *>(root.collapsedView()));
+    QCOMPARE(root.collapsedView()->geometry(), QRect((1000 - 240) / 2, 0, 240, 40));
+
+    rig.store.showPreview();
+    QCOMPARE(root.presentation(), NyroRootView::Presentation::preview);
+    QVERIFY(root.previewView());
+    QCOMPARE(root.previewView()->geometry(), QRect(90, 0, 820, 165));
+    QTRY_VERIFY(!root.isTransitioning());
+    QVERIFY(root.collapsedView()->isHidden());
+
+    rig.store.showTab(NyroTab::shelf);
+    QCOMPARE(root.presentation(), NyroRootView::Presentation::expanded);
+    QCOMPARE(root.expandedView()->size(), QSize(684, 435));
+    QTRY_VERIFY(!root.isTransitioning());
+    QTRY_VERIFY(!root.previewView()); // the preview lives only while shown
+
+    rig.store.dismissPanel();
+    QTRY_VERIFY(!root.isTransitioning());
+    QCOMPARE(root.currentSurface(), static_cast<QWidget *>(root.collapsedView()));
+    QTRY_VERIFY(!root.expandedView());
+}
+
+void TestRootView::clickOnTheNotchOpensThePreview()
+{
+    Rig rig;
+    NyroRootView root(&rig.store);
+    root.resize(240, 40);
+    root.show();
+    NyroCollapsedView *notch = root.collapsedView();
+    // The bottom corners are outside the notch's shape: no preview.
+    QTest::mouseClick(notch, Qt::LeftButton, {}, QPoint(0, 39));
+    QVERIFY(!rig.store.preview());
+    QTest::mouseClick(notch, Qt::LeftButton, {}, QPoint(120, 20));
+    QVERIFY(rig.store.preview());
+}
+
+void TestRootView::pinAndMinimize()
+{
+    Rig rig;
+    rig.store.showTab(NyroTab::media);
+    NyroRootView root(&rig.store);
+    root.resize(684, 435);
+    root.show();
+    NyroIconButton *pin = root.expandedView()->header()->pinButton();
+    QCOMPARE(pin->symbol(), QStringLiteral("pin"));
+    QVERIFY(!pin->active());
+    QTest::mouseClick(pin, Qt::LeftButton);
+    QVERIFY(rig.store.pinned());
+    QCOMPARE(pin->symbol(), QStringLiteral("pin.fill"));
+    QVERIFY(pin->active());
+
+    QTest::mouseClick(root.expandedView()->header()->minimizeButton(), Qt::LeftButton);
+    QVERIFY(!rig.store.pinned());
+    QVERIFY(!rig.store.expanded());
+    QVERIFY(!rig.store.preview());
+}
+
+void TestRootView::tabSwitch()
+{
+    Rig rig;
+    rig.store.setLanguageSelection(QStringLiteral("ar"));
+    rig.store.showTab(NyroTab::media);
+    NyroRootView root(&rig.store);
+    root.resize(684, 435);
+    root.show();
+    NyroExpandedView *panel = root.expandedView();
+    NyroTabButton *focus = panel->tabBar()->button(NyroTab::focus);
+    QCOMPARE(focus->toolTip(), QStringLiteral("Focus")); // English whatever the language
+
+    QPointer<QWidget> before = panel->content()->currentView();
+    QTest::mouseClick(focus, Qt::LeftButton);
+    QCOMPARE(rig.store.selectedTab(), NyroTab::focus);
+    QCOMPARE(panel->content()->currentTab(), NyroTab::focus);
+    // Both views are on screen while they cross-fade, then the old one is gone.
+    QVERIFY(before);
+    QTRY_VERIFY(!before);
+    QTRY_COMPARE(focus->selection(), 1.0);
+    QCOMPARE(panel->tabBar()->button(NyroTab::media)->selection(), 0.0);
+    QCOMPARE(focus->labelColour(), NyroPalette::paleGold());
+}
+
+void TestRootView::appearanceAndDirectionReachTheWholeTree()
+{
+    Rig rig;
+    rig.store.showTab(NyroTab::media);
+    NyroRootView root(&rig.store);
+    root.show();
+    QWidget *deep = root.expandedView()->header()->pinButton();
+    QVERIFY(!NyroPalette::isLight(deep));
+    QCOMPARE(deep->layoutDirection(), Qt::LeftToRight);
+
+    rig.store.setAppearance(QStringLiteral("Light"));
+    QVERIFY(NyroPalette::isLight(deep));
+    rig.store.setLanguageSelection(QStringLiteral("ur"));
+    QCOMPARE(deep->layoutDirection(), Qt::RightToLeft);
+    QCOMPARE(deep->locale().language(), QLocale::Urdu);
+    rig.store.setLanguageSelection(QStringLiteral("fr"));
+    QCOMPARE(deep->layoutDirection(), Qt::LeftToRight);
+}
+
+void TestRootView::previewCards()
+{
+    Rig rig;
+    NyroPreviewView preview(&rig.store);
+    QCOMPARE(preview.size(), QSize(820, 165));
+    QCOMPARE(preview.focusCard()->heading(), QStringLiteral("FOCUS"));
+    rig.store.setSecondsRemaining(5400);
+    QCOMPARE(preview.focusCard()->value(), QStringLiteral("90:00"));
+    rig.store.setIsTimerRunning(true);
+    QCOMPARE(preview.focusCard()->heading(), QStringLiteral("FOCUSING"));
+    QCOMPARE(preview.shelfCard()->value(), QStringLiteral("0 files"));
+    QCOMPARE(preview.calendarCard()->caption(), QStringLiteral("0 upcoming"));
+
+    // Each card and link opens its tab.
+    const QList<QPair<QAbstractButton *, NyroTab>> targets = {
+        {preview.focusCard(), NyroTab::focus},     {preview.shelfCard(), NyroTab::shelf},
+        {preview.calendarCard(), NyroTab::calendar}, {preview.links().at(0), NyroTab::media},
+        {preview.links().at(2), NyroTab::notes},   {preview.links().at(5), NyroTab::settings}};
+    for (const auto &[button, tab] : targets) {
+        rig.store.showPreview();
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(rig.store.selectedTab(), tab);
+        QVERIFY(rig.store.expanded());
+        QVERIFY(!rig.store.preview());
+    }
+    QCOMPARE(preview.links().at(3)->toolTip(), QStringLiteral("Open To-dos"));
+    QTest::mouseClick(preview.closeButton(), Qt::LeftButton);
+    QVERIFY(!rig.store.expanded());
+}
+
+void TestRootView::previewMusicCardWithoutTrack()
+{
+    Rig rig;
+    rig.store.setSelectedTab(NyroTab::settings);
+    NyroPreviewView preview(&rig.store);
+    NyroPreviewMusicCard *card = preview.musicCard();
+    QCOMPARE(card->shownTitle(), QStringLiteral("Your music"));
+    QCOMPARE(card->shownArtist(), QStringLiteral("Spotify & other players")); // the English table's wording
+    QCOMPARE(card->playPauseSymbol(), QStringLiteral("play.fill"));
+
+    rig.store.showPreview();
+    QTest::mouseClick(card->playPauseButton(), Qt::LeftButton);
+    QVERIFY(rig.store.preview()); // transport opens nothing
+    QTest::mouseClick(card->titleButton(), Qt::LeftButton);
+    QCOMPARE(rig.store.selectedTab(), NyroTab::media);
+    QVERIFY(rig.store.expanded());
+}
+
+void TestRootView::previewPin()
+{
+    Rig rig;
+    NyroPreviewView preview(&rig.store);
+    QCOMPARE(preview.pinButton()->toolTip(), QStringLiteral("Keep NYRO open"));
+    QTest::mouseClick(preview.pinButton(), Qt::LeftButton);
+    QVERIFY(rig.store.pinned());
+    QCOMPARE(preview.pinButton()->toolTip(), QStringLiteral("Unpin NYRO"));
+    QTest::mouseClick(preview.pinButton(), Qt::LeftButton);
+    QVERIFY(!rig.store.pinned());
+}
+
+QTEST_MAIN(TestRootView)
+#include "tst_rootview.moc"

@@ -1,0 +1,186 @@
+#include "ui/NyroIconButton.h"
+#include "ui/NyroLanguage.h"
+#include "ui/NyroPalette.h"
+#include "ui/NyroPanelMotion.h"
+#include "ui/NyroSymbols.h"
+#include "ui/NyroTopAttachedShape.h"
+
+#include <QRawFont>
+#include <QTest>
+
+class TestVisualLanguage : public QObject {
+    Q_OBJECT
+private slots:
+    void outlineRadiusIsCapped_data();
+    void outlineRadiusIsCapped();
+    void outlineHasSquareTopAndQuadraticBottom_data();
+    void outlineHasSquareTopAndQuadraticBottom();
+    void adaptiveColoursFollowTheAppearance();
+    void widgetsReadTheirAppearanceFromThePalette_data();
+    void widgetsReadTheirAppearanceFromThePalette();
+    void timingCurveIsTheCubicBezier();
+    void everyDesignSymbolHasAGlyph_data();
+    void everyDesignSymbolHasAGlyph();
+    void iconButtonStyles_data();
+    void iconButtonStyles();
+};
+
+void TestVisualLanguage::outlineRadiusIsCapped_data()
+{
+    QTest::addColumn<QSizeF>("size");
+    QTest::addColumn<double>("radius");
+    QTest::addColumn<double>("expected");
+    QTest::newRow("roomy") << QSizeF(684, 435) << 28.0 << 28.0;
+    QTest::newRow("narrow") << QSizeF(30, 200) << 28.0 << 15.0;
+    QTest::newRow("low") << QSizeF(240, 20) << 16.0 << 10.0;
+    QTest::newRow("empty") << QSizeF(0, 0) << 16.0 << 0.0;
+}
+
+void TestVisualLanguage::outlineRadiusIsCapped()
+{
+    QFETCH(QSizeF, size);
+    QFETCH(double, radius);
+    QFETCH(double, expected);
+    QCOMPARE(NyroTopAttachedShape{radius}.effectiveRadius(QRectF(QPointF(0, 0), size)), expected);
+}
+
+void TestVisualLanguage::outlineHasSquareTopAndQuadraticBottom_data()
+{
+    QTest::addColumn<QRectF>("rect");
+    QTest::addColumn<double>("radius");
+    QTest::newRow("expanded") << QRectF(0, 0, 684, 435) << 28.0;
+    QTest::newRow("preview, offset") << QRectF(10, 5, 820, 165) << 22.0;
+    QTest::newRow("notch") << QRectF(0, 0, 240, 40) << 11.0;
+}
+
+void TestVisualLanguage::outlineHasSquareTopAndQuadraticBottom()
+{
+    QFETCH(QRectF, rect);
+    QFETCH(double, radius);
+    const QPainterPath path = NyroTopAttachedShape{radius}.path(rect);
+    QCOMPARE(path.boundingRect(), rect);
+    // Square top corners: the very corner pixels are inside.
+    QVERIFY(path.contains(rect.topLeft() + QPointF(0.25, 0.25)));
+    QVERIFY(path.contains(rect.topRight() + QPointF(-0.25, 0.25)));
+    // Rounded bottom corners: the corner points are cut away.
+    QVERIFY(!path.contains(rect.bottomLeft() + QPointF(0.5, -0.5)));
+    QVERIFY(!path.contains(rect.bottomRight() + QPointF(-0.5, -0.5)));
+    // A quadratic corner passes r/4 from both edges at its middle; a circular arc would pass
+    // 0.293 r away, so this point lies inside the quadratic corner and outside a circular one.
+    const double d = radius * 0.27;
+    QVERIFY(path.contains(QPointF(rect.right() - d, rect.bottom() - d)));
+    QVERIFY(path.contains(QPointF(rect.left() + d, rect.bottom() - d)));
+    QVERIFY(!path.contains(QPointF(rect.right() - radius * 0.22, rect.bottom() - radius * 0.22)));
+}
+
+void TestVisualLanguage::adaptiveColoursFollowTheAppearance()
+{
+    using namespace NyroPalette;
+    QCOMPARE(ivory(true), QColor::fromRgbF(0.18f, 0.15f, 0.13f));
+    QCOMPARE(ivory(false), QColor::fromRgbF(0.973f, 0.955f, 0.929f));
+    QCOMPARE(muted(true), QColor::fromRgbF(0.44f, 0.41f, 0.38f));
+    QCOMPARE(muted(false), QColor::fromRgbF(0.68f, 0.66f, 0.65f));
+    QCOMPARE(panel(true), QColor::fromRgbF(0.91f, 0.89f, 0.86f));
+    QCOMPARE(panel(false), QColor::fromRgbF(0.11f, 0.105f, 0.11f));
+    QCOMPARE(contrast(true), QColor(Qt::black));
+    QCOMPARE(contrast(false), QColor(Qt::white));
+    // The accents are one colour in both appearances, through the tone lookup too.
+    for (Tone tone : {Tone::gold, Tone::paleGold, Tone::bronze, Tone::base})
+        QCOMPARE(colour(tone, true), colour(tone, false));
+    QCOMPARE(colour(Tone::gold, false), QColor::fromRgbF(0.816f, 0.682f, 0.522f));
+    QCOMPARE(alpha(paleGold(), 0.45).alphaF(), 0.45f);
+}
+
+void TestVisualLanguage::widgetsReadTheirAppearanceFromThePalette_data()
+{
+    QTest::addColumn<bool>("light");
+    QTest::newRow("light") << true;
+    QTest::newRow("dark") << false;
+}
+
+void TestVisualLanguage::widgetsReadTheirAppearanceFromThePalette()
+{
+    QFETCH(bool, light);
+    QWidget root;
+    auto *child = new QWidget(&root);
+    auto *grandchild = new QWidget(child);
+    root.setPalette(NyroPalette::qtPalette(light));
+    QCOMPARE(NyroPalette::isLight(grandchild), light);
+    root.setPalette(NyroPalette::qtPalette(!light));
+    QCOMPARE(NyroPalette::isLight(grandchild), !light);
+}
+
+void TestVisualLanguage::timingCurveIsTheCubicBezier()
+{
+    const QEasingCurve curve = NyroPanelMotion::timingCurve();
+    QCOMPARE(curve.valueForProgress(0), 0.0);
+    QCOMPARE(curve.valueForProgress(1), 1.0);
+    // Points of the Bézier (0,0) (0.2,0.74) (0.2,1) (1,1), evaluated directly.
+    for (double s : {0.1, 0.3, 0.5, 0.8}) {
+        const double u = 1 - s;
+        const double x = 3 * u * u * s * 0.2 + 3 * u * s * s * 0.2 + s * s * s;
+        const double y = 3 * u * u * s * 0.74 + 3 * u * s * s * 1.0 + s * s * s;
+        QVERIFY2(qAbs(curve.valueForProgress(x) - y) < 0.01, qPrintable(QString::number(s)));
+    }
+    QCOMPARE(NyroPanelMotion::viewAnimation(false).durationMs, 280);
+    QCOMPARE(NyroPanelMotion::viewAnimation(true).durationMs, 340);
+}
+
+void TestVisualLanguage::everyDesignSymbolHasAGlyph_data()
+{
+    QTest::addColumn<QString>("name");
+    // Every symbol name the panel's views and tabs use.
+    const char *names[] = {
+        "music.note", "tray.full", "doc.on.clipboard", "note.text", "checkmark.circle", "timer", "calendar",
+        "arrow.down.circle", "camera", "gearshape", "pin", "pin.fill", "chevron.up", "chevron.left",
+        "chevron.right", "circle.hexagongrid", "waveform", "circle.dotted", "square.grid.2x2", "arrow.up.right",
+        "arrow.down", "tray", "tray.full.fill", "tray.and.arrow.down", "tray.and.arrow.down.fill", "play.fill",
+        "pause.fill", "forward.end.fill", "backward.end.fill", "plus", "xmark", "folder", "trash", "doc.on.doc",
+        "arrow.clockwise", "arrow.counterclockwise", "checkmark.circle.fill", "circle", "circle.dashed",
+        "info.circle", "hand.raised", "moon.zzz.fill", "calendar.badge.plus", "calendar.badge.clock", "mappin",
+        "camera.slash", "video.badge.waveform"};
+    for (const char *n : names)
+        QTest::newRow(n) << QString::fromLatin1(n);
+}
+
+void TestVisualLanguage::everyDesignSymbolHasAGlyph()
+{
+    QFETCH(QString, name);
+    QVERIFY(NyroSymbols::fontAvailable());
+    const auto glyph = NyroSymbols::glyph(name);
+    QVERIFY2(glyph.has_value(), qPrintable(name));
+    const QRawFont raw = QRawFont::fromFont(NyroSymbols::font(14));
+    QVERIFY(raw.isValid());
+    QVERIFY2(raw.supportsCharacter(glyph->codepoint), qPrintable(glyph->ligature));
+}
+
+void TestVisualLanguage::iconButtonStyles_data()
+{
+    QTest::addColumn<bool>("active");
+    QTest::addColumn<bool>("light");
+    QTest::newRow("inactive, dark") << false << false;
+    QTest::newRow("inactive, light") << false << true;
+    QTest::newRow("active, dark") << true << false;
+    QTest::newRow("active, light") << true << true;
+}
+
+void TestVisualLanguage::iconButtonStyles()
+{
+    QFETCH(bool, active);
+    QFETCH(bool, light);
+    QWidget root;
+    root.setPalette(NyroPalette::qtPalette(light));
+    int presses = 0;
+    auto *button = new NyroIconButton(QStringLiteral("pin"), active, QStringLiteral("Keep NYRO open"),
+                                      [&presses] { ++presses; }, &root);
+    QCOMPARE(button->size(), QSize(34, 32));
+    QCOMPARE(button->glyphColour(),
+             active ? NyroPalette::paleGold() : NyroPalette::alpha(NyroPalette::ivory(light), 0.8));
+    QCOMPARE(button->toolTip(), NyroLanguage::text(QStringLiteral("Keep NYRO open")));
+    root.show();
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(presses, 1);
+}
+
+QTEST_MAIN(TestVisualLanguage)
+#include "tst_visuallanguage.moc"
