@@ -101,6 +101,23 @@ private slots:
         }
     }
 
+    void withoutABusEverythingIsQuiet()
+    {
+        NyroMprisBridge bridge(QDBusConnection(u"nyro-no-such-connection"_s));
+        QVERIFY(!bridge.isAvailable());
+        int calls = 0;
+        bool empty = false;
+        bridge.fetchNowPlaying([&](std::optional<QVariantMap> info) {
+            ++calls;
+            empty = !info.has_value();
+        });
+        QCOMPARE(calls, 0);
+        QTRY_COMPARE(calls, 1);
+        QVERIFY(empty);
+        bridge.sendMediaCommand(NyroMediaBridge::togglePlayPauseCommand);
+        QCOMPARE(bridge.callsMade(), quint64(0));
+    }
+
     // Any suffix is a player, a browser's per-process name included, and a process owning two names
     // is one player; it is forgotten as soon as it leaves the bus.
     void followsAPlayerUntilItLeaves_data()

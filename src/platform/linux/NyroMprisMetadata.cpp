@@ -101,8 +101,18 @@ QUrl artUrl(const QVariant &value)
         return {};
     const QUrl url(value.toString());
     const QString scheme = url.scheme().toLower();
-    if (scheme == u"http" || scheme == u"https")
-        return url.host().isEmpty() ? QUrl() : url;
+    if (scheme == u"http" || scheme == u"https") {
+        if (url.host().isEmpty())
+            return {};
+        // Spotify has named covers on open.spotify.com, which answers 404; the image host has them.
+        if (url.host() == u"open.spotify.com" && url.path().startsWith(u"/image/")) {
+            QUrl image = url;
+            image.setScheme(u"https"_s);
+            image.setHost(u"i.scdn.co"_s);
+            return image;
+        }
+        return url;
+    }
     // A file on this machine: no host but (at most) localhost.
     if (scheme == u"file" && (url.host().isEmpty() || url.host() == u"localhost") && !url.path().isEmpty())
         return url;
