@@ -33,13 +33,14 @@ void TestShelfDrag::tileDraggedToAnotherProgram()
 
     NyroShelfView view(&store);
     view.setPalette(NyroPalette::qtPalette(false));
-    view.setGeometry(40, 300, 640, 280);
+    // Below the lowest frame the panel takes, so no panel of another test covers the way.
+    view.setGeometry(40, 520, 640, 280);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
 
     QProcess target;
     target.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    target.start(QStringLiteral(NYRO_TEST_TOOLS_DIR "/nyro_drop_target"), {"900", "300"});
+    target.start(QStringLiteral(NYRO_TEST_TOOLS_DIR "/nyro_drop_target"), {"900", "560"});
     QVERIFY(target.waitForStarted());
     QByteArray output;
     QTRY_VERIFY((output += target.readAllStandardOutput()).contains("ready"));
@@ -47,7 +48,7 @@ void TestShelfDrag::tileDraggedToAnotherProgram()
     // Press on the tile, then move in steps: one jump does not start a drag on X11.
     NyroShelfTile *tile = view.tiles().first();
     const QPoint from = tile->mapToGlobal(tile->rect().center());
-    const QPoint to(1000, 375);
+    const QPoint to(1000, 635);
     QStringList script{QStringLiteral("xdotool mousemove %1 %2; sleep 0.2; xdotool mousedown 1").arg(from.x()).arg(from.y())};
     for (int step = 1; step <= 8; ++step) {
         const QPoint at = from + (to - from) * step / 8;
