@@ -1,0 +1,310 @@
+// Figures for the panel window: the cost of one hover check, the idle CPU of the running program,
+// the frame rate of the open and close animations, and resident memory with every tab built.
+//
+// Window figures need an X server (DISPLAY); without one they are skipped. NYRO_BENCH_IDLE_SECONDS
+// shortens the 60-second idle measurement.
+#include "PanelHarness.h"
+#include "core/NyroStore.h"
+#include "panel/NyroFileDropHostingView.h"
+#include "panel/NyroPanel.h"
+#include "panel/NyroWindowController.h"
+#include "platform/linux/NyroQtScreens.h"
+#include "platform/linux/NyroSystemClock.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QPropertyAnimation>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+void print(const char *format, auto... args)
+{
+    std::printf(format, args...);
+    std::fflush(stdout);
+}
+
+class EventCounter : public QObject {
+public:
+    EventCounter(QObject *target, std::initializer_list<QEvent::Type> types) : m_types(types)
+    {
+        target->installEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (m_types.contains(e->type()))
+            ++count;
+        return false;
+    }
+    int count = 0;
+
+private:
+    QList<QEvent::Type> m_types;
+};
+
+// --- One hover check when nothing changes
+
+void benchHoverCheck()
+{
+    struct Case {
+        const char *name;
+        bool notched;
+        QPointF pointer;
+        bool preview;
+    };
+    const Case cases[] = {{"imitated notch, collapsed, pointer away", false, PanelHarness::away, false},
+                          {"imitated notch, preview, pointer over it", false, QPointF(500, 120), true},
+                          {"notch with wings, collapsed, pointer away", true, PanelHarness::away, false}};
+    for (const Case &c : cases) {
+        PanelHarness h(c.notched ? FakeScreens::notched(QRectF(0, 0, 1512, 982), 664.5, 849.5, 31.6)
+                                 : FakeScreens::plain(QRectF(0, 0, 1512, 982)));
+        EventCounter geometry(h.controller->panel(), {QEvent::Move, QEvent::Resize});
+        if (c.notched) {
+            // Wings make every check count the live activities.
+            h.store->setDownloads({NyroDownload{"/tmp/a.part", "a.part", h.env.clock->now(), true}});
+            h.store->setTasks({NyroTask{QUuid::createUuid(), "one", false}});
+            h.check();
+            h.settle();
+        }
+        h.pointAt(c.pointer);
+        if (c.preview) {
+            h.store->showPreview();
+            h.check();
+            h.settle();
+        }
+        for (int i = 0; i < 1000; ++i) // warm up
+            h.controller->checkMouse();
+        const int calls = h.controller->windowCallCount();
+        const int events = geometry.count;
+        constexpr int rounds = 200000;
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < rounds; ++i)
+            h.controller->checkMouse();
+        const double ns = double(timer.nsecsElapsed()) / rounds;
+        print("hover check, %s: %.0f ns per check (target < 10000), window calls %d, moves/resizes %d\n", c.name, ns,
+              h.controller->windowCallCount() - calls, geometry.count - events);
+    }
+
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        constexpr int rounds = 2000;
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < rounds; ++i)
+            (void)QCursor::pos();
+        print("real pointer read (X server round trip): %.1f us\n", double(timer.nsecsElapsed()) / rounds / 1000.0);
+    }
+}
+
+// --- Frames drawn during the open and close animations
+
+struct LivePanel {
+    LivePanel()
+    {
+        NyroPlatform platform = env.platform();
+        platform.clock = std::make_shared<NyroSystemClock>();
+        platform.screens = std::make_shared<NyroQtScreens>();
+        store = std::make_unique<NyroStore>(platform);
+        controller = std::make_unique<NyroWindowController>(store.get());
+        controller->hoverTimer()->stop(); // the bench moves the panel itself
+    }
+    ~LivePanel()
+    {
+        controller.reset();
+        store.reset();
+    }
+    NyroTestPlatform env;
+    std::unique_ptr<NyroStore> store;
+    std::unique_ptr<NyroWindowController> controller;
+};
+
+void benchAnimations()
+{
+    LivePanel live;
+    NyroPanel *panel = live.controller->panel();
+    QTest::qWaitForWindowExposed(panel);
+    QTest::qWait(300);
+    EventCounter paints(live.controller->hosting(), {QEvent::Paint});
+    EventCounter resizes(panel, {QEvent::Resize});
+    QPropertyAnimation *animation = live.controller->frameAnimation();
+
+    struct Step {
+        const char *name;
+        std::function<void()> go;
+    };
+    const Step steps[] = {
+        {"open to preview (0.28 s)", [&] { live.store->showPreview(); }},
+        {"close from preview (0.34 s)", [&] { live.store->dismissPanel(); }},
+        {"open to expanded (0.28 s)", [&] { live.store->showTab(NyroTab::media); }},
+        {"close from expanded (0.34 s)", [&] { live.store->dismissPanel(); }},
+    };
+    constexpr int repeats = 5;
+    for (const Step &step : steps) {
+        double fpsSum = 0, fpsMin = 1e9;
+        for (int r = 0; r < repeats; ++r) {
+            // Alternate open and close: each run starts from the other end.
+            if (r > 0) {
+                const bool opening = step.name[0] == 'o';
+                if (opening)
+                    live.store->dismissPanel();
+                else if (QByteArray(step.name).contains("expanded"))
+                    live.store->showTab(NyroTab::media);
+                else
+                    live.store->showPreview();
+                live.controller->synchronizeFrame();
+                QSignalSpy done(animation, &QAbstractAnimation::finished);
+                done.wait(2000);
+                QTest::qWait(200);
+            }
+            const int paintsBefore = paints.count, resizesBefore = resizes.count;
+            QSignalSpy finished(animation, &QAbstractAnimation::finished);
+            QElapsedTimer timer;
+            timer.start();
+            step.go();
+            live.controller->synchronizeFrame();
+            finished.wait(3000);
+            const double seconds = timer.nsecsElapsed() / 1e9;
+            QCoreApplication::processEvents(); // the last frame's paint
+            const double fps = (paints.count - paintsBefore) / seconds;
+            fpsSum += fps;
+            fpsMin = std::min(fpsMin, fps);
+            if (r == repeats - 1)
+                print("animation %s: %.0f fps mean, %.0f min over %d runs (target >= 50); %d window resizes in the "
+                      "last run, %.3f s\n",
+                      step.name, fpsSum / repeats, fpsMin, repeats, resizes.count - resizesBefore, seconds);
+        }
+    }
+}
+
+// --- Resident memory after every tab was shown once (run in a fresh process)
+
+qint64 residentKiB(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+int tabsChild()
+{
+    LivePanel live;
+    QTest::qWaitForWindowExposed(live.controller->panel());
+    live.controller->setExpanded(true);
+    QTest::qWait(400);
+    for (NyroTab tab : NyroTabs::allCases) {
+        live.store->setSelectedTab(tab);
+        QTest::qWait(300);
+    }
+    QTest::qWait(500);
+    print("%lld\n", residentKiB(getpid()));
+    return 0;
+}
+
+void benchMemory()
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {"--tabs"});
+    if (!child.waitForFinished(60000)) {
+        print("resident memory: the child did not finish\n");
+        child.kill();
+        return;
+    }
+    const qint64 kib = child.readAllStandardOutput().trimmed().toLongLong();
+    print("resident memory after showing every tab once: %.1f MB (target < 90)\n", kib / 1024.0);
+}
+
+// --- Idle CPU of the real program, collapsed
+
+qint64 cpuTicks(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = stat.readAll();
+    // Fields after the command name, which is in parentheses and may hold spaces.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return fields.value(11).toLongLong() + fields.value(12).toLongLong(); // utime + stime
+}
+
+void benchIdleCpu()
+{
+    const QString program = QStringLiteral(NYRO_BINARY_DIR "/nyro");
+    if (!QFile::exists(program)) {
+        print("idle CPU: %s not built, skipped\n", qPrintable(program));
+        return;
+    }
+    const int seconds = qEnvironmentVariableIsSet("NYRO_BENCH_IDLE_SECONDS")
+                            ? qEnvironmentVariableIntValue("NYRO_BENCH_IDLE_SECONDS")
+                            : 60;
+    QTemporaryDir sandbox;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+        const QString dir = sandbox.filePath(QString::fromLatin1(name));
+        QDir().mkpath(dir);
+        QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        env.insert(QString::fromLatin1(name), dir);
+    }
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    QProcess::execute(QStringLiteral("xdotool"), {"mousemove", "100", "800"});
+
+    QProcess nyro;
+    nyro.setProcessEnvironment(env);
+    nyro.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    nyro.setStandardOutputFile(QProcess::nullDevice());
+    nyro.start(program);
+    if (!nyro.waitForStarted()) {
+        print("idle CPU: nyro did not start\n");
+        return;
+    }
+    QTest::qWait(4000); // start-up done
+    const qint64 pid = nyro.processId();
+    const qint64 before = cpuTicks(pid);
+    QElapsedTimer wall;
+    wall.start();
+    QTest::qWait(seconds * 1000);
+    const qint64 after = cpuTicks(pid);
+    const double elapsed = wall.nsecsElapsed() / 1e9;
+    const double percent = double(after - before) / sysconf(_SC_CLK_TCK) / elapsed * 100.0;
+    print("idle CPU of nyro, collapsed, over %.0f s: %.2f %% of one core (target < 0.5); resident %.1f MB\n",
+          elapsed, percent, residentKiB(pid) / 1024.0);
+    nyro.terminate();
+    if (!nyro.waitForFinished(5000))
+        nyro.kill();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    else if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    if (app.arguments().contains(QStringLiteral("--tabs")))
+        return tabsChild();
+
+    benchHoverCheck();
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        print("animations, memory and idle CPU: no X server, skipped\n");
+        return 0;
+    }
+    benchAnimations();
+    benchMemory();
+    benchIdleCpu();
+    return 0;
+}
