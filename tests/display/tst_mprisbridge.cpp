@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -68,6 +69,17 @@ class TestMprisBridge : public QObject {
             platform.scriptRunner = std::make_shared<NyroLinuxScriptRunner>();
             platform.workspace = std::make_shared<RecordingWorkspace>();
             service = std::make_unique<MediaService>(platform);
+        }
+
+        // Waits for two refreshes that end after this call: the second one began after it, so it read
+        // whatever the players showed at the call. Every refresh assigns the title.
+        bool settle()
+        {
+            QSignalSpy titles(service.get(), &MediaService::titleChanged);
+            return QTest::qWaitFor([&] {
+                service->refresh();  // ignored while one is under way
+                return titles.count() >= 2;
+            }, 15000);
         }
     };
 
@@ -170,9 +182,8 @@ private slots:
 
         // The first one changes its track while paused: the playing one still wins.
         QVERIFY(first.send(track(u"First again"_s)));
-        QTest::qWait(300);
-        rig.service->refresh();
-        QTRY_COMPARE(rig.service->title(), u"Second"_s);
+        QVERIFY(rig.settle());
+        QCOMPARE(rig.service->title(), u"Second"_s);
 
         QVERIFY(second.send(u"status Paused"_s));
         QVERIFY(first.send(u"status Playing"_s));
@@ -242,15 +253,13 @@ private slots:
         if (!rate.isEmpty())
             QVERIFY(player.send(u"rate "_s + rate));
         QVERIFY(player.send(status.isEmpty() ? u"status"_s : u"status "_s + status));
+        QVERIFY(rig.settle());
         if (title.isEmpty()) {
-            QTest::qWait(300);
-            rig.service->refresh();
-            QTest::qWait(300);
             QVERIFY(!rig.service->hasTrack());
             QCOMPARE(rig.service->title(), u"Nothing playing"_s);
         } else {
-            QTRY_COMPARE(rig.service->title(), title);
-            QTRY_COMPARE(rig.service->isPlaying(), playing);
+            QCOMPARE(rig.service->title(), title);
+            QCOMPARE(rig.service->isPlaying(), playing);
             QCOMPARE(rig.service->artist(), artist);
             QCOMPARE(rig.service->album(), album);
         }
@@ -320,17 +329,13 @@ private slots:
             QTRY_COMPARE(colourOf(rig.service->artwork()), colour);
             // Quiet refreshes reuse the cover: nothing is loaded again.
             const int loads = rig.bridge->artworkLoads();
-            for (int i = 0; i < 3; ++i) {
-                rig.service->refresh();
-                QTest::qWait(100);
-            }
+            QVERIFY(rig.settle());
             QCOMPARE(rig.bridge->artworkLoads(), loads);
             QCOMPARE(colourOf(rig.service->artwork()), colour);
         } else {
-            for (int i = 0; i < 3; ++i) {
-                rig.service->refresh();
-                QTest::qWait(200);
-            }
+            QVERIFY(rig.settle());
+            QTest::qWait(200);
+            QVERIFY(rig.settle());
             QVERIFY(rig.service->artwork().isNull());
             QCOMPARE(rig.service->title(), u"A"_s);
             QVERIFY(server.hugeBytesSent() < LoopbackHttpServer::hugeSize / 4);
