@@ -16,7 +16,12 @@ NyroEqualizer::NyroEqualizer(QWidget *parent) : QWidget(parent), m_clock(new QVa
     m_clock->setEndValue(1.0);
     m_clock->setDuration(1000);
     m_clock->setLoopCount(-1);
-    connect(m_clock, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    connect(m_clock, &QVariantAnimation::valueChanged, this, [this] {
+        if (m_lastFrame.isValid() && m_lastFrame.elapsed() < frameInterval)
+            return;
+        m_lastFrame.start();
+        update();
+    });
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 

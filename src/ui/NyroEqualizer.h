@@ -44,5 +44,7 @@ private:
     bool m_playing = false;
     bool m_animating = false;
     QElapsedTimer m_since;
+    QElapsedTimer m_lastFrame;
+    static constexpr int frameInterval = 33; // ms
     QVariantAnimation *m_clock;
 };

@@ -67,7 +67,7 @@ NyroExpandedView::NyroExpandedView(NyroStore *store, QWidget *parent) : QWidget(
 void NyroExpandedView::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    NyroLiquidBackdrop{NyroTopAttachedShape{cornerRadius}, NyroPalette::isLight(this)}.paint(p, QRectF(rect()));
+    m_backdrop.paint(p, this, cornerRadius);
 }
 
 void NyroExpandedView::resizeEvent(QResizeEvent *)

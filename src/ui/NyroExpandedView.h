@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/NyroLiquidBackdrop.h"
+
 #include <QWidget>
 
 class NyroStore;
@@ -43,4 +45,5 @@ private:
     NyroTabContentHost *m_content;
     NyroPanelFooter *m_footer;
     NyroPanelOutline *m_outline;
+    NyroBackdropCache m_backdrop;
 };

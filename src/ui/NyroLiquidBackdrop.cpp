@@ -2,6 +2,8 @@
 
 #include "ui/NyroPalette.h"
 
+#include <QWidget>
+
 #include <QLinearGradient>
 #include <QPainter>
 
@@ -25,4 +27,28 @@ void NyroLiquidBackdrop::paint(QPainter &painter, const QRectF &rect) const
     sheen.setColorAt(1.0, alpha(Qt::black, isLight ? 0.015 : 0.085));
     painter.fillPath(path, sheen);
     painter.restore();
+}
+
+QPixmap NyroLiquidBackdrop::render(const QSize &size, double devicePixelRatio, Qt::LayoutDirection direction) const
+{
+    QPixmap pm(size * devicePixelRatio);
+    pm.setDevicePixelRatio(devicePixelRatio);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setLayoutDirection(direction);
+    paint(p, QRectF(QPointF(0, 0), QSizeF(size)));
+    return pm;
+}
+
+void NyroBackdropCache::paint(QPainter &painter, const QWidget *widget, double cornerRadius)
+{
+    const bool light = NyroPalette::isLight(widget);
+    const double dpr = widget->devicePixelRatioF();
+    if (m_pixmap.isNull() || m_pixmap.deviceIndependentSize() != QSizeF(widget->size()) ||
+        m_pixmap.devicePixelRatio() != dpr || m_light != light || m_direction != widget->layoutDirection()) {
+        m_light = light;
+        m_direction = widget->layoutDirection();
+        m_pixmap = NyroLiquidBackdrop{NyroTopAttachedShape{cornerRadius}, light}.render(widget->size(), dpr, m_direction);
+    }
+    painter.drawPixmap(0, 0, m_pixmap);
 }

@@ -3,6 +3,10 @@
 #include "ui/NyroGlass.h"
 #include "ui/NyroTopAttachedShape.h"
 
+#include <QPixmap>
+
+class QWidget;
+
 // The panel's glass: a material layer, a flat tint and a faint diagonal sheen, clipped to the
 // panel's outline. It draws only; it never takes the pointer.
 //
@@ -13,4 +17,18 @@ struct NyroLiquidBackdrop {
     NyroGlass::Material material = NyroGlass::Material::hudWindow;
 
     void paint(QPainter &painter, const QRectF &rect) const;
+    // The backdrop as a picture, for views that draw it often at one size.
+    QPixmap render(const QSize &size, double devicePixelRatio, Qt::LayoutDirection direction) const;
+};
+
+// Keeps the last rendered backdrop and renders anew only when its size, appearance, direction or
+// pixel ratio changed: the panel's frame animation repaints the whole surface every frame.
+class NyroBackdropCache {
+public:
+    void paint(QPainter &painter, const QWidget *widget, double cornerRadius);
+
+private:
+    QPixmap m_pixmap;
+    bool m_light = false;
+    Qt::LayoutDirection m_direction = Qt::LeftToRight;
 };

@@ -162,7 +162,7 @@ void NyroPreviewView::refresh()
 void NyroPreviewView::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    NyroLiquidBackdrop{NyroTopAttachedShape{cornerRadius}, NyroPalette::isLight(this)}.paint(p, QRectF(rect()));
+    m_backdrop.paint(p, this, cornerRadius);
 }
 
 void NyroPreviewView::resizeEvent(QResizeEvent *) { m_outline->setGeometry(rect()); }

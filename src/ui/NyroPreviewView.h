@@ -4,6 +4,8 @@
 
 #include <QDate>
 #include <QLocale>
+#include "ui/NyroLiquidBackdrop.h"
+
 #include <QWidget>
 
 class NyroStore;
@@ -65,4 +67,5 @@ private:
     NyroSurfaceButton *m_pin;
     NyroSurfaceButton *m_close;
     NyroPanelOutline *m_outline;
+    NyroBackdropCache m_backdrop;
 };

@@ -2,45 +2,26 @@
 
 #include "core/NyroStore.h"
 #include "ui/NyroCollapsedView.h"
+#include "ui/NyroCrossFade.h"
 #include "ui/NyroExpandedView.h"
 #include "ui/NyroLanguage.h"
 #include "ui/NyroPalette.h"
 #include "ui/NyroPanelMotion.h"
 #include "ui/NyroPreviewView.h"
+#include "ui/NyroTabContentHost.h"
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QGraphicsOpacityEffect>
-#include <QVariantAnimation>
-
-namespace {
-void setOpacity(QWidget *w, double opacity)
-{
-    if (!w)
-        return;
-    if (auto *e = qobject_cast<QGraphicsOpacityEffect *>(w->graphicsEffect()))
-        e->setOpacity(opacity);
-}
-} // namespace
 
 NyroRootView::NyroRootView(NyroStore *store, QWidget *parent)
-    : QWidget(parent), m_store(store), m_transition(new QVariantAnimation(this))
+    : QWidget(parent), m_store(store)
 {
     // The window controller owns the frame; this view only fills it, so it asks for nothing.
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    setAttribute(Qt::WA_TranslucentBackground);
     setAutoFillBackground(false);
 
     m_collapsed = new NyroCollapsedView(store, this);
-    m_transition->setStartValue(0.0);
-    m_transition->setEndValue(1.0);
-    connect(m_transition, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-        const double t = v.toDouble();
-        setOpacity(surface(m_presentation), t);
-        setOpacity(m_leaving, 1 - t);
-    });
-    connect(m_transition, &QVariantAnimation::finished, this, &NyroRootView::finishTransition);
-
+    m_fade = new NyroCrossFade(this);
     connect(store, &NyroStore::stateChanged, this, &NyroRootView::storeChanged);
     applyEnvironment(true);
     showPresentation(presentationOf(store->expanded(), store->preview()), false);
@@ -66,7 +47,7 @@ NyroExpandedView *NyroRootView::expandedView() const { return m_expanded; }
 
 QWidget *NyroRootView::currentSurface() const { return surface(m_presentation); }
 
-bool NyroRootView::isTransitioning() const { return m_transition->state() == QAbstractAnimation::Running; }
+bool NyroRootView::isTransitioning() const { return m_fade->isRunning(); }
 
 void NyroRootView::storeChanged()
 {
@@ -104,56 +85,48 @@ void NyroRootView::applyEnvironment(bool force)
 
 void NyroRootView::showPresentation(Presentation next, bool animated)
 {
-    m_transition->stop();
-    finishTransition();
-
+    m_fade->finish();
     const Presentation previous = m_presentation;
+    if (next == previous) {
+        if (QWidget *current = surface(next))
+            current->show();
+        return;
+    }
+    QWidget *outgoing = surface(previous);
+    if (previous == Presentation::expanded && m_expanded)
+        m_expanded->content()->settle();
+    const QPixmap before = animated && outgoing && outgoing->isVisible() ? outgoing->grab() : QPixmap();
+
     m_presentation = next;
     if (next == Presentation::preview && !m_preview)
         m_preview = new NyroPreviewView(m_store, this);
     if (next == Presentation::expanded && !m_expanded)
         m_expanded = new NyroExpandedView(m_store, this);
     placeSurfaces();
+    retire(outgoing);
 
     QWidget *incoming = surface(next);
-    QWidget *outgoing = previous == next ? nullptr : surface(previous);
-    m_leaving = outgoing;
-    if (animated && outgoing) {
-        // Opacity effects draw through an offscreen buffer: they exist only while the fade runs.
-        auto *in = new QGraphicsOpacityEffect(incoming);
-        in->setOpacity(0);
-        incoming->setGraphicsEffect(in);
-        outgoing->setGraphicsEffect(new QGraphicsOpacityEffect(outgoing));
+    if (before.isNull()) {
         incoming->show();
-        incoming->raise();
-        const auto motion = NyroPanelMotion::viewAnimation(next == Presentation::collapsed);
-        m_transition->setDuration(motion.durationMs);
-        m_transition->setEasingCurve(motion.curve);
-        m_transition->start();
-    } else {
-        incoming->show();
-        incoming->raise();
-        finishTransition();
+        return;
     }
+    incoming->hide();
+    const QPixmap after = incoming->grab();
+    const auto motion = NyroPanelMotion::viewAnimation(next == Presentation::collapsed);
+    m_fade->start(before, after, motion.durationMs, motion.curve, [guard = QPointer<QWidget>(incoming)] {
+        if (guard)
+            guard->show();
+    });
 }
 
-void NyroRootView::finishTransition()
+void NyroRootView::retire(QWidget *surface)
 {
+    if (!surface)
+        return;
     // The preview and the expanded panel exist only while shown; the notch stays.
-    if (m_leaving) {
-        if (m_leaving == m_collapsed) {
-            m_collapsed->hide();
-            m_collapsed->setGraphicsEffect(nullptr);
-        } else {
-            m_leaving->deleteLater();
-            m_leaving->hide();
-        }
-        m_leaving = nullptr;
-    }
-    if (QWidget *current = surface(m_presentation))
-        current->setGraphicsEffect(nullptr);
-    if (m_presentation != Presentation::collapsed)
-        m_collapsed->hide();
+    surface->hide();
+    if (surface != m_collapsed)
+        surface->deleteLater();
 }
 
 void NyroRootView::placeSurfaces()
@@ -171,4 +144,8 @@ void NyroRootView::placeSurfaces()
         place(m_expanded, m_expanded->size());
 }
 
-void NyroRootView::resizeEvent(QResizeEvent *) { placeSurfaces(); }
+void NyroRootView::resizeEvent(QResizeEvent *)
+{
+    placeSurfaces();
+    m_fade->setGeometry(rect());
+}

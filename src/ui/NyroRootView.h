@@ -7,7 +7,7 @@ class NyroStore;
 class NyroCollapsedView;
 class NyroPreviewView;
 class NyroExpandedView;
-class QVariantAnimation;
+class NyroCrossFade;
 
 // The one view of the panel window. It shows the surface the store's presentation flags ask for —
 // collapsed over the notch, the preview, or the expanded panel — each at its own size, centred at
@@ -27,7 +27,7 @@ public:
     NyroCollapsedView *collapsedView() const { return m_collapsed; }
     NyroPreviewView *previewView() const;
     NyroExpandedView *expandedView() const;
-    // The surface on screen once any transition has ended.
+    // The surface of the current presentation (hidden under the cross-fade while one runs).
     QWidget *currentSurface() const;
     bool isTransitioning() const;
 
@@ -38,17 +38,16 @@ private:
     void storeChanged();
     void applyEnvironment(bool force);
     void showPresentation(Presentation next, bool animated);
-    void finishTransition();
     void placeSurfaces();
     QWidget *surface(Presentation p) const;
+    void retire(QWidget *surface);
 
     NyroStore *m_store;
     Presentation m_presentation = Presentation::collapsed;
     NyroCollapsedView *m_collapsed;
     QPointer<NyroPreviewView> m_preview;
     QPointer<NyroExpandedView> m_expanded;
-    QPointer<QWidget> m_leaving;
-    QVariantAnimation *m_transition;
+    NyroCrossFade *m_fade;
     bool m_light = false;
     QString m_languageCode;
 };

@@ -22,6 +22,8 @@ void NyroSymbolView::setSymbol(const QString &symbol)
 
 void NyroSymbolView::setTone(NyroPalette::Tone tone, double opacity)
 {
+    if (m_tone == tone && m_opacity == opacity && !m_fixed.isValid())
+        return;
     m_tone = tone;
     m_opacity = opacity;
     m_fixed = QColor();
@@ -30,6 +32,8 @@ void NyroSymbolView::setTone(NyroPalette::Tone tone, double opacity)
 
 void NyroSymbolView::setColour(const QColor &colour)
 {
+    if (m_fixed == colour)
+        return;
     m_fixed = colour;
     update();
 }

@@ -6,12 +6,11 @@
 #include <QWidget>
 
 class NyroStore;
-class QGraphicsOpacityEffect;
-class QVariantAnimation;
+class NyroCrossFade;
 
 // The content area of the expanded panel: the view of the store's selected tab. A change of tab
-// cross-fades the old view out and the new one in over the tab switch animation; the old view is
-// destroyed when the fade ends.
+// cross-fades from the old view to the new one over the tab switch animation; the old view is
+// destroyed at once (its resources, such as the camera, end with it).
 class NyroTabContentHost : public QWidget {
     Q_OBJECT
 public:
@@ -19,17 +18,18 @@ public:
 
     QWidget *currentView() const { return m_current; }
     NyroTab currentTab() const { return m_tab; }
+    bool isFading() const;
+    // Ends a fade in flight, showing the new view.
+    void settle();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void show(NyroTab tab, bool animated);
-    void finishFade();
 
     NyroStore *m_store;
     NyroTab m_tab;
     QPointer<QWidget> m_current;
-    QPointer<QWidget> m_leaving;
-    QVariantAnimation *m_fade;
+    NyroCrossFade *m_fade;
 };

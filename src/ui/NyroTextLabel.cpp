@@ -45,6 +45,8 @@ QString NyroTextLabel::shownText() const { return m_isKey ? NyroLanguage::text(m
 
 void NyroTextLabel::setTone(NyroPalette::Tone tone, double opacity)
 {
+    if (m_tone == tone && m_opacity == opacity && !m_fixed.isValid())
+        return;
     m_tone = tone;
     m_opacity = opacity;
     m_fixed = QColor();
@@ -53,6 +55,8 @@ void NyroTextLabel::setTone(NyroPalette::Tone tone, double opacity)
 
 void NyroTextLabel::setColour(const QColor &colour)
 {
+    if (m_fixed == colour)
+        return;
     m_fixed = colour;
     update();
 }
@@ -64,6 +68,8 @@ QColor NyroTextLabel::currentColour() const
 
 void NyroTextLabel::setAlignment(Qt::Alignment alignment)
 {
+    if (m_alignment == (alignment & Qt::AlignHorizontal_Mask))
+        return;
     m_alignment = alignment & Qt::AlignHorizontal_Mask;
     update();
 }
