@@ -53,6 +53,8 @@ private slots:
     void previewCards();
     void previewMusicCardWithoutTrack();
     void previewPin();
+    void headerDate_data();
+    void headerDate();
 };
 
 void TestRootView::collapsedContent_data()
@@ -305,6 +307,22 @@ void TestRootView::previewPin()
     QCOMPARE(preview.pinButton()->toolTip(), QStringLiteral("Unpin NYRO"));
     QTest::mouseClick(preview.pinButton(), Qt::LeftButton);
     QVERIFY(!rig.store.pinned());
+}
+
+void TestRootView::headerDate_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("month first") << "en_US" << "Tuesday, Mar 4";
+    QTest::newRow("day first") << "fr" << "mardi 4 mars";
+    QTest::newRow("year first") << "zh_CN" << "3月4日 星期二";
+    QTest::newRow("own digits") << "ar" << "الثلاثاء ٤ مارس";
+}
+
+void TestRootView::headerDate()
+{
+    QFETCH(QString, locale);
+    QTEST(NyroPanelHeader::dateText(QDate(2025, 3, 4), QLocale(locale)), "text");
 }
 
 QTEST_MAIN(TestRootView)
