@@ -10,7 +10,7 @@ NYRO_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-multimedia-dev libgl-dev libxkbcommon-dev
   qt6-qpa-plugins libqt6svg6 qt6-image-formats-plugins
   libical-dev libcanberra-dev
-  fonts-material-design-icons-iconfont fonts-noto-core fonts-noto-cjk
+  fonts-material-design-icons-iconfont fonts-noto-core fonts-noto-cjk adwaita-icon-theme
   dbus dbus-x11 xvfb xauth xdotool xclip x11-utils
   mpv mpv-mpris playerctl ffmpeg khal imagemagick
 )

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QIcon>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <cstdio>
@@ -47,6 +48,9 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     setIdentity();
+    // Outside a full desktop session Qt picks no icon theme, and shelf tiles would all look alike.
+    if (QIcon::themeName().isEmpty() || QIcon::themeName() == u"hicolor")
+        QIcon::setThemeName(QStringLiteral("Adwaita"));
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Dalmerot Nyro: a panel of everyday tools around the screen's notch."));
     parser.addHelpOption();
