@@ -5,6 +5,7 @@
 #include "core/NyroStore.h"
 #include "NyroTestPlatform.h"
 #include "platform/NyroPasteboard.h"
+#include "platform/linux/NyroSystemClock.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -58,11 +59,12 @@ int main(int argc, char *argv[])
     NyroTestPlatform env;
     NyroPlatform platform = env.platform();
     platform.pasteboard = std::make_shared<QuietPasteboard>();
+    platform.clock = std::make_shared<NyroSystemClock>();
     NyroStore store(platform);
     store.routineTimer()->stop();
     store.setClipboardEnabled(true);
     store.tick();
-    populate(store, env.dir.path(), env.clock->now());
+    populate(store, env.dir.path(), QDateTime::currentDateTimeUtc());
 
     const double tick = nanosecondsPerCall([&] { store.tick(); }, 200000);
     double sink = 0;
