@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVariantAnimation>
 #include <QWheelEvent>
 
@@ -88,6 +89,17 @@ void NyroTabBar::selectionChanged()
     if (NyroTabButton *b = button(tab))
         m_scroll->ensureWidgetVisible(b, horizontalPadding, 0);
     m_switch->start();
+}
+
+void NyroTabBar::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Opened on a tab far along the row (Settings from the status menu): bring it into view once
+    // the row has its geometry.
+    QTimer::singleShot(0, this, [this] {
+        if (NyroTabButton *b = button(m_shown))
+            m_scroll->ensureWidgetVisible(b, horizontalPadding, 0);
+    });
 }
 
 bool NyroTabBar::eventFilter(QObject *watched, QEvent *event)

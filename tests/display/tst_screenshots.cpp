@@ -211,6 +211,7 @@ void TestScreenshots::expanded_data()
             QTest::newRow(qPrintable(name)) << appearance << QStringLiteral("en") << int(tab);
         }
     }
+    QTest::newRow("dark-settings") << "Dark" << "en" << int(NyroTab::settings); // the row scrolled to its end
     QTest::newRow("dark-arabic-shelf") << "Dark" << "ar" << int(NyroTab::shelf);
 }
 
