@@ -198,6 +198,12 @@ private slots:
 
         second.quit();
         QTRY_COMPARE(rig.service->title(), u"First again"_s);
+
+        // A player that opens with nothing to show is no change of state.
+        TestMprisPlayer empty(rig.bus, u"empty"_s);
+        QVERIFY(empty.isReady());
+        QVERIFY(rig.settle());
+        QCOMPARE(rig.service->title(), u"First again"_s);
     }
 
     void oddValues_data()

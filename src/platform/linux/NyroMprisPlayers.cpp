@@ -9,7 +9,7 @@ bool NyroMprisPlayers::addName(const QString &name, const QString &owner)
     if (!player.names.contains(name))
         player.names.append(name);
     if (isNew)
-        player.changedAt = ++m_changes;
+        player.seenAt = ++m_arrivals;
     return isNew;
 }
 
@@ -30,8 +30,10 @@ bool NyroMprisPlayers::noteStatus(const QString &owner, const QString &status)
     const auto it = m_players.find(owner);
     if (it == m_players.end() || it->status == status)
         return false;
+    // The first status read only tells what the player was doing all along.
+    if (!it->status.isEmpty())
+        it->changedAt = ++m_changes;
     it->status = status;
-    it->changedAt = ++m_changes;
     return true;
 }
 
@@ -52,7 +54,9 @@ void NyroMprisPlayers::noteResponsive(const QString &owner, bool responsive)
 std::optional<QString> NyroMprisPlayers::choose(const QStringList &excluded) const
 {
     std::optional<QString> best;
-    auto rank = [](const Player &p) { return std::tuple(p.responsive, p.status == playing, p.changedAt); };
+    auto rank = [](const Player &p) {
+        return std::tuple(p.responsive, p.status == playing, p.changedAt, p.seenAt);
+    };
     for (auto it = m_players.cbegin(); it != m_players.cend(); ++it) {
         if (excluded.contains(it.key()))
             continue;

@@ -12,7 +12,8 @@ class NyroMprisPlayers {
 public:
     static inline const QString playing = QStringLiteral("Playing");
 
-    // True when the owner was not known before; a new player counts as the latest change.
+    // True when the owner was not known before. Arriving is no change of state: a player that opens
+    // with nothing to show does not push aside a paused one that has a track.
     bool addName(const QString &name, const QString &owner);
     // True when the owner has no name left and is forgotten.
     bool removeName(const QString &name, const QString &owner);
@@ -22,7 +23,7 @@ public:
 
     void forget(const QString &owner) { m_players.remove(owner); }
 
-    // A status read from the player or announced by it; a different one counts as a change (true).
+    // A status read from the player or announced by it; true when it differs from the one known.
     bool noteStatus(const QString &owner, const QString &status);
     // The track (or anything else the player shows) changed.
     void noteChange(const QString &owner);
@@ -30,7 +31,7 @@ public:
     void noteResponsive(const QString &owner, bool responsive);
 
     // The player to show: one that answers before one that did not, then a playing one, then the one
-    // whose state changed last.
+    // whose state changed last, then the one that arrived last.
     std::optional<QString> choose(const QStringList &excluded = {}) const;
 
 private:
@@ -38,8 +39,10 @@ private:
         QStringList names;
         QString status;
         quint64 changedAt = 0;
+        quint64 seenAt = 0;
         bool responsive = true;
     };
     QHash<QString, Player> m_players;
     quint64 m_changes = 0;
+    quint64 m_arrivals = 0;
 };
