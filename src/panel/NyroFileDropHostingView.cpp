@@ -68,8 +68,11 @@ QList<QUrl> NyroFileDropHostingView::fileUrls(const QMimeData *data)
 
 Qt::DropAction NyroFileDropHostingView::draggingEntered(const QMimeData *data)
 {
-    if (!carriesFileUrls(data))
-        return Qt::IgnoreAction;
+    return carriesFileUrls(data) ? continueFileDrag() : Qt::IgnoreAction;
+}
+
+Qt::DropAction NyroFileDropHostingView::continueFileDrag()
+{
     if (fileDragEntered)
         fileDragEntered();
     return Qt::CopyAction;
@@ -151,10 +154,8 @@ bool NyroFileDropHostingView::eventFilter(QObject *watched, QEvent *event)
     case QEvent::DragMove: {
         if (!m_fileDragOver)
             return false;
-        auto *move = static_cast<QDragMoveEvent *>(event);
-        if (fileDragEntered)
-            fileDragEntered();
-        answer(move, Qt::CopyAction);
+        // The data was judged on entering; it does not change while the drag lasts.
+        answer(static_cast<QDragMoveEvent *>(event), continueFileDrag());
         return true;
     }
     case QEvent::DragLeave:

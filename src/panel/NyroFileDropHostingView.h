@@ -50,6 +50,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    Qt::DropAction continueFileDrag();
     void watchWindowHandle();
     bool pointerIsInsideWindow() const;
 

@@ -78,7 +78,11 @@ NyroWindowController::NyroWindowController(NyroStore *store, QObject *parent) : 
 
 NyroWindowController::~NyroWindowController()
 {
+    // The window goes first, while nothing of the controller can still reach it.
+    m_hoverTimer->stop();
+    m_dragExitTimer->stop();
     m_frameAnimation->stop();
+    m_panel.reset();
 }
 
 // --- Seams
