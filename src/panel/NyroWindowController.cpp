@@ -10,6 +10,7 @@
 #include <QCursor>
 #include <QPointer>
 #include <QPropertyAnimation>
+#include <QApplication>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -232,7 +233,10 @@ void NyroWindowController::checkMouse()
     m_hoverEnteredAt.reset();
     const Presentation current = presentation();
     const bool overPanel = isOverPanel(p, m_panel->geometry());
-    if ((overPanel && current != NyroPanelGeometry::collapsed) || m_store->pinned()) {
+    // A menu or dialog of ours (a tile's context menu, the open dialog) reaches outside the panel; the
+    // panel stays while it is up, as it would if those ran their own event loop.
+    const bool heldByPopup = QApplication::activePopupWidget() || QApplication::activeModalWidget();
+    if (((overPanel || heldByPopup) && current != NyroPanelGeometry::collapsed) || m_store->pinned()) {
         stayOpen();
         return;
     }

@@ -3,6 +3,7 @@
 #include "ui/NyroPanelMotion.h"
 
 #include <QSignalSpy>
+#include <QMenu>
 #include <QTest>
 
 using namespace NyroPanelGeometry;
@@ -44,6 +45,7 @@ private slots:
     void returningKeepsItOpen();
     void expandingGivesAGracePeriod();
     void pinnedPanelReturnsAndStays();
+    void openMenuHoldsThePanel();
     void withoutOpenOnHover();
     void unchangedChecksLeaveTheWindowAlone();
     void wingsReframeTheCollapsedPanel();
@@ -210,6 +212,28 @@ void TestHoverState::expandingGivesAGracePeriod()
     h.controller->toggle();
     QVERIFY(!h.store->expanded());
     QCOMPARE(h.target(), collapsedFrame);
+}
+
+void TestHoverState::openMenuHoldsThePanel()
+{
+    // Choosing from a tile's context menu outside the panel's frame must not close the panel under it.
+    PanelHarness h;
+    h.controller->toggle();
+    h.settle();
+    QMenu menu;
+    menu.addAction(QStringLiteral("Remove from shelf"));
+    menu.popup(QPoint(100, 900));
+    QTRY_VERIFY(QApplication::activePopupWidget());
+    h.pointAt(PanelHarness::away);
+    for (int i = 0; i < 40; ++i)
+        h.check();
+    QCOMPARE(h.presentation(), int(expanded));
+
+    menu.close();
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    for (int i = 0; i < 40; ++i)
+        h.check();
+    QCOMPARE(h.presentation(), int(collapsed));
 }
 
 void TestHoverState::pinnedPanelReturnsAndStays()
