@@ -5,6 +5,7 @@
 #include <QTimer>
 
 class QScreen;
+struct xcb_connection_t;
 
 // Screens and pointer as Qt sees them on X11. No screen here reports a camera housing, so the
 // panel imitates a notch. Bursts of screen signals (a monitor plugged in moves, resizes and
@@ -13,6 +14,7 @@ class NyroQtScreens : public NyroScreens {
     Q_OBJECT
 public:
     explicit NyroQtScreens(QObject *parent = nullptr);
+    ~NyroQtScreens() override;
 
     std::optional<NyroScreenInfo> mainScreen() const override;
     QList<NyroScreenInfo> screens() const override;
@@ -22,6 +24,10 @@ public:
 
 private:
     void watch(QScreen *screen);
+    xcb_connection_t *pointerConnection() const;
 
     QTimer m_coalesce;
+    mutable xcb_connection_t *m_pointerConnection = nullptr;
+    mutable quint32 m_pointerRoot = 0;
+    mutable bool m_pointerConnectionTried = false;
 };
