@@ -3,6 +3,7 @@
 #include "core/NyroStateReport.h"
 #include "core/NyroStore.h"
 #include "core/NyroUpdateSupport.h"
+#include "panel/NyroPanel.h"
 #include "panel/NyroWindowController.h"
 #include "platform/NyroPlatform.h"
 #include "ui/NyroLanguage.h"
@@ -45,6 +46,7 @@ void NyroAppDelegate::applicationDidFinishLaunching(NyroPlatform platform)
             self->buildStatusMenu();
     };
     m_windowController = new NyroWindowController(m_store, this);
+    NyroMainMenu::applyEditShortcuts(*m_mainMenu, m_windowController->panel());
     buildStatusMenu();
 }
 

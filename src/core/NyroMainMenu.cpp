@@ -1,5 +1,9 @@
 #include "core/NyroMainMenu.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QWidget>
+
 QKeySequence NyroMenuItem::shortcut() const
 {
     if (keyEquivalent.isEmpty())
@@ -36,4 +40,28 @@ void NyroMainMenu::ensureEditMenu(std::optional<NyroMenu> &mainMenu)
         {QStringLiteral("Select All"), QStringLiteral("selectAll:"), QStringLiteral("a")},
     };
     mainMenu->items.append(NyroMenuItem{QStringLiteral("Edit"), {}, {}, Qt::ControlModifier, false, edit});
+}
+
+void NyroMainMenu::applyEditShortcuts(const NyroMenu &mainMenu, QWidget *window)
+{
+    if (!window)
+        return;
+    for (const NyroMenuItem &top : mainMenu.items) {
+        if (!top.submenu || top.submenu->title != u"Edit")
+            continue;
+        for (const NyroMenuItem &item : top.submenu->items) {
+            if (item.separator || item.action.isEmpty())
+                continue;
+            auto *action = new QAction(item.title, window);
+            action->setShortcut(item.shortcut());
+            action->setShortcutContext(Qt::WindowShortcut);
+            // "copy:" names the slot copy() that Qt's text widgets offer.
+            const QByteArray slot = item.action.chopped(1).toLatin1();
+            QObject::connect(action, &QAction::triggered, window, [slot] {
+                if (QWidget *focus = QApplication::focusWidget())
+                    QMetaObject::invokeMethod(focus, slot.constData());
+            });
+            window->addAction(action);
+        }
+    }
 }

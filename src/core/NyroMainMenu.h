@@ -26,7 +26,12 @@ struct NyroMenu {
     QList<NyroMenuItem> items;
 };
 
+class QWidget;
+
 namespace NyroMainMenu {
 // Adds the application item (when the menu is empty) and the Edit menu, unless an Edit menu exists.
 void ensureEditMenu(std::optional<NyroMenu> &mainMenu);
+// Gives the window the Edit menu's shortcuts, sent to whichever text widget has the keyboard. Text
+// widgets that handle a key themselves keep it; the shortcut covers the others.
+void applyEditShortcuts(const NyroMenu &mainMenu, QWidget *window);
 } // namespace NyroMainMenu

@@ -1,6 +1,8 @@
 #include "core/NyroAppDelegate.h"
 #include "core/NyroStore.h"
 #include "core/NyroUpdateSupport.h"
+#include "panel/NyroPanel.h"
+#include "panel/NyroWindowController.h"
 #include "NyroTestPlatform.h"
 
 #include <QMenu>
@@ -93,6 +95,10 @@ void TestStartup::statusMenuItemsAndActions()
     QVERIFY(!delegate.updaterController()); // nothing configured in this build
     QVERIFY(!delegate.store()->checkForUpdates);
     QCOMPARE(delegate.mainMenu()->items.size(), 2);
+    QStringList panelShortcuts;
+    for (const QAction *action : delegate.windowController()->panel()->actions())
+        panelShortcuts << action->shortcut().toString();
+    QCOMPARE(panelShortcuts, QStringList({"Ctrl+Z", "Ctrl+Shift+Z", "Ctrl+X", "Ctrl+C", "Ctrl+V", "Ctrl+A"}));
 
     const QList<QAction *> actions = delegate.statusMenu()->actions();
     QCOMPARE(actions.size(), 5);
