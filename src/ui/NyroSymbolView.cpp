@@ -6,7 +6,7 @@
 
 NyroSymbolView::NyroSymbolView(const QString &symbol, double size, NyroPalette::Tone tone, double opacity,
                                QWidget *parent)
-    : QWidget(parent), m_symbol(symbol), m_size(size), m_tone(tone), m_opacity(opacity)
+    : QWidget(parent), m_symbol(symbol), m_size(size), m_colour{tone, opacity, {}}
 {
     const int side = qCeil(size * 1.25);
     setFixedSize(side, side);
@@ -22,25 +22,19 @@ void NyroSymbolView::setSymbol(const QString &symbol)
 
 void NyroSymbolView::setTone(NyroPalette::Tone tone, double opacity)
 {
-    if (m_tone == tone && m_opacity == opacity && !m_fixed.isValid())
-        return;
-    m_tone = tone;
-    m_opacity = opacity;
-    m_fixed = QColor();
-    update();
+    if (m_colour.setTone(tone, opacity))
+        update();
 }
 
 void NyroSymbolView::setColour(const QColor &colour)
 {
-    if (m_fixed == colour)
-        return;
-    m_fixed = colour;
-    update();
+    if (m_colour.setFixed(colour))
+        update();
 }
 
 QColor NyroSymbolView::currentColour() const
 {
-    return m_fixed.isValid() ? m_fixed : NyroPalette::colour(m_tone, NyroPalette::isLight(this), m_opacity);
+    return m_colour.resolve(this);
 }
 
 void NyroSymbolView::setBoxSize(const QSize &size) { setFixedSize(size); }

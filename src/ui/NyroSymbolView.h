@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/NyroPalette.h"
+#include "ui/NyroToneColour.h"
 
 #include <QWidget>
 
@@ -29,7 +30,5 @@ protected:
 private:
     QString m_symbol;
     double m_size;
-    NyroPalette::Tone m_tone;
-    double m_opacity;
-    QColor m_fixed;
+    NyroToneColour m_colour;
 };

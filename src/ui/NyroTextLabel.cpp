@@ -16,8 +16,8 @@ NyroTextLabel::NyroTextLabel(const QString &text, const QFont &font, NyroPalette
     : NyroTextLabel(parent)
 {
     m_text = text;
-    m_tone = tone;
-    m_opacity = opacity;
+    m_colour.tone = tone;
+    m_colour.opacity = opacity;
     setFont(font);
 }
 
@@ -45,25 +45,19 @@ QString NyroTextLabel::shownText() const { return m_isKey ? NyroLanguage::text(m
 
 void NyroTextLabel::setTone(NyroPalette::Tone tone, double opacity)
 {
-    if (m_tone == tone && m_opacity == opacity && !m_fixed.isValid())
-        return;
-    m_tone = tone;
-    m_opacity = opacity;
-    m_fixed = QColor();
-    update();
+    if (m_colour.setTone(tone, opacity))
+        update();
 }
 
 void NyroTextLabel::setColour(const QColor &colour)
 {
-    if (m_fixed == colour)
-        return;
-    m_fixed = colour;
-    update();
+    if (m_colour.setFixed(colour))
+        update();
 }
 
 QColor NyroTextLabel::currentColour() const
 {
-    return m_fixed.isValid() ? m_fixed : NyroPalette::colour(m_tone, NyroPalette::isLight(this), m_opacity);
+    return m_colour.resolve(this);
 }
 
 void NyroTextLabel::setAlignment(Qt::Alignment alignment)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/NyroPalette.h"
+#include "ui/NyroToneColour.h"
 
 #include <QWidget>
 
@@ -43,8 +44,6 @@ protected:
 private:
     QString m_text;
     bool m_isKey = false;
-    NyroPalette::Tone m_tone = NyroPalette::Tone::ivory;
-    double m_opacity = 1.0;
-    QColor m_fixed;
+    NyroToneColour m_colour;
     Qt::Alignment m_alignment = Qt::AlignLeading;
 };
