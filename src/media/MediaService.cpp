@@ -13,12 +13,12 @@
 
 namespace {
 
-const QString titleKey = QStringLiteral("NowPlayingInfoTitle");
-const QString artistKey = QStringLiteral("NowPlayingInfoArtist");
-const QString albumKey = QStringLiteral("NowPlayingInfoAlbum");
-const QString rateKey = QStringLiteral("NowPlayingInfoPlaybackRate");
-const QString artworkDataKey = QStringLiteral("NowPlayingInfoArtworkData");
-const QString artworkKey = QStringLiteral("NowPlayingInfoArtwork");
+const QString &titleKey = NyroMediaBridge::titleKey;
+const QString &artistKey = NyroMediaBridge::artistKey;
+const QString &albumKey = NyroMediaBridge::albumKey;
+const QString &rateKey = NyroMediaBridge::rateKey;
+const QString &artworkDataKey = NyroMediaBridge::artworkDataKey;
+const QString &artworkKey = NyroMediaBridge::artworkKey;
 
 bool isText(const QVariant &value)
 {

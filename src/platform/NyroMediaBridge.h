@@ -5,12 +5,18 @@
 #include <functional>
 #include <optional>
 
-// The system's now-playing information and its transport commands. The dictionary uses the keys
-// "NowPlayingInfoTitle", "NowPlayingInfoArtist", "NowPlayingInfoAlbum", "NowPlayingInfoPlaybackRate",
-// "NowPlayingInfoArtworkData" and "NowPlayingInfoArtwork"; MediaService is its only reader.
+// The system's now-playing information and its transport commands. The dictionary's keys are below;
+// MediaService is its only reader.
 class NyroMediaBridge : public QObject {
     Q_OBJECT
 public:
+    static inline const QString titleKey = QStringLiteral("NowPlayingInfoTitle");
+    static inline const QString artistKey = QStringLiteral("NowPlayingInfoArtist");
+    static inline const QString albumKey = QStringLiteral("NowPlayingInfoAlbum");
+    static inline const QString rateKey = QStringLiteral("NowPlayingInfoPlaybackRate");
+    static inline const QString artworkDataKey = QStringLiteral("NowPlayingInfoArtworkData");
+    static inline const QString artworkKey = QStringLiteral("NowPlayingInfoArtwork");
+
     using Completion = std::function<void(std::optional<QVariantMap>)>;
 
     // Command numbers understood by sendMediaCommand.

@@ -14,7 +14,7 @@ const QString playerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
 const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
 const QString busService = QStringLiteral("org.freedesktop.DBus");
 const QString busPath = QStringLiteral("/org/freedesktop/DBus");
-const QString artworkDataKey = QStringLiteral("NowPlayingInfoArtworkData");
+const QString &artworkDataKey = NyroMediaBridge::artworkDataKey;
 
 // Browsers register one name per process ("org.mpris.MediaPlayer2.chromium.instance4242"): any suffix is a player.
 bool isPlayerName(const QString &name)

@@ -1,5 +1,7 @@
 #include "platform/linux/NyroMprisMetadata.h"
 
+#include "platform/NyroMediaBridge.h"
+
 #include <QDBusArgument>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
@@ -11,10 +13,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString titleKey = QStringLiteral("NowPlayingInfoTitle");
-const QString artistKey = QStringLiteral("NowPlayingInfoArtist");
-const QString albumKey = QStringLiteral("NowPlayingInfoAlbum");
-const QString rateKey = QStringLiteral("NowPlayingInfoPlaybackRate");
+const QString &titleKey = NyroMediaBridge::titleKey;
+const QString &artistKey = NyroMediaBridge::artistKey;
+const QString &albumKey = NyroMediaBridge::albumKey;
+const QString &rateKey = NyroMediaBridge::rateKey;
 
 // D-Bus allows 64 levels of nesting; a value deeper than this is no metadata worth reading.
 constexpr int deepestNesting = 16;
