@@ -19,25 +19,21 @@ NyroClampedText::NyroClampedText(int maxLines, const QFont &font, NyroPalette::T
 
 void NyroClampedText::setText(const QString &text)
 {
-    if (!m_isKey && m_text == text)
+    if (!m_text.set(text, false))
         return;
-    m_text = text;
-    m_isKey = false;
     updateGeometry();
     update();
 }
 
 void NyroClampedText::setKey(const QString &key)
 {
-    if (m_isKey && m_text == key)
+    if (!m_text.set(key, true))
         return;
-    m_text = key;
-    m_isKey = true;
     updateGeometry();
     update();
 }
 
-QString NyroClampedText::shownText() const { return m_isKey ? NyroLanguage::text(m_text) : m_text; }
+QString NyroClampedText::shownText() const { return m_text.shown(); }
 
 QStringList NyroClampedText::linesFor(int width) const
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/NyroPalette.h"
+#include "ui/NyroShownText.h"
 
 #include <QWidget>
 
@@ -35,6 +36,5 @@ private:
 
     int m_maxLines;
     NyroPalette::Tone m_tone;
-    QString m_text;
-    bool m_isKey = false;
+    NyroShownText m_text;
 };

@@ -15,7 +15,7 @@ NyroTextLabel::NyroTextLabel(const QString &text, const QFont &font, NyroPalette
                              QWidget *parent)
     : NyroTextLabel(parent)
 {
-    m_text = text;
+    m_text.text = text;
     m_colour.tone = tone;
     m_colour.opacity = opacity;
     setFont(font);
@@ -23,25 +23,21 @@ NyroTextLabel::NyroTextLabel(const QString &text, const QFont &font, NyroPalette
 
 void NyroTextLabel::setText(const QString &text)
 {
-    if (!m_isKey && m_text == text)
+    if (!m_text.set(text, false))
         return;
-    m_text = text;
-    m_isKey = false;
     updateGeometry();
     update();
 }
 
 void NyroTextLabel::setKey(const QString &key)
 {
-    if (m_isKey && m_text == key)
+    if (!m_text.set(key, true))
         return;
-    m_text = key;
-    m_isKey = true;
     updateGeometry();
     update();
 }
 
-QString NyroTextLabel::shownText() const { return m_isKey ? NyroLanguage::text(m_text) : m_text; }
+QString NyroTextLabel::shownText() const { return m_text.shown(); }
 
 void NyroTextLabel::setTone(NyroPalette::Tone tone, double opacity)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/NyroPalette.h"
+#include "ui/NyroShownText.h"
 #include "ui/NyroToneColour.h"
 
 #include <QWidget>
@@ -42,8 +43,7 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    QString m_text;
-    bool m_isKey = false;
+    NyroShownText m_text;
     NyroToneColour m_colour;
     Qt::Alignment m_alignment = Qt::AlignLeading;
 };
