@@ -2,10 +2,10 @@
 // main-thread time, and whether the cover is loaded or assigned again. A player of the tests' own plays
 // a tagged track with a file cover on a private session bus.
 
+#include "core/nowplaying/MediaService.h"
+#include "platform/linux/NyroMprisBridge.h"
 #include "PrivateSessionBus.h"
 #include "TestMprisPlayer.h"
-#include "media/MediaService.h"
-#include "platform/linux/NyroMprisBridge.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

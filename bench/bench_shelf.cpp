@@ -8,7 +8,7 @@
 #include "core/NyroStore.h"
 #include "NyroTestPlatform.h"
 #include "platform/linux/NyroDesktopWorkspace.h"
-#include "tools/NyroShelfView.h"
+#include "shelf/NyroShelfView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

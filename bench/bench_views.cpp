@@ -1,13 +1,13 @@
 // Cost of the panel's views: how long each surface takes to draw, to build, to switch tabs, and how
 // often anything repaints while nothing changes (it should not) or while music plays (only the
 // equaliser should).
+#include "core/nowplaying/MediaService.h"
+#include "core/NyroStore.h"
 #include "FakeMediaBridge.h"
 #include "NyroTestPlatform.h"
-#include "core/NyroStore.h"
-#include "media/MediaService.h"
-#include "ui/NyroExpandedView.h"
-#include "ui/NyroPreviewView.h"
-#include "ui/NyroRootView.h"
+#include "shell/NyroExpandedView.h"
+#include "shell/NyroPreviewView.h"
+#include "shell/NyroRootView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

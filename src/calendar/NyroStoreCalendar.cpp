@@ -21,7 +21,9 @@ void NyroStore::refreshCalendar()
     const QDateTime end = start.addDays(7);
     if (!end.isValid())
         return;
-    QList<NyroEvent> events = m_platform.eventStore->events(start, end);
+    QList<NyroEvent> events;
+    for (const NyroEventStore::Occurrence &o : m_platform.eventStore->events(start, end))
+        events.append({o.identifier, o.title, o.start, o.end, o.allDay, o.location});
     std::stable_sort(events.begin(), events.end(),
                      [](const NyroEvent &a, const NyroEvent &b) { return a.start < b.start; });
     setCalendarEvents(events);

@@ -1,12 +1,12 @@
 #include "core/NyroStore.h"
 
-#include "media/MediaService.h"
+#include "core/nowplaying/MediaService.h"
+#include "core/NyroLanguage.h"
 #include "platform/NyroAppearance.h"
 #include "platform/NyroClock.h"
 #include "platform/NyroDefaults.h"
 #include "platform/NyroLoginItem.h"
 #include "platform/NyroPasteboard.h"
-#include "ui/NyroLanguage.h"
 
 #include <QFileInfo>
 #include <QLoggingCategory>

@@ -244,8 +244,10 @@ signals:
     // Any observable property (or the media service's state) was assigned.
     void stateChanged();
 
-private:
+    // The store's clock; views that show times read it, so that they follow a test's clock too.
     QDateTime now() const;
+
+private:
     void saveFiles();
     void saveTasks();
     void applyAppearance();

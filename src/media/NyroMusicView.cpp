@@ -1,14 +1,14 @@
 #include "media/NyroMusicView.h"
 
+#include "core/nowplaying/MediaService.h"
+#include "core/NyroLanguage.h"
 #include "core/NyroStore.h"
-#include "media/MediaService.h"
 #include "media/NyroMusicCover.h"
 #include "media/NyroTransportButton.h"
 #include "ui/NyroClampedText.h"
 #include "ui/NyroDot.h"
 #include "ui/NyroEqualizer.h"
 #include "ui/NyroFonts.h"
-#include "ui/NyroLanguage.h"
 #include "ui/NyroTextLabel.h"
 
 #include <QEvent>

@@ -4,8 +4,8 @@
 #include "panel/NyroFileDropHostingView.h"
 #include "panel/NyroPanel.h"
 #include "platform/NyroClock.h"
+#include "shell/NyroRootView.h"
 #include "ui/NyroPanelMotion.h"
-#include "ui/NyroRootView.h"
 
 #include <QCursor>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "ui/NyroClampedText.h"
 
-#include "ui/NyroLanguage.h"
+#include "core/NyroLanguage.h"
 
 #include <QEvent>
 #include <QPainter>

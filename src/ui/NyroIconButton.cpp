@@ -1,6 +1,6 @@
 #include "ui/NyroIconButton.h"
 
-#include "ui/NyroLanguage.h"
+#include "core/NyroLanguage.h"
 #include "ui/NyroLiquidSurface.h"
 #include "ui/NyroPalette.h"
 #include "ui/NyroSymbols.h"

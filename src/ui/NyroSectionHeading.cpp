@@ -1,7 +1,7 @@
 #include "ui/NyroSectionHeading.h"
 
+#include "core/NyroLanguage.h"
 #include "ui/NyroFonts.h"
-#include "ui/NyroLanguage.h"
 #include "ui/NyroPalette.h"
 
 #include <QEvent>

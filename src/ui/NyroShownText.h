@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/NyroLanguage.h"
+#include "core/NyroLanguage.h"
 
 #include <QString>
 

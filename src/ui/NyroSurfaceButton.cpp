@@ -1,6 +1,6 @@
 #include "ui/NyroSurfaceButton.h"
 
-#include "ui/NyroLanguage.h"
+#include "core/NyroLanguage.h"
 #include "ui/NyroLiquidCapsule.h"
 #include "ui/NyroLiquidSurface.h"
 #include "ui/NyroPalette.h"

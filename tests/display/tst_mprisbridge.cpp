@@ -1,10 +1,10 @@
+#include "core/nowplaying/MediaService.h"
 #include "LoopbackHttpServer.h"
+#include "platform/linux/NyroLinuxScriptRunner.h"
+#include "platform/linux/NyroMprisBridge.h"
 #include "PrivateSessionBus.h"
 #include "RecordingWorkspace.h"
 #include "TestMprisPlayer.h"
-#include "media/MediaService.h"
-#include "platform/linux/NyroLinuxScriptRunner.h"
-#include "platform/linux/NyroMprisBridge.h"
 
 #include <QBuffer>
 #include <QFile>

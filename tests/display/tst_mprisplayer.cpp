@@ -1,8 +1,8 @@
-#include "PrivateSessionBus.h"
-#include "RecordingWorkspace.h"
-#include "media/MediaService.h"
+#include "core/nowplaying/MediaService.h"
 #include "platform/linux/NyroLinuxScriptRunner.h"
 #include "platform/linux/NyroMprisBridge.h"
+#include "PrivateSessionBus.h"
+#include "RecordingWorkspace.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,12 +1,12 @@
 #include "core/NyroStore.h"
+#include "media/NyroMusicView.h"
+#include "media/NyroTransportButton.h"
 #include "NyroTestPlatform.h"
+#include "platform/linux/NyroLinuxScriptRunner.h"
+#include "platform/linux/NyroMprisBridge.h"
 #include "PrivateSessionBus.h"
 #include "RecordingWorkspace.h"
 #include "TestMprisPlayer.h"
-#include "media/NyroMusicView.h"
-#include "media/NyroTransportButton.h"
-#include "platform/linux/NyroLinuxScriptRunner.h"
-#include "platform/linux/NyroMprisBridge.h"
 #include "ui/NyroPalette.h"
 
 #include <QTest>

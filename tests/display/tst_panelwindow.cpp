@@ -1,7 +1,7 @@
 // The panel on a real X server: placement, hover with the real pointer, keyboard on click, and a
 // real file drag from another X client.
-#include "NyroTestPlatform.h"
 #include "core/NyroStore.h"
+#include "NyroTestPlatform.h"
 #include "panel/NyroFileDropHostingView.h"
 #include "panel/NyroPanel.h"
 #include "panel/NyroWindowController.h"

@@ -1,15 +1,15 @@
 // Renders the panel's surfaces at their real sizes over a stand-in desktop and saves them under
 // the build folder (screenshots/) for review by eye. The checks here only guard that each picture
 // shows what it is named after.
+#include "core/nowplaying/MediaService.h"
+#include "core/NyroLanguage.h"
+#include "core/NyroStore.h"
 #include "FakeMediaBridge.h"
 #include "NyroTestPlatform.h"
-#include "core/NyroStore.h"
-#include "media/MediaService.h"
-#include "ui/NyroExpandedView.h"
+#include "shell/NyroExpandedView.h"
+#include "shell/NyroRootView.h"
+#include "shell/NyroTabContentHost.h"
 #include "ui/NyroGlyphView.h"
-#include "ui/NyroLanguage.h"
-#include "ui/NyroRootView.h"
-#include "ui/NyroTabContentHost.h"
 
 #include <QBuffer>
 #include <QDir>

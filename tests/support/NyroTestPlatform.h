@@ -1,11 +1,11 @@
 #pragma once
 
 #include "FakeClock.h"
+#include "platform/linux/NyroAutostartLoginItem.h"
+#include "platform/linux/NyroJsonDefaults.h"
 #include "platform/NyroEventStore.h"
 #include "platform/NyroPlatform.h"
 #include "platform/NyroSound.h"
-#include "platform/linux/NyroAutostartLoginItem.h"
-#include "platform/linux/NyroJsonDefaults.h"
 
 #include <QTemporaryDir>
 #include <memory>
@@ -21,17 +21,17 @@ public:
 class FakeEventStore : public NyroEventStore {
 public:
     Access access() const override { return state; }
-    QList<NyroEvent> events(const QDateTime &start, const QDateTime &end) const override
+    QList<Occurrence> events(const QDateTime &start, const QDateTime &end) const override
     {
-        QList<NyroEvent> result;
-        for (const NyroEvent &e : stored) {
+        QList<Occurrence> result;
+        for (const Occurrence &e : stored) {
             if (e.end > start && e.start < end)
                 result.append(e);
         }
         return result;
     }
     Access state = Access::NotDetermined;
-    QList<NyroEvent> stored;
+    QList<Occurrence> stored;
 };
 
 // Real settings file, login entry and folders in a private temporary folder; a clock, sound and calendar

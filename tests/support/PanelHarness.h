@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/NyroStore.h"
 #include "FakeScreens.h"
 #include "NyroTestPlatform.h"
-#include "core/NyroStore.h"
 #include "panel/NyroWindowController.h"
 
 #include <QPropertyAnimation>

@@ -1,6 +1,6 @@
-#include "PanelHarness.h"
 #include "panel/NyroFileDropHostingView.h"
 #include "panel/NyroPanel.h"
+#include "PanelHarness.h"
 #include "ui/NyroPanelMotion.h"
 
 #include <QDragEnterEvent>

@@ -1,5 +1,5 @@
-#include "PanelHarness.h"
 #include "panel/NyroPanel.h"
+#include "PanelHarness.h"
 #include "ui/NyroPanelMotion.h"
 
 #include <QSignalSpy>

@@ -1,4 +1,4 @@
-#include "ui/NyroLanguage.h"
+#include "core/NyroLanguage.h"
 #include "platform/linux/NyroJsonDefaults.h"
 
 #include <QTemporaryDir>

@@ -1,9 +1,9 @@
+#include "core/nowplaying/MediaService.h"
+#include "core/nowplaying/NyroPlayerScripts.h"
 #include "FakeMediaBridge.h"
 #include "FakeScriptRunner.h"
 #include "LoopbackHttpServer.h"
 #include "RecordingWorkspace.h"
-#include "media/MediaService.h"
-#include "media/NyroPlayerScripts.h"
 
 #include <QBuffer>
 #include <QSignalSpy>

@@ -1,14 +1,14 @@
+#include "core/nowplaying/MediaService.h"
+#include "core/NyroLanguage.h"
 #include "core/NyroStore.h"
 #include "FakeMediaBridge.h"
 #include "FakeScriptRunner.h"
-#include "NyroTestPlatform.h"
-#include "RecordingWorkspace.h"
-#include "media/MediaService.h"
 #include "media/NyroMusicCover.h"
 #include "media/NyroMusicView.h"
 #include "media/NyroTransportButton.h"
+#include "NyroTestPlatform.h"
+#include "RecordingWorkspace.h"
 #include "ui/NyroClampedText.h"
-#include "ui/NyroLanguage.h"
 #include "ui/NyroPalette.h"
 
 #include <QBuffer>

@@ -1,8 +1,8 @@
 #include "core/NyroStore.h"
 #include "NyroTestPlatform.h"
 #include "RecordingWorkspace.h"
-#include "tools/NyroShelfTile.h"
-#include "tools/NyroShelfView.h"
+#include "shelf/NyroShelfTile.h"
+#include "shelf/NyroShelfView.h"
 #include "ui/NyroIconButton.h"
 #include "ui/NyroPalette.h"
 

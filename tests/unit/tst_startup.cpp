@@ -1,9 +1,9 @@
-#include "core/NyroAppDelegate.h"
+#include "app/NyroAppDelegate.h"
+#include "app/NyroUpdateSupport.h"
 #include "core/NyroStore.h"
-#include "core/NyroUpdateSupport.h"
+#include "NyroTestPlatform.h"
 #include "panel/NyroPanel.h"
 #include "panel/NyroWindowController.h"
-#include "NyroTestPlatform.h"
 
 #include <QMenu>
 #include <QSystemTrayIcon>

@@ -1,5 +1,5 @@
+#include "core/NyroLanguage.h"
 #include "ui/NyroIconButton.h"
-#include "ui/NyroLanguage.h"
 #include "ui/NyroPalette.h"
 #include "ui/NyroPanelMotion.h"
 #include "ui/NyroSymbols.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/NyroMediaBridge.h"
 #include "platform/linux/NyroMprisPlayers.h"
+#include "platform/NyroMediaBridge.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

@@ -7,5 +7,5 @@
 class NyroVdirEventStore : public NyroEventStore {
 public:
     Access access() const override { return Access::NotDetermined; }
-    QList<NyroEvent> events(const QDateTime &, const QDateTime &) const override { return {}; }
+    QList<Occurrence> events(const QDateTime &, const QDateTime &) const override { return {}; }
 };

@@ -1,0 +1,115 @@
+#include "app/NyroAppDelegate.h"
+
+#include "app/NyroStateReport.h"
+#include "app/NyroStatusIcon.h"
+#include "app/NyroUpdateSupport.h"
+#include "core/NyroLanguage.h"
+#include "core/NyroStore.h"
+#include "panel/NyroPanel.h"
+#include "panel/NyroWindowController.h"
+#include "platform/NyroPlatform.h"
+
+#include <QApplication>
+#include <QJsonDocument>
+#include <QMenu>
+#include <QSystemTrayIcon>
+
+NyroAppDelegate::NyroAppDelegate(QObject *parent) : QObject(parent) {}
+
+NyroAppDelegate::~NyroAppDelegate()
+{
+    // The menu has no parent widget; the tray icon only borrows it.
+    delete m_statusMenu;
+}
+
+void NyroAppDelegate::applicationDidFinishLaunching() { applicationDidFinishLaunching(NyroPlatform::system()); }
+
+void NyroAppDelegate::applicationDidFinishLaunching(NyroPlatform platform)
+{
+    // A panel utility lives in the tray: closing a window never ends it.
+    QApplication::setQuitOnLastWindowClosed(false);
+    NyroMainMenu::ensureEditMenu(m_mainMenu);
+    if (!m_statusItem)
+        createStatusItem();
+    if (!m_updater)
+        m_updater = NyroUpdateSupport::makeController(this);
+
+    m_store = new NyroStore(std::move(platform), this);
+    if (m_updater) {
+        m_store->checkForUpdates = [updater = QPointer<NyroUpdateController>(m_updater.get())] {
+            if (updater)
+                updater->checkForUpdates();
+        };
+    }
+    m_store->onLanguageChanged = [self = QPointer<NyroAppDelegate>(this)] {
+        if (self)
+            self->buildStatusMenu();
+    };
+    m_windowController = new NyroWindowController(m_store, this);
+    NyroMainMenu::applyEditShortcuts(*m_mainMenu, m_windowController->panel());
+    buildStatusMenu();
+}
+
+void NyroAppDelegate::createStatusItem()
+{
+    m_statusItem = new QSystemTrayIcon(this);
+    m_statusItem->setIcon(NyroStatusIcon::icon());
+    m_statusItem->setToolTip(QStringLiteral("Dalmerot Nyro"));
+    m_statusItem->show();
+}
+
+void NyroAppDelegate::buildStatusMenu()
+{
+    if (!m_statusItem)
+        return;
+    auto *menu = new QMenu;
+    const auto title = [](const char *key) { return NyroLanguage::text(QString::fromUtf8(key)); };
+
+    QAction *open = menu->addAction(title("Open NYRO"), this, &NyroAppDelegate::openNyro);
+    open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    QAction *settings = menu->addAction(title("Settings…"), this, &NyroAppDelegate::openSettings);
+    settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    QAction *update = menu->addAction(title("Check for Updates…"));
+    if (m_updater)
+        connect(update, &QAction::triggered, m_updater.get(), &NyroUpdateController::checkForUpdates);
+    else
+        update->setEnabled(false);
+    menu->addSeparator();
+    QAction *quitAction = menu->addAction(title("Quit Dalmerot Nyro"), this, &NyroAppDelegate::quit);
+    quitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    for (QAction *action : menu->actions())
+        action->setShortcutVisibleInContextMenu(true);
+
+    m_statusItem->setContextMenu(menu);
+    delete m_statusMenu;
+    m_statusMenu = menu;
+}
+
+void NyroAppDelegate::openNyro()
+{
+    if (m_windowController)
+        m_windowController->toggle();
+}
+
+void NyroAppDelegate::openSettings()
+{
+    if (m_windowController)
+        m_windowController->showSettings();
+}
+
+void NyroAppDelegate::quit() { QApplication::quit(); }
+
+QByteArray NyroAppDelegate::handleInstanceCommand(const QByteArray &command)
+{
+    if (command == "open") {
+        openNyro();
+        return "ok\n";
+    }
+    if (command == "settings") {
+        openSettings();
+        return "ok\n";
+    }
+    if (command == "state" && m_store)
+        return QJsonDocument(NyroStateReport::json(*m_store)).toJson(QJsonDocument::Compact) + '\n';
+    return "unknown command\n";
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "app/NyroMainMenu.h"
+
+#include <QObject>
+#include <QPointer>
+#include <memory>
+#include <optional>
+
+class NyroStore;
+class NyroUpdateController;
+class NyroWindowController;
+#include <QMenu>
+class QSystemTrayIcon;
+struct NyroPlatform;
+
+// Starts Nyro: the tray icon and its menu, the optional updater, the store and the panel.
+class NyroAppDelegate : public QObject {
+    Q_OBJECT
+public:
+    explicit NyroAppDelegate(QObject *parent = nullptr);
+    ~NyroAppDelegate() override;
+
+    // The start-up sequence. Tests pass their own platform; the program uses the system's.
+    void applicationDidFinishLaunching();
+    void applicationDidFinishLaunching(NyroPlatform platform);
+
+    void openNyro();
+    void openSettings();
+    void quit();
+
+    // A command from a later launch: "open", "settings" or "state".
+    QByteArray handleInstanceCommand(const QByteArray &command);
+
+    NyroStore *store() const { return m_store; }
+    NyroWindowController *windowController() const { return m_windowController; }
+    NyroUpdateController *updaterController() const { return m_updater.get(); }
+    QSystemTrayIcon *statusItem() const { return m_statusItem; }
+    QMenu *statusMenu() const { return m_statusMenu; }
+    const std::optional<NyroMenu> &mainMenu() const { return m_mainMenu; }
+
+    void buildStatusMenu();
+
+private:
+    void createStatusItem();
+
+    std::optional<NyroMenu> m_mainMenu;
+    QSystemTrayIcon *m_statusItem = nullptr;
+    QPointer<QMenu> m_statusMenu;
+    std::unique_ptr<NyroUpdateController> m_updater;
+    NyroStore *m_store = nullptr;
+    NyroWindowController *m_windowController = nullptr;
+};

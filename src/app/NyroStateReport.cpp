@@ -1,0 +1,81 @@
+#include "app/NyroStateReport.h"
+
+#include "core/nowplaying/MediaService.h"
+#include "core/NyroStore.h"
+
+#include <QJsonArray>
+
+QString NyroStateReport::activityName(int kind)
+{
+    switch (NotchActivity::Kind(kind)) {
+    case NotchActivity::Kind::downloads: return QStringLiteral("downloads");
+    case NotchActivity::Kind::shelf: return QStringLiteral("shelf");
+    case NotchActivity::Kind::tasks: return QStringLiteral("tasks");
+    case NotchActivity::Kind::calendar: return QStringLiteral("calendar");
+    case NotchActivity::Kind::music: return QStringLiteral("music");
+    case NotchActivity::Kind::focus: return QStringLiteral("focus");
+    }
+    return {};
+}
+
+QJsonObject NyroStateReport::json(const NyroStore &store)
+{
+    QJsonArray activities;
+    for (const NotchActivity &activity : store.notchActivities()) {
+        QJsonObject entry{{QStringLiteral("kind"), activityName(int(activity.kind))}};
+        if (activity.kind != NotchActivity::Kind::music && activity.kind != NotchActivity::Kind::focus)
+            entry.insert(QStringLiteral("count"), activity.count);
+        activities.append(entry);
+    }
+    const QSizeF compact = store.compactSize();
+    const MediaService *media = store.media();
+    const auto openTasks = std::count_if(store.tasks().cbegin(), store.tasks().cend(),
+                                         [](const NyroTask &t) { return !t.done; });
+    QJsonObject notch;
+    if (const auto size = store.nativeNotchSize())
+        notch = {{QStringLiteral("width"), size->width()}, {QStringLiteral("height"), size->height()}};
+
+    return {
+        {QStringLiteral("presentation"),
+         QJsonObject{{QStringLiteral("expanded"), store.expanded()},
+                     {QStringLiteral("preview"), store.preview()},
+                     {QStringLiteral("pinned"), store.pinned()},
+                     {QStringLiteral("isReceivingFiles"), store.isReceivingFiles()},
+                     {QStringLiteral("panelIsVisible"), store.panelIsVisible()},
+                     {QStringLiteral("selectedTab"), NyroTabs::rawValue(store.selectedTab())}}},
+        {QStringLiteral("settings"),
+         QJsonObject{{QStringLiteral("openOnHover"), store.openOnHover()},
+                     {QStringLiteral("showNotchActivity"), store.showNotchActivity()},
+                     {QStringLiteral("appearance"), store.appearance()},
+                     {QStringLiteral("isLight"), store.isLight()},
+                     {QStringLiteral("languageSelection"), store.languageSelection()},
+                     {QStringLiteral("compactWidth"), store.compactWidth()},
+                     {QStringLiteral("clipboardEnabled"), store.clipboardEnabled()},
+                     {QStringLiteral("useSystemDoNotDisturb"), store.useSystemDoNotDisturb()},
+                     {QStringLiteral("startAtLogin"), store.startAtLogin()},
+                     {QStringLiteral("secondsSinceHover"), store.secondsSinceHover()}}},
+        {QStringLiteral("compactSize"),
+         QJsonObject{{QStringLiteral("width"), compact.width()}, {QStringLiteral("height"), compact.height()}}},
+        {QStringLiteral("nativeNotchSize"), notch.isEmpty() ? QJsonValue() : QJsonValue(notch)},
+        {QStringLiteral("notchActivities"), activities},
+        {QStringLiteral("media"),
+         QJsonObject{{QStringLiteral("title"), media ? media->title() : QString()},
+                     {QStringLiteral("artist"), media ? media->artist() : QString()},
+                     {QStringLiteral("album"), media ? media->album() : QString()},
+                     {QStringLiteral("isPlaying"), media && media->isPlaying()},
+                     {QStringLiteral("playerName"), media ? media->playerName() : QString()},
+                     {QStringLiteral("hasTrack"), media && media->hasTrack()}}},
+        {QStringLiteral("focus"),
+         QJsonObject{{QStringLiteral("isTimerRunning"), store.isTimerRunning()},
+                     {QStringLiteral("secondsRemaining"), store.secondsRemaining()},
+                     {QStringLiteral("sessionLength"), store.sessionLength()},
+                     {QStringLiteral("timerFinished"), store.timerFinished()}}},
+        {QStringLiteral("counts"),
+         QJsonObject{{QStringLiteral("files"), int(store.files().size())},
+                     {QStringLiteral("tasks"), int(store.tasks().size())},
+                     {QStringLiteral("openTasks"), int(openTasks)},
+                     {QStringLiteral("clipboardItems"), int(store.clipboardItems().size())},
+                     {QStringLiteral("downloads"), int(store.downloads().size())},
+                     {QStringLiteral("calendarEvents"), int(store.calendarEvents().size())}}},
+    };
+}

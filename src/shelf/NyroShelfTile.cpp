@@ -1,0 +1,141 @@
+#include "shelf/NyroShelfTile.h"
+
+#include "core/NyroLanguage.h"
+#include "core/NyroStore.h"
+#include "platform/NyroWorkspace.h"
+#include "ui/NyroFonts.h"
+#include "ui/NyroLiquidSurface.h"
+#include "ui/NyroPalette.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDrag>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+
+NyroShelfTile::NyroShelfTile(NyroStore *store, const NyroFile &file, QWidget *parent)
+    : QWidget(parent), m_store(store), m_file(file)
+{
+    setFont(NyroFonts::system(nameSize));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setToolTip(m_file.name());
+    // Asked once, when the tile is built; a file that vanishes later keeps the icon it had.
+    if (const auto &workspace = m_store->platform().workspace)
+        m_icon = workspace->iconForFile(m_file.path);
+    if (m_icon.isNull())
+        m_icon = style()->standardIcon(QFileInfo(m_file.path).isDir() ? QStyle::SP_DirIcon : QStyle::SP_FileIcon);
+}
+
+QSize NyroShelfTile::sizeHint() const
+{
+    return {padding * 2 + iconSize, padding * 2 + iconSize + spacing + fontMetrics().height()};
+}
+
+QSize NyroShelfTile::minimumSizeHint() const { return {padding, sizeHint().height()}; }
+
+QPixmap NyroShelfTile::iconPixmap() const
+{
+    // Scaled to fill the square: the aspect ratio is kept and the overflowing edges are cut.
+    const double dpr = devicePixelRatioF();
+    const int side = qRound(iconSize * dpr);
+    QPixmap source = m_icon.pixmap(QSize(iconSize, iconSize), dpr);
+    if (source.isNull())
+        return {};
+    source.setDevicePixelRatio(1.0);
+    const QPixmap scaled = source.scaled(side, side, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    QPixmap square = scaled.copy((scaled.width() - side) / 2, (scaled.height() - side) / 2, side, side);
+    square.setDevicePixelRatio(dpr);
+    return square;
+}
+
+void NyroShelfTile::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const bool light = NyroPalette::isLight(this);
+    NyroLiquidSurface::paint(p, rect(), radius, false, light);
+
+    // -- icon, centred in the column
+    const QRect content = rect().adjusted(padding, padding, -padding, -padding);
+    const QRect iconBox(content.center().x() - iconSize / 2, content.top(), iconSize, iconSize);
+    p.save();
+    p.setClipRect(content);
+    p.drawPixmap(iconBox, iconPixmap());
+    p.restore();
+
+    // -- name, one line, truncated at the end
+    const QRect nameBox(content.left(), iconBox.bottom() + 1 + spacing, content.width(), fontMetrics().height());
+    p.setFont(font());
+    p.setPen(NyroPalette::ivory(light));
+    p.drawText(nameBox, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine,
+               fontMetrics().elidedText(m_file.name(), Qt::ElideRight, nameBox.width()));
+}
+
+void NyroShelfTile::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mousePressEvent(event);
+    m_pressed = true;
+    m_pressPosition = event->position().toPoint();
+}
+
+void NyroShelfTile::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_pressed || !(event->buttons() & Qt::LeftButton))
+        return;
+    if ((event->position().toPoint() - m_pressPosition).manhattanLength() < QApplication::startDragDistance())
+        return;
+    m_pressed = false;
+    startDrag();
+}
+
+void NyroShelfTile::mouseReleaseEvent(QMouseEvent *event)
+{
+    const bool click = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    m_pressed = false;
+    if (click)
+        m_store->openFile(m_file);
+}
+
+QMimeData *NyroShelfTile::mimeDataFor(const NyroFile &file)
+{
+    auto *data = new QMimeData;
+    data->setUrls({file.url()});
+    return data;
+}
+
+void NyroShelfTile::startDrag()
+{
+    auto *drag = new QDrag(this);
+    drag->setMimeData(mimeDataFor(m_file));
+    const QPixmap pixmap = iconPixmap();
+    drag->setPixmap(pixmap);
+    drag->setHotSpot(QPoint(iconSize / 2, iconSize / 2));
+    // Copy or link only: a file manager must never move the user's file away from where the
+    // shelf points.
+    drag->exec(Qt::CopyAction | Qt::LinkAction, Qt::CopyAction);
+}
+
+QMenu *NyroShelfTile::createContextMenu(QWidget *parent)
+{
+    auto *menu = new QMenu(parent);
+    // The actions hold the store and a copy of the entry, not the tile: removing the entry
+    // retires this tile.
+    NyroStore *store = m_store;
+    const NyroFile file = m_file;
+    menu->addAction(NyroLanguage::text(QStringLiteral("Open")), menu, [store, file] { store->openFile(file); });
+    menu->addAction(NyroLanguage::text(QStringLiteral("Remove from shelf")), menu,
+                    [store, file] { store->removeFile(file); });
+    return menu;
+}
+
+void NyroShelfTile::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu *menu = createContextMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}

@@ -1,0 +1,151 @@
+#include "shell/NyroRootView.h"
+
+#include "core/NyroLanguage.h"
+#include "core/NyroStore.h"
+#include "shell/NyroCollapsedView.h"
+#include "shell/NyroExpandedView.h"
+#include "shell/NyroPreviewView.h"
+#include "shell/NyroTabContentHost.h"
+#include "ui/NyroCrossFade.h"
+#include "ui/NyroPalette.h"
+#include "ui/NyroPanelMotion.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+
+NyroRootView::NyroRootView(NyroStore *store, QWidget *parent)
+    : QWidget(parent), m_store(store)
+{
+    // The window controller owns the frame; this view only fills it, so it asks for nothing.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    setAutoFillBackground(false);
+
+    m_collapsed = new NyroCollapsedView(store, this);
+    m_fade = new NyroCrossFade(this);
+    connect(store, &NyroStore::stateChanged, this, &NyroRootView::storeChanged);
+    applyEnvironment(true);
+    showPresentation(presentationOf(store->expanded(), store->preview()), false);
+}
+
+NyroRootView::Presentation NyroRootView::presentationOf(bool expanded, bool preview)
+{
+    return expanded ? Presentation::expanded : preview ? Presentation::preview : Presentation::collapsed;
+}
+
+QWidget *NyroRootView::surface(Presentation p) const
+{
+    switch (p) {
+    case Presentation::collapsed: return m_collapsed;
+    case Presentation::preview: return m_preview;
+    case Presentation::expanded: return m_expanded;
+    }
+    return nullptr;
+}
+
+NyroPreviewView *NyroRootView::previewView() const { return m_preview; }
+NyroExpandedView *NyroRootView::expandedView() const { return m_expanded; }
+
+QWidget *NyroRootView::currentSurface() const { return surface(m_presentation); }
+
+bool NyroRootView::isTransitioning() const { return m_fade->isRunning(); }
+
+void NyroRootView::storeChanged()
+{
+    applyEnvironment(false);
+    m_collapsed->refresh();
+    const Presentation next = presentationOf(m_store->expanded(), m_store->preview());
+    if (next != m_presentation)
+        showPresentation(next, isVisible());
+    else if (m_presentation == Presentation::collapsed)
+        placeSurfaces(); // the collapsed size follows the activities
+}
+
+void NyroRootView::applyEnvironment(bool force)
+{
+    const bool light = m_store->isLight();
+    if (force || light != m_light) {
+        m_light = light;
+        setPalette(NyroPalette::qtPalette(light));
+    }
+    const QString code = NyroLanguage::resolvedCode(m_store->languageSelection());
+    if (force || code != m_languageCode) {
+        m_languageCode = code;
+        setLocale(QLocale(code));
+        setLayoutDirection(NyroLanguage::isRightToLeft(code) ? Qt::RightToLeft : Qt::LeftToRight);
+        // Fixed texts are looked up when drawn; tell every widget to measure and draw them again.
+        if (!force) {
+            const auto widgets = findChildren<QWidget *>();
+            for (QWidget *w : widgets) {
+                QEvent change(QEvent::LanguageChange);
+                QCoreApplication::sendEvent(w, &change);
+            }
+        }
+    }
+}
+
+void NyroRootView::showPresentation(Presentation next, bool animated)
+{
+    m_fade->finish();
+    const Presentation previous = m_presentation;
+    if (next == previous) {
+        if (QWidget *current = surface(next))
+            current->show();
+        return;
+    }
+    QWidget *outgoing = surface(previous);
+    if (previous == Presentation::expanded && m_expanded)
+        m_expanded->content()->settle();
+    const QPixmap before = animated && outgoing && outgoing->isVisible() ? outgoing->grab() : QPixmap();
+
+    m_presentation = next;
+    if (next == Presentation::preview && !m_preview)
+        m_preview = new NyroPreviewView(m_store, this);
+    if (next == Presentation::expanded && !m_expanded)
+        m_expanded = new NyroExpandedView(m_store, this);
+    placeSurfaces();
+    retire(outgoing);
+
+    QWidget *incoming = surface(next);
+    if (before.isNull()) {
+        incoming->show();
+        return;
+    }
+    incoming->hide();
+    const QPixmap after = incoming->grab();
+    const auto motion = NyroPanelMotion::viewAnimation(next == Presentation::collapsed);
+    m_fade->start(before, after, motion.durationMs, motion.curve, [guard = QPointer<QWidget>(incoming)] {
+        if (guard)
+            guard->show();
+    });
+}
+
+void NyroRootView::retire(QWidget *surface)
+{
+    if (!surface)
+        return;
+    // The preview and the expanded panel exist only while shown; the notch stays.
+    surface->hide();
+    if (surface != m_collapsed)
+        surface->deleteLater();
+}
+
+void NyroRootView::placeSurfaces()
+{
+    // Each surface keeps its own size, centred at the top; a smaller window clips it while the
+    // frame animates.
+    const auto place = [this](QWidget *w, QSize size) {
+        if (w)
+            w->setGeometry((width() - size.width()) / 2, 0, size.width(), size.height());
+    };
+    place(m_collapsed, m_store->compactSize().toSize());
+    if (m_preview)
+        place(m_preview, m_preview->size());
+    if (m_expanded)
+        place(m_expanded, m_expanded->size());
+}
+
+void NyroRootView::resizeEvent(QResizeEvent *)
+{
+    placeSurfaces();
+    m_fade->setGeometry(rect());
+}
