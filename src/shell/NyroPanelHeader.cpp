@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <algorithm>
 
 NyroPanelHeader::NyroPanelHeader(NyroStore *store, QWidget *parent) : QWidget(parent), m_store(store)
 {
@@ -44,6 +45,8 @@ NyroPanelHeader::NyroPanelHeader(NyroStore *store, QWidget *parent) : QWidget(pa
     row->addWidget(m_pin, 0, Qt::AlignVCenter);
     row->addWidget(m_minimize, 0, Qt::AlignVCenter);
 
+    m_dayChange.setSingleShot(true);
+    connect(&m_dayChange, &QTimer::timeout, this, &NyroPanelHeader::refresh);
     connect(store, &NyroStore::pinnedChanged, this, &NyroPanelHeader::refresh);
     refresh();
 }
@@ -68,13 +71,25 @@ void NyroPanelHeader::refresh()
     const bool pinned = m_store->pinned();
     m_pin->setSymbol(pinned ? QStringLiteral("pin.fill") : QStringLiteral("pin"));
     m_pin->setActive(pinned);
-    m_date->setText(dateText(QDate::currentDate(), locale()));
+    const QDateTime now = m_store->now().toLocalTime();
+    m_date->setText(dateText(now.date(), locale()));
+    if (isVisible()) {
+        // A little past midnight, and never a busy loop if the clock stands still just before it.
+        const qint64 untilMidnight = now.msecsTo(QDateTime(now.date().addDays(1), QTime(0, 0)));
+        m_dayChange.start(int(std::clamp<qint64>(untilMidnight + 50, 200, 3600 * 1000)));
+    }
 }
 
 void NyroPanelHeader::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     refresh();
+}
+
+void NyroPanelHeader::hideEvent(QHideEvent *event)
+{
+    m_dayChange.stop();
+    QWidget::hideEvent(event);
 }
 
 void NyroPanelHeader::changeEvent(QEvent *event)

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QLocale>
+#include <QTimer>
 #include <QWidget>
 
 class NyroStore;
@@ -30,6 +31,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
@@ -37,4 +39,7 @@ private:
     NyroTextLabel *m_date;
     NyroIconButton *m_pin;
     NyroIconButton *m_minimize;
+    // Fires at the next local midnight while the header is shown, so a panel left open overnight
+    // shows the new day.
+    QTimer m_dayChange;
 };

@@ -56,6 +56,7 @@ private slots:
     void previewPin();
     void headerDate_data();
     void headerDate();
+    void headerDateFollowsTheClockPastMidnight();
 };
 
 void TestRootView::collapsedContent_data()
@@ -324,6 +325,21 @@ void TestRootView::headerDate()
 {
     QFETCH(QString, locale);
     QTEST(NyroPanelHeader::dateText(QDate(2025, 3, 4), QLocale(locale)), "text");
+}
+
+// A panel left open over midnight used to show yesterday until it was hidden and shown again.
+void TestRootView::headerDateFollowsTheClockPastMidnight()
+{
+    Rig rig;
+    const QDate day(2026, 3, 2);
+    rig.env.clock->set(QDateTime(day, QTime(23, 59, 59, 700), Qt::LocalTime));
+    NyroPanelHeader header(&rig.store);
+    header.show();
+    auto *date = header.findChildren<NyroTextLabel *>().last();
+    QCOMPARE(date->shownText(), NyroPanelHeader::dateText(day, header.locale()));
+
+    rig.env.clock->set(QDateTime(day.addDays(1), QTime(0, 0, 1), Qt::LocalTime));
+    QTRY_COMPARE_WITH_TIMEOUT(date->shownText(), NyroPanelHeader::dateText(day.addDays(1), header.locale()), 3000);
 }
 
 QTEST_MAIN(TestRootView)
