@@ -204,6 +204,8 @@ public:
     qint64 clipboardChangeCount() const { return m_clipboardChangeCount; }
     QDateTime lastDownloadScan() const { return m_lastDownloadScan; }
     QDateTime lastCalendarScan() const { return m_lastCalendarScan; }
+    // The store's clock; views that show times read it, so that they follow a test's clock too.
+    QDateTime now() const;
 
 signals:
     void expandedChanged();
@@ -243,9 +245,6 @@ signals:
     void nativeNotchSizeChanged();
     // Any observable property (or the media service's state) was assigned.
     void stateChanged();
-
-    // The store's clock; views that show times read it, so that they follow a test's clock too.
-    QDateTime now() const;
 
 private:
     void saveFiles();
