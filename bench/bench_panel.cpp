@@ -7,6 +7,7 @@
 #include "panel/NyroFileDropHostingView.h"
 #include "panel/NyroPanel.h"
 #include "panel/NyroWindowController.h"
+#include "BenchWaits.h"
 #include "PanelHarness.h"
 #include "platform/linux/NyroQtScreens.h"
 #include "platform/linux/NyroSystemClock.h"
@@ -130,7 +131,7 @@ void benchAnimations()
 {
     LivePanel live;
     NyroPanel *panel = live.controller->panel();
-    QTest::qWaitForWindowExposed(panel);
+    expectReached(QTest::qWaitForWindowExposed(panel), "the panel window showing");
     QTest::qWait(300);
     EventCounter paints(live.controller->hosting(), {QEvent::Paint});
     EventCounter resizes(panel, {QEvent::Resize});
@@ -201,7 +202,7 @@ qint64 residentKiB(qint64 pid)
 int tabsChild()
 {
     LivePanel live;
-    QTest::qWaitForWindowExposed(live.controller->panel());
+    expectReached(QTest::qWaitForWindowExposed(live.controller->panel()), "the panel window showing");
     live.controller->setExpanded(true);
     QTest::qWait(400);
     for (NyroTab tab : NyroTabs::allCases) {

@@ -4,6 +4,7 @@
 #include "core/nowplaying/MediaService.h"
 #include "core/NyroStore.h"
 #include "FakeMediaBridge.h"
+#include "BenchWaits.h"
 #include "NyroTestPlatform.h"
 #include "shell/NyroExpandedView.h"
 #include "shell/NyroPreviewView.h"
@@ -69,7 +70,7 @@ int main(int argc, char **argv)
     NyroStore store(platform);
     store.setAppearance(QStringLiteral("Dark"));
     store.setLanguageSelection(QStringLiteral("en"));
-    QTest::qWaitFor([&] { return store.media()->hasTrack(); });
+    expectReached(QTest::qWaitFor([&] { return store.media()->hasTrack(); }), "the track arriving");
 
     QWidget window;
     window.setWindowFlags(Qt::FramelessWindowHint | Qt::Tool);
@@ -78,7 +79,7 @@ int main(int argc, char **argv)
     window.resize(820, 435);
     root->resize(820, 435);
     window.show();
-    QTest::qWaitForWindowExposed(&window);
+    expectReached(QTest::qWaitForWindowExposed(&window), "the window showing");
 
     std::printf("draw collapsed 240x40:      %.3f ms\n", drawMs(root->currentSurface(), 400));
 
@@ -86,13 +87,13 @@ int main(int argc, char **argv)
     t.start();
     store.showPreview();
     std::printf("build preview:              %.2f ms\n", t.nsecsElapsed() / 1e6);
-    QTest::qWaitFor([&] { return !root->isTransitioning(); });
+    expectReached(QTest::qWaitFor([&] { return !root->isTransitioning(); }), "the transition ending");
     std::printf("draw preview 820x165:       %.3f ms\n", drawMs(root->currentSurface(), 200));
 
     t.restart();
     store.showTab(NyroTab::media);
     std::printf("build expanded (Music):     %.2f ms\n", t.nsecsElapsed() / 1e6);
-    QTest::qWaitFor([&] { return !root->isTransitioning(); });
+    expectReached(QTest::qWaitFor([&] { return !root->isTransitioning(); }), "the transition ending");
     std::printf("draw expanded 684x435:      %.3f ms\n", drawMs(root->currentSurface(), 100));
 
     t.restart();
@@ -104,13 +105,13 @@ int main(int argc, char **argv)
 
     std::printf("repaints in 2 s, expanded, paused:   %d\n", paintsDuring(root, 2000));
     store.dismissPanel();
-    QTest::qWaitFor([&] { return !root->isTransitioning(); });
+    expectReached(QTest::qWaitFor([&] { return !root->isTransitioning(); }), "the transition ending");
     QTest::qWait(200); // the first paint of the notch after the fade is not idling
     std::printf("repaints in 2 s, collapsed, paused:  %d\n", paintsDuring(root, 2000));
 
     bridge->answer->insert(QStringLiteral("NowPlayingInfoPlaybackRate"), 1.0);
     store.media()->refresh();
-    QTest::qWaitFor([&] { return store.media()->isPlaying(); });
+    expectReached(QTest::qWaitFor([&] { return store.media()->isPlaying(); }), "playback starting");
     std::printf("repaints in 2 s, collapsed, playing: %d (the equaliser)\n", paintsDuring(root, 2000));
     return 0;
 }

@@ -31,9 +31,18 @@ nyro_install_missing() {
   nyro_sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
+# Configures the one build folder that scripts/run, scripts/test and scripts/bench share, all with the
+# same flags so that none rebuilds what another built; ccache is used when it is installed.
+nyro_configure() {
+  local launcher=()
+  if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
+  cmake -S "$NYRO_ROOT" -B "$NYRO_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNYRO_WERROR=ON \
+    "${launcher[@]}" >/dev/null
+}
+
+# Builds the given targets, or everything.
 nyro_build() {
-  cmake -S "$NYRO_ROOT" -B "$NYRO_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-  cmake --build "$NYRO_BUILD" --parallel "$(nproc)"
+  cmake --build "$NYRO_BUILD" --parallel "$(nproc)" ${1:+--target "$@"}
 }
 
 # A sandboxed home, a private X server (1512 x 982) and, through dbus-run-session in the caller, a private

@@ -96,7 +96,8 @@ QImage shoot(NyroStore &store, const QSize &size, const QString &name)
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
         qWarning("window not exposed");
-    QTest::qWaitFor([root] { return !root->isTransitioning(); });
+    if (!QTest::qWaitFor([root] { return !root->isTransitioning(); }))
+        qWarning("transition still running");
     QTest::qWait(450); // a playing equaliser is mid-swing by now
 
     // Twice the size: the pictures are looked at closely.
@@ -205,7 +206,7 @@ void TestScreenshots::expanded_data()
     QTest::addColumn<QString>("appearance");
     QTest::addColumn<QString>("language");
     QTest::addColumn<int>("tab");
-    for (const QString appearance : {QStringLiteral("Dark"), QStringLiteral("Light")}) {
+    for (const QString &appearance : {QStringLiteral("Dark"), QStringLiteral("Light")}) {
         for (NyroTab tab : {NyroTab::media, NyroTab::shelf, NyroTab::clipboard}) {
             const QString name = appearance.toLower() + QLatin1Char('-') + NyroTabs::rawValue(tab).toLower();
             QTest::newRow(qPrintable(name)) << appearance << QStringLiteral("en") << int(tab);
