@@ -1,5 +1,6 @@
 #include "app/NyroAppDelegate.h"
 #include "app/NyroInstanceChannel.h"
+#include "platform/linux/NyroGraphicalSession.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -15,6 +16,27 @@ void setIdentity()
     QCoreApplication::setOrganizationName(QStringLiteral("Dalmerot"));
     QCoreApplication::setApplicationName(QStringLiteral("nyro"));
     QCoreApplication::setApplicationVersion(QStringLiteral(NYRO_VERSION));
+}
+
+// The command line, one entry per option; the help lists them in this order.
+struct Option {
+    const char *name;
+    const char *help;
+};
+constexpr Option options[] = {
+    {"settings", "Open Nyro's settings (in the running instance, if there is one)."},
+    {"state", "Print the running instance's state as JSON; exit 1 if Nyro is not running."},
+    {"version", "Print the version."},
+    {"help", "Show this help."},
+};
+
+void printHelp()
+{
+    std::puts("Dalmerot Nyro: a panel of everyday tools around the screen's notch.\n\n"
+              "Usage: nyro [option]\n"
+              "  (none)      Start Nyro, or open the panel of the one already running.");
+    for (const Option &o : options)
+        std::printf("  --%-9s %s\n", o.name, o.help);
 }
 
 // `nyro --state` needs no display: it only asks the running instance.
@@ -34,30 +56,51 @@ int main(int argc, char *argv[])
 {
     QElapsedTimer sinceStart;
     sinceStart.start();
-    for (int i = 1; i < argc; ++i) {
-        if (qstrcmp(argv[i], "--state") == 0) {
-            QCoreApplication app(argc, argv);
-            setIdentity();
-            return printState();
-        }
+    setIdentity();
+
+    QCommandLineParser parser;
+    for (const Option &o : options)
+        parser.addOption(QCommandLineOption(QString::fromLatin1(o.name)));
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    if (!parser.parse(arguments) || !parser.positionalArguments().isEmpty()) {
+        const QString error = parser.errorText().isEmpty()
+                                  ? QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().constFirst())
+                                  : parser.errorText();
+        std::fprintf(stderr, "nyro: %s\nTry 'nyro --help'.\n", qPrintable(error));
+        return 2;
+    }
+    // What needs no window answers before Qt looks for a display.
+    if (parser.isSet(QStringLiteral("help"))) {
+        printHelp();
+        return 0;
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        std::printf("nyro %s\n", NYRO_VERSION);
+        return 0;
+    }
+    if (parser.isSet(QStringLiteral("state"))) {
+        QCoreApplication app(argc, argv);
+        return printState();
     }
 
     // The global pointer and window placement need X11; under Wayland Nyro runs through XWayland.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
+    if (qgetenv("QT_QPA_PLATFORM").startsWith("xcb")) {
+        const QString problem = NyroGraphicalSession::x11Problem();
+        if (!problem.isEmpty()) {
+            std::fprintf(stderr, "Nyro needs a graphical session: X11, or XWayland in a Wayland session; %s\n",
+                         qPrintable(problem));
+            return 1;
+        }
+    }
 
     QApplication app(argc, argv);
-    setIdentity();
     // Outside a full desktop session Qt picks no icon theme, and shelf tiles would all look alike.
     if (QIcon::themeName().isEmpty() || QIcon::themeName() == u"hicolor")
         QIcon::setThemeName(QStringLiteral("Adwaita"));
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Dalmerot Nyro: a panel of everyday tools around the screen's notch."));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    parser.addOption({QStringLiteral("settings"), QStringLiteral("Open the panel on its settings.")});
-    parser.addOption({QStringLiteral("state"), QStringLiteral("Print the running instance's state as JSON.")});
-    parser.process(app);
     const QByteArray command = parser.isSet(QStringLiteral("settings")) ? "settings" : "open";
 
     // A second launch hands over to the running instance.

@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
 // The real program: one instance per user, hand-over of later launches, and `nyro --state`.
 class TestInstance : public QObject {
@@ -15,12 +16,15 @@ private slots:
     void stateWithoutAnInstanceFails();
     void laterLaunchesHandOver();
     void corruptSettingsAreKeptAsideAndNyroStarts();
+    void commandLineWithoutAGraphicalSession_data();
+    void commandLineWithoutAGraphicalSession();
 
 private:
     QProcessEnvironment environment() const;
     QJsonObject state();
     void startInstance();
-    int run(const QStringList &arguments, QByteArray *out = nullptr, QByteArray *err = nullptr);
+    int run(const QStringList &arguments, QByteArray *out = nullptr, QByteArray *err = nullptr,
+            const QProcessEnvironment &env = {});
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<QProcess> m_instance;
@@ -50,10 +54,10 @@ QProcessEnvironment TestInstance::environment() const
     return env;
 }
 
-int TestInstance::run(const QStringList &arguments, QByteArray *out, QByteArray *err)
+int TestInstance::run(const QStringList &arguments, QByteArray *out, QByteArray *err, const QProcessEnvironment &env)
 {
     QProcess p;
-    p.setProcessEnvironment(environment());
+    p.setProcessEnvironment(env.isEmpty() ? environment() : env);
     p.start(QStringLiteral(NYRO_BINARY_DIR "/nyro"), arguments);
     if (!p.waitForFinished(20000)) {
         p.kill();
@@ -130,6 +134,64 @@ void TestInstance::corruptSettingsAreKeptAsideAndNyroStarts()
     QVERIFY(QFile::exists(settings + ".unreadable"));
     QTRY_VERIFY(QFile::exists(settings));
     QCOMPARE(state()["settings"].toObject()["appearance"].toString(), QStringLiteral("Automatic"));
+}
+
+void TestInstance::commandLineWithoutAGraphicalSession_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("display"); // empty: DISPLAY unset
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("stdoutHas");
+    QTest::addColumn<QByteArray>("stderrIs"); // the whole of it, when given
+
+    const QByteArray needs = "Nyro needs a graphical session: X11, or XWayland in a Wayland session; ";
+    QTest::newRow("no DISPLAY") << QStringList{} << "" << 1 << QByteArray() << needs + "DISPLAY is not set\n";
+    // Nothing listens on display 87 here: the X server of the tests uses lower numbers.
+    QTest::newRow("a display that refuses") << QStringList{} << ":87" << 1 << QByteArray()
+                                             << needs + "the display :87 refuses the connection\n";
+    QTest::newRow("settings, no DISPLAY") << QStringList{"--settings"} << "" << 1 << QByteArray()
+                                          << needs + "DISPLAY is not set\n";
+    QTest::newRow("state") << QStringList{"--state"} << "" << 1 << QByteArray() << QByteArray("nyro: Nyro is not running.\n");
+    QTest::newRow("version") << QStringList{"--version"} << "" << 0 << QByteArray("nyro " NYRO_VERSION "\n") << QByteArray();
+    QTest::newRow("help") << QStringList{"--help"} << "" << 0 << QByteArray("Usage: nyro [option]") << QByteArray();
+    QTest::newRow("unknown option") << QStringList{"--shelve"} << "" << 2 << QByteArray()
+                                    << QByteArray("nyro: Unknown option 'shelve'.\nTry 'nyro --help'.\n");
+}
+
+// Qt's own message without a display ("Reinstalling the application may fix this problem") sent people
+// the wrong way; options that need no window work without one.
+void TestInstance::commandLineWithoutAGraphicalSession()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, display);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, stdoutHas);
+    QFETCH(QByteArray, stderrIs);
+
+    QDir().mkpath(m_dir->filePath("run"));
+    QProcessEnvironment env = environment();
+    env.remove("QT_QPA_PLATFORM");
+    env.remove("WAYLAND_DISPLAY");
+    if (display.isEmpty())
+        env.remove("DISPLAY");
+    else
+        env.insert("DISPLAY", display);
+
+    QByteArray out, err;
+    QCOMPARE(run(arguments, &out, &err, env), exitCode);
+    if (!stdoutHas.isEmpty())
+        QVERIFY2(out.contains(stdoutHas), out.constData());
+    if (!stderrIs.isEmpty() || exitCode == 0)
+        QCOMPARE(err, stderrIs);
+    if (arguments == QStringList{"--help"}) {
+        // One line for each option.
+        const QList<QByteArray> lines = out.split('\n');
+        for (const char *option : {"--settings", "--state", "--version", "--help"}) {
+            QCOMPARE(std::count_if(lines.cbegin(), lines.cend(),
+                                   [option](const QByteArray &l) { return l.trimmed().startsWith(option); }),
+                     1);
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestInstance)
