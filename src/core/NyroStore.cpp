@@ -88,10 +88,11 @@ void NyroStore::loadPersistedState()
         language = NyroLanguage::automatic;
     setLanguageSelection(language);
 
+    // A width typed into the settings file by hand counts only within what the settings offer: outside
+    // that the notch would be a sliver or cover half the menu bar.
     const auto width = defaults->integer(compactWidthKey);
-    setCompactWidth(width && *width >= std::numeric_limits<int>::min() && *width <= std::numeric_limits<int>::max()
-                        ? int(*width)
-                        : 240);
+    setCompactWidth(width && *width >= minimumCompactWidth && *width <= maximumCompactWidth ? int(*width)
+                                                                                            : defaultCompactWidth);
 
     m_startAtLogin = m_platform.loginItem && m_platform.loginItem->isEnabled();
     changeLoginState();

@@ -57,6 +57,11 @@ class NyroStore : public QObject {
     Q_PROPERTY(double secondsSinceHover READ secondsSinceHover WRITE setSecondsSinceHover NOTIFY secondsSinceHoverChanged)
 
 public:
+    // The imitated notch's width, as the settings offer it.
+    static constexpr int minimumCompactWidth = 200;
+    static constexpr int maximumCompactWidth = 340;
+    static constexpr int defaultCompactWidth = 240;
+
     // Persisted keys.
     static inline const QString filesKey = QStringLiteral("nyro.files");
     static inline const QString tasksKey = QStringLiteral("nyro.tasks");

@@ -31,6 +31,9 @@ private slots:
     void unknownEntriesSurviveASave();
     void writesAreCoalescedAndAtomic();
     void killedWriterLeavesAWholeFile();
+    void plainValuesAPersonCanEdit();
+    void earlierWrappedFormIsRead();
+    void changesMadeByHandWhileRunningAreKept();
 };
 
 void TestDefaults::kindsAreKeptApart()
@@ -42,7 +45,7 @@ void TestDefaults::kindsAreKeptApart()
         d.setString("s", "false");
         d.setBool("b", false);
         d.setInteger("i", 240);
-        d.setDouble("f", 240.0);
+        d.setDouble("f", 240.5);
         d.setData("bytes", QByteArray("\0\xff[1]", 5));
         QVERIFY(d.sync());
     }
@@ -50,7 +53,7 @@ void TestDefaults::kindsAreKeptApart()
     QCOMPARE(d.boolean("s"), std::nullopt); // the text "false" is no boolean
     QCOMPARE(d.boolean("b"), false);
     QCOMPARE(d.integer("i"), 240);
-    QCOMPARE(d.integer("f"), std::nullopt); // a double is no integer, even a whole one
+    QCOMPARE(d.integer("f"), std::nullopt); // a fraction is no integer
     QCOMPARE(d.string("bytes"), std::nullopt);
     QCOMPARE(d.data("bytes"), QByteArray("\0\xff[1]", 5));
     QCOMPARE(d.string("i"), QStringLiteral("240"));
@@ -62,13 +65,14 @@ void TestDefaults::boolForKeyConverts_data()
     QTest::addColumn<QByteArray>("stored");
     QTest::addColumn<bool>("expected");
     QTest::newRow("absent") << QByteArray() << false;
-    QTest::newRow("true") << QByteArray(R"({"bool":true})") << true;
-    QTest::newRow("integer 1") << QByteArray(R"({"integer":1})") << true;
-    QTest::newRow("integer 0") << QByteArray(R"({"integer":0})") << false;
-    QTest::newRow("text YES") << QByteArray(R"({"string":"YES"})") << true;
-    QTest::newRow("text false") << QByteArray(R"({"string":"false"})") << false;
-    QTest::newRow("text 7") << QByteArray(R"({"string":"7"})") << true;
+    QTest::newRow("true") << QByteArray(R"(true)") << true;
+    QTest::newRow("integer 1") << QByteArray(R"(1)") << true;
+    QTest::newRow("integer 0") << QByteArray(R"(0)") << false;
+    QTest::newRow("text YES") << QByteArray(R"("YES")") << true;
+    QTest::newRow("text false") << QByteArray(R"("false")") << false;
+    QTest::newRow("text 7") << QByteArray(R"("7")") << true;
     QTest::newRow("bytes") << QByteArray(R"({"data":"AQ=="})") << false;
+    QTest::newRow("wrapped, as earlier versions wrote") << QByteArray(R"({"bool":true})") << true;
 }
 
 void TestDefaults::boolForKeyConverts()
@@ -129,7 +133,7 @@ void TestDefaults::unknownEntriesSurviveASave()
     // Values of a shape this version does not read are kept, so nothing the user had is lost.
     QTemporaryDir dir;
     const QString path = dir.filePath("defaults.json");
-    write(path, R"({"nyro.hover":"false","future":{"colour":[1,2]},"nyro.note":{"string":"keep"}})");
+    write(path, R"({"nyro.hover":null,"future":{"bool":[1,2]},"nyro.note":{"string":"keep"}})");
     {
         NyroJsonDefaults d(path);
         QCOMPARE(d.object("nyro.hover"), std::nullopt);
@@ -140,10 +144,10 @@ void TestDefaults::unknownEntriesSurviveASave()
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
-    QCOMPARE(root.value("future").toObject().value("colour").toArray().size(), 2);
-    QCOMPARE(root.value("nyro.hover").toString(), QStringLiteral("false"));
-    QCOMPARE(root.value("nyro.note").toObject().value("string").toString(), QStringLiteral("keep"));
-    QCOMPARE(root.value("nyro.clipboard").toObject().value("bool").toBool(), true);
+    QCOMPARE(root.value("future").toObject().value("bool").toArray().size(), 2);
+    QVERIFY(root.contains("nyro.hover") && root.value("nyro.hover").isNull());
+    QCOMPARE(root.value("nyro.note").toString(), QStringLiteral("keep"));
+    QCOMPARE(root.value("nyro.clipboard").toBool(), true);
 }
 
 void TestDefaults::writesAreCoalescedAndAtomic()
@@ -174,6 +178,93 @@ void TestDefaults::killedWriterLeavesAWholeFile()
         QCOMPARE(reread.setAsidePath(), QString());
         QVERIFY(reread.string("nyro.note").has_value());
     }
+}
+
+namespace {
+QJsonObject readRoot(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+} // namespace
+
+void TestDefaults::plainValuesAPersonCanEdit()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("defaults.json");
+    const QByteArray tasks = R"([{"id":"6C1F0E2A-1B7B-4F0C-9E53-4A1D8E0C7B11","title":"Call","done":false}])";
+    {
+        NyroJsonDefaults d(path);
+        d.setBool("nyro.hover", false);
+        d.setInteger("nyro.compactWidth", 240);
+        d.setString("nyro.note", "line one\nline two");
+        d.setData("nyro.tasks", tasks);
+        QVERIFY(d.sync());
+    }
+    const QJsonObject root = readRoot(path);
+    QCOMPARE(root.value("nyro.hover"), QJsonValue(false));
+    QCOMPARE(root.value("nyro.compactWidth"), QJsonValue(240));
+    QCOMPARE(root.value("nyro.note"), QJsonValue("line one\nline two"));
+    QVERIFY(root.value("nyro.tasks").isArray());
+    QCOMPARE(root.value("nyro.tasks").toArray().at(0).toObject().value("title"), QJsonValue("Call"));
+    // And back, as the same bytes of JSON the store wrote.
+    QCOMPARE(QJsonDocument::fromJson(*NyroJsonDefaults(path).data("nyro.tasks")), QJsonDocument::fromJson(tasks));
+}
+
+void TestDefaults::earlierWrappedFormIsRead()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("defaults.json");
+    const QByteArray files = R"([{"id":"6C1F0E2A-1B7B-4F0C-9E53-4A1D8E0C7B11","path":"/tmp"}])";
+    write(path, R"({"nyro.hover":{"bool":false},"nyro.compactWidth":{"integer":300},"nyro.note":{"string":"n"},)"
+                R"("nyro.files":{"data":")" + files.toBase64() + R"("}})");
+    {
+        NyroJsonDefaults d(path);
+        QCOMPARE(d.boolean("nyro.hover"), false);
+        QCOMPARE(d.integer("nyro.compactWidth"), 300);
+        QCOMPARE(d.string("nyro.note"), QStringLiteral("n"));
+        QCOMPARE(d.data("nyro.files"), files);
+        d.setBool("nyro.clipboard", true);
+        QVERIFY(d.sync());
+    }
+    // The next save writes the plain form.
+    const QJsonObject root = readRoot(path);
+    QCOMPARE(root.value("nyro.hover"), QJsonValue(false));
+    QCOMPARE(root.value("nyro.files").toArray().at(0).toObject().value("path"), QJsonValue("/tmp"));
+}
+
+// Someone edits the file while Nyro runs; Nyro's next save of another key must not undo their edit.
+void TestDefaults::changesMadeByHandWhileRunningAreKept()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("defaults.json");
+    NyroJsonDefaults d(path);
+    d.setBool("nyro.hover", true);
+    d.setString("nyro.note", "draft");
+    d.setInteger("nyro.compactWidth", 240);
+    QVERIFY(d.sync());
+
+    QTest::qWait(20); // a modification time of its own
+    write(path, R"({"nyro.hover":false,"nyro.note":"draft","nyro.compactWidth":300,"nyro.extra":"mine"})");
+    d.setString("nyro.note", "draft, edited in Nyro");
+    QVERIFY(d.sync());
+
+    const QJsonObject root = readRoot(path);
+    QCOMPARE(root.value("nyro.hover"), QJsonValue(false));
+    QCOMPARE(root.value("nyro.compactWidth"), QJsonValue(300));
+    QCOMPARE(root.value("nyro.extra"), QJsonValue("mine"));
+    QCOMPARE(root.value("nyro.note"), QJsonValue("draft, edited in Nyro"));
+
+    // A hand edit left broken is kept aside, not overwritten.
+    QTest::qWait(20);
+    write(path, R"({"nyro.hover": fal)");
+    d.setString("nyro.note", "again");
+    QVERIFY(d.sync());
+    QCOMPARE(d.setAsidePath(), path + ".unreadable");
+    QCOMPARE(readRoot(path).value("nyro.note"), QJsonValue("again"));
+    QCOMPARE(readRoot(path).value("nyro.hover"), QJsonValue(false));
 }
 
 QTEST_GUILESS_MAIN(TestDefaults)

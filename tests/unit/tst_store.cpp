@@ -69,7 +69,7 @@ void TestStore::firstStartWritesDefaultsInOrder()
 void TestStore::storedValuesOfTheWrongKindFallBack_data()
 {
     QTest::addColumn<QString>("key");
-    QTest::addColumn<QByteArray>("stored"); // tagged JSON as the settings file holds it
+    QTest::addColumn<QByteArray>("stored"); // the JSON value as the settings file holds it
     QTest::addColumn<QString>("property");
     QTest::addColumn<QVariant>("expected");
     QTest::newRow("hover as text") << "nyro.hover" << QByteArray(R"({"string":"false"})") << "openOnHover" << QVariant(true);
@@ -85,7 +85,18 @@ void TestStore::storedValuesOfTheWrongKindFallBack_data()
     QTest::newRow("language lower case") << "nyro.language" << QByteArray(R"({"string":"zh-hans"})") << "languageSelection" << QVariant("Automatic");
     QTest::newRow("language da") << "nyro.language" << QByteArray(R"({"string":"da"})") << "languageSelection" << QVariant("da");
     QTest::newRow("note as bool") << "nyro.note" << QByteArray(R"({"bool":true})") << "note" << QVariant(QString());
-    QTest::newRow("shape unknown") << "nyro.hover" << QByteArray(R"("false")") << "openOnHover" << QVariant(true);
+    QTest::newRow("shape unknown") << "nyro.hover" << QByteArray(R"(null)") << "openOnHover" << QVariant(true);
+    // Plain values, as a person edits the file.
+    QTest::newRow("plain hover false") << "nyro.hover" << QByteArray("false") << "openOnHover" << QVariant(false);
+    QTest::newRow("plain hover as text") << "nyro.hover" << QByteArray(R"("false")") << "openOnHover" << QVariant(true);
+    QTest::newRow("plain width") << "nyro.compactWidth" << QByteArray("300") << "compactWidth" << QVariant(300);
+    QTest::newRow("plain width, fraction") << "nyro.compactWidth" << QByteArray("300.5") << "compactWidth" << QVariant(240);
+    QTest::newRow("plain width, narrowest") << "nyro.compactWidth" << QByteArray("200") << "compactWidth" << QVariant(200);
+    QTest::newRow("plain width, widest") << "nyro.compactWidth" << QByteArray("340") << "compactWidth" << QVariant(340);
+    QTest::newRow("plain width, too narrow") << "nyro.compactWidth" << QByteArray("0") << "compactWidth" << QVariant(240);
+    QTest::newRow("plain width, too wide") << "nyro.compactWidth" << QByteArray("100000") << "compactWidth" << QVariant(240);
+    QTest::newRow("plain width, negative") << "nyro.compactWidth" << QByteArray("-240") << "compactWidth" << QVariant(240);
+    QTest::newRow("plain language") << "nyro.language" << QByteArray(R"("ar")") << "languageSelection" << QVariant("ar");
 }
 
 void TestStore::storedValuesOfTheWrongKindFallBack()

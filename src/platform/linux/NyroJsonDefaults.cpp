@@ -8,30 +8,40 @@
 #include <QJsonObject>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QJsonArray>
 #include <QTimer>
 #include <cmath>
 
 namespace {
-std::optional<NyroDefaultsValue> decode(const QJsonValue &tagged)
+const QString dataTag = QStringLiteral("data");
+
+// A whole number as JSON can hold it exactly.
+std::optional<qint64> wholeNumber(double d)
 {
-    if (!tagged.isObject() || tagged.toObject().size() != 1)
+    if (std::isfinite(d) && d == std::floor(d) && std::abs(d) <= 9007199254740992.0)
+        return qint64(d);
+    return std::nullopt;
+}
+
+// The form earlier versions wrote, every value wrapped in its kind: {"bool": true}, {"data": "<Base64>"}.
+std::optional<NyroDefaultsValue> decodeTagged(const QJsonObject &object)
+{
+    if (object.size() != 1)
         return std::nullopt;
-    const QJsonObject object = tagged.toObject();
     const QString kind = object.constBegin().key();
     const QJsonValue value = object.constBegin().value();
     if (kind == u"bool" && value.isBool())
         return value.toBool();
     if (kind == u"integer" && value.isDouble()) {
-        const double d = value.toDouble();
-        if (std::isfinite(d) && d == std::floor(d) && std::abs(d) <= 9007199254740992.0)
-            return qint64(d);
+        if (const auto whole = wholeNumber(value.toDouble()))
+            return *whole;
         return std::nullopt;
     }
     if (kind == u"double" && value.isDouble())
         return value.toDouble();
     if (kind == u"string" && value.isString())
         return value.toString();
-    if (kind == u"data" && value.isString()) {
+    if (kind == dataTag && value.isString()) {
         const auto result = QByteArray::fromBase64Encoding(value.toString().toLatin1(),
                                                            QByteArray::AbortOnBase64DecodingErrors);
         if (result)
@@ -40,23 +50,63 @@ std::optional<NyroDefaultsValue> decode(const QJsonValue &tagged)
     return std::nullopt;
 }
 
+bool looksTagged(const QJsonObject &object)
+{
+    static const QStringList tags = {QStringLiteral("bool"), QStringLiteral("integer"), QStringLiteral("double"),
+                                     QStringLiteral("string"), dataTag};
+    return object.size() == 1 && tags.contains(object.constBegin().key());
+}
+
+// Plain JSON as a person writes it: true, 240, "text"; lists and records (JSON arrays and objects) are
+// the bytes of their JSON. Whole numbers read as integers, since JSON has only one kind of number.
+std::optional<NyroDefaultsValue> decode(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::Bool: return value.toBool();
+    case QJsonValue::Double:
+        if (const auto whole = wholeNumber(value.toDouble()))
+            return *whole;
+        return value.toDouble();
+    case QJsonValue::String: return value.toString();
+    case QJsonValue::Array: return QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
+    case QJsonValue::Object:
+        if (looksTagged(value.toObject()))
+            return decodeTagged(value.toObject());
+        return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+    default: return std::nullopt;
+    }
+}
+
 QJsonValue encode(const NyroDefaultsValue &value)
 {
     return std::visit(
         [](const auto &v) -> QJsonValue {
             using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<T, bool>)
-                return QJsonObject{{QStringLiteral("bool"), v}};
+            if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, double> || std::is_same_v<T, QString>)
+                return v;
             else if constexpr (std::is_same_v<T, qint64>)
-                return QJsonObject{{QStringLiteral("integer"), double(v)}};
-            else if constexpr (std::is_same_v<T, double>)
-                return QJsonObject{{QStringLiteral("double"), v}};
-            else if constexpr (std::is_same_v<T, QString>)
-                return QJsonObject{{QStringLiteral("string"), v}};
-            else
-                return QJsonObject{{QStringLiteral("data"), QString::fromLatin1(v.toBase64())}};
+                return double(v);
+            else {
+                // Bytes that are a JSON list or record go in as JSON, readable and editable; any other
+                // bytes keep the wrapped Base64 form.
+                const QJsonDocument document = QJsonDocument::fromJson(v);
+                if (document.isArray())
+                    return document.array();
+                if (document.isObject() && !looksTagged(document.object()))
+                    return document.object();
+                return QJsonObject{{dataTag, QString::fromLatin1(v.toBase64())}};
+            }
         },
         value);
+}
+
+// What identifies the file as last read or written, to notice a change made by hand.
+NyroJsonDefaults::DiskStamp stampOf(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return {};
+    return {true, info.size(), info.lastModified().toMSecsSinceEpoch()};
 }
 } // namespace
 
@@ -76,38 +126,79 @@ QString NyroJsonDefaults::standardPath()
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/nyro/defaults.json");
 }
 
-void NyroJsonDefaults::load()
+std::optional<QJsonObject> NyroJsonDefaults::readFile() const
 {
     QFile file(m_path);
-    if (!file.exists())
-        return;
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
     QJsonParseError error{};
-    QJsonDocument document;
-    bool readable = file.open(QIODevice::ReadOnly);
-    if (readable) {
-        document = QJsonDocument::fromJson(file.readAll(), &error);
-        readable = error.error == QJsonParseError::NoError && document.isObject();
-        file.close();
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    return document.object();
+}
+
+void NyroJsonDefaults::setUnreadableFileAside()
+{
+    // Keep the unreadable file for the user; the next save writes a fresh one beside it.
+    QString aside = m_path + QStringLiteral(".unreadable");
+    for (int n = 1; QFileInfo::exists(aside); ++n)
+        aside = m_path + QStringLiteral(".unreadable-%1").arg(n);
+    if (QFile::rename(m_path, aside)) {
+        m_setAsidePath = aside;
+        qWarning().noquote() << QStringLiteral("NYRO: settings file could not be read; kept as %1").arg(aside);
+    } else {
+        qWarning().noquote() << QStringLiteral("NYRO: settings file could not be read: %1").arg(m_path);
     }
-    if (!readable) {
-        // Keep the unreadable file for the user; the next save writes a fresh one beside it.
-        QString aside = m_path + QStringLiteral(".unreadable");
-        for (int n = 1; QFileInfo::exists(aside); ++n)
-            aside = m_path + QStringLiteral(".unreadable-%1").arg(n);
-        if (QFile::rename(m_path, aside)) {
-            m_setAsidePath = aside;
-            qWarning().noquote() << QStringLiteral("NYRO: settings file could not be read; kept as %1").arg(aside);
-        } else {
-            qWarning().noquote() << QStringLiteral("NYRO: settings file could not be read: %1").arg(m_path);
-        }
+}
+
+void NyroJsonDefaults::take(const QString &key, const QJsonValue &value)
+{
+    m_values.remove(key);
+    m_unknown.remove(key);
+    if (const auto decoded = decode(value))
+        m_values.insert(key, *decoded);
+    else
+        m_unknown.insert(key, value);
+}
+
+void NyroJsonDefaults::load()
+{
+    if (!QFile::exists(m_path))
+        return;
+    const std::optional<QJsonObject> root = readFile();
+    if (!root) {
+        setUnreadableFileAside();
         return;
     }
-    const QJsonObject root = document.object();
-    for (auto it = root.constBegin(); it != root.constEnd(); ++it) {
-        if (const auto value = decode(it.value()))
-            m_values.insert(it.key(), *value);
-        else
-            m_unknown.insert(it.key(), it.value());
+    for (auto it = root->constBegin(); it != root->constEnd(); ++it)
+        take(it.key(), it.value());
+    m_diskStamp = stampOf(m_path);
+}
+
+void NyroJsonDefaults::mergeChangesOnDisk()
+{
+    if (stampOf(m_path) == m_diskStamp)
+        return;
+    if (!QFile::exists(m_path))
+        return; // removed by hand: what is in force is written anew
+    const std::optional<QJsonObject> root = readFile();
+    if (!root) {
+        setUnreadableFileAside();
+        return;
+    }
+    // Someone edited the file while Nyro ran: their values stand, except for the keys Nyro itself changed
+    // since it last wrote.
+    for (auto it = root->constBegin(); it != root->constEnd(); ++it) {
+        if (!m_changedKeys.contains(it.key()))
+            take(it.key(), it.value());
+    }
+    const QStringList inForce = m_values.keys() + m_unknown.keys();
+    for (const QString &key : inForce) {
+        if (!root->contains(key) && !m_changedKeys.contains(key)) {
+            m_values.remove(key);
+            m_unknown.remove(key);
+        }
     }
 }
 
@@ -123,6 +214,7 @@ void NyroJsonDefaults::setObject(const QString &key, const NyroDefaultsValue &va
 {
     m_unknown.remove(key);
     m_values.insert(key, value);
+    m_changedKeys.insert(key);
     scheduleWrite();
 }
 
@@ -130,6 +222,7 @@ void NyroJsonDefaults::remove(const QString &key)
 {
     m_unknown.remove(key);
     m_values.remove(key);
+    m_changedKeys.insert(key);
     scheduleWrite();
 }
 
@@ -148,6 +241,7 @@ void NyroJsonDefaults::scheduleWrite()
 
 bool NyroJsonDefaults::sync()
 {
+    mergeChangesOnDisk();
     QJsonObject root;
     for (auto it = m_unknown.constBegin(); it != m_unknown.constEnd(); ++it)
         root.insert(it.key(), it.value());
@@ -166,5 +260,7 @@ bool NyroJsonDefaults::sync()
         return false;
     }
     m_dirty = false;
+    m_changedKeys.clear();
+    m_diskStamp = stampOf(m_path);
     return true;
 }
