@@ -42,7 +42,7 @@ public:
         : clock(std::make_shared<FakeClock>()),
           defaults(std::make_shared<NyroJsonDefaults>(defaultsPath())),
           loginItem(std::make_shared<NyroAutostartLoginItem>(dir.filePath(QStringLiteral("autostart/nyro.desktop")),
-                                                              QStringLiteral("/usr/bin/nyro"))),
+                                                              QStringLiteral("/usr/bin/nyro"), QStringList())),
           sound(std::make_shared<CountingSound>()),
           eventStore(std::make_shared<FakeEventStore>())
     {

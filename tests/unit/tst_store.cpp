@@ -46,6 +46,8 @@ private slots:
     void equalAssignmentsStillRunTheirEffect();
     void isLightFollowsTheChoice();
     void loginItemFollowsTheSetting();
+    void loginEntrySwitchedOffByHandIsHonoured_data();
+    void loginEntrySwitchedOffByHandIsHonoured();
 };
 
 void TestStore::firstStartWritesDefaultsInOrder()
@@ -314,6 +316,46 @@ void TestStore::loginItemFollowsTheSetting()
     }
     store.setStartAtLogin(false);
     QVERIFY(!QFile::exists(entry));
+}
+
+void TestStore::loginEntrySwitchedOffByHandIsHonoured_data()
+{
+    QTest::addColumn<QByteArray>("switchedOff");
+    QTest::newRow("Hidden") << QByteArray("Hidden=true");
+    QTest::newRow("GNOME's own switch") << QByteArray("X-GNOME-Autostart-enabled=false");
+}
+
+// Starting Nyro used to delete an entry the person had switched off in their desktop's settings.
+void TestStore::loginEntrySwitchedOffByHandIsHonoured()
+{
+    QFETCH(QByteArray, switchedOff);
+    NyroTestPlatform env;
+    const QString entry = env.dir.filePath("autostart/nyro.desktop");
+    const QByteArray byHand = "[Desktop Entry]\nType=Application\nName=Dalmerot Nyro\nExec=nyro\n" + switchedOff + "\n";
+    QDir().mkpath(QFileInfo(entry).absolutePath());
+    {
+        QFile file(entry);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(byHand);
+    }
+    NyroStore store(env.platform());
+    QVERIFY(!store.startAtLogin());
+    {
+        QFile file(entry);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), byHand);
+    }
+    store.setStartAtLogin(true);
+    QVERIFY(env.loginItem->isEnabled());
+    store.setStartAtLogin(false);
+    QVERIFY(!QFile::exists(entry));
+
+    // With a system entry of the same name, switching off hides it rather than removing ours.
+    NyroAutostartLoginItem withSystemEntry(entry, QStringLiteral("/usr/bin/nyro"), {QStringLiteral("/etc/xdg/autostart/nyro.desktop")});
+    QCOMPARE(withSystemEntry.setEnabled(true), std::nullopt);
+    QCOMPARE(withSystemEntry.setEnabled(false), std::nullopt);
+    QVERIFY(QFile::exists(entry));
+    QVERIFY(!withSystemEntry.isEnabled());
 }
 
 QTEST_MAIN(TestStore)

@@ -22,21 +22,11 @@ QString quotedExec(const QString &program)
     escaped.replace(u'\\', QStringLiteral("\\\\"));
     return u'"' + escaped + u'"';
 }
-} // namespace
 
-NyroAutostartLoginItem::NyroAutostartLoginItem(QString entryPath, QString program)
-    : m_entryPath(std::move(entryPath)), m_program(std::move(program))
+// The entry's own switch: false when it says Hidden=true or X-GNOME-Autostart-enabled=false.
+bool entrySaysOn(const QString &path)
 {
-}
-
-QString NyroAutostartLoginItem::standardPath()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/autostart/nyro.desktop");
-}
-
-bool NyroAutostartLoginItem::isEnabled() const
-{
-    QFile file(m_entryPath);
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const QList<QByteArray> lines = file.readAll().split('\n');
@@ -47,12 +37,37 @@ bool NyroAutostartLoginItem::isEnabled() const
     }
     return true;
 }
+} // namespace
+
+NyroAutostartLoginItem::NyroAutostartLoginItem(QString entryPath, QString program, QStringList systemEntryPaths)
+    : m_entryPath(std::move(entryPath)), m_program(std::move(program)), m_systemEntryPaths(std::move(systemEntryPaths))
+{
+}
+
+QStringList NyroAutostartLoginItem::standardSystemPaths()
+{
+    QStringList paths = QStandardPaths::locateAll(QStandardPaths::GenericConfigLocation,
+                                                  QStringLiteral("autostart/nyro.desktop"));
+    paths.removeAll(standardPath());
+    return paths;
+}
+
+QString NyroAutostartLoginItem::standardPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/autostart/nyro.desktop");
+}
+
+bool NyroAutostartLoginItem::isEnabled() const { return entrySaysOn(m_entryPath); }
 
 std::optional<QString> NyroAutostartLoginItem::setEnabled(bool enabled)
 {
     if (!enabled) {
-        if (!QFileInfo::exists(m_entryPath))
+        // Already off, perhaps by the person's own hand: nothing to undo.
+        if (!QFileInfo::exists(m_entryPath) || !entrySaysOn(m_entryPath))
             return std::nullopt;
+        // With a system entry of the same name, only a hidden user entry keeps it from starting Nyro.
+        if (!m_systemEntryPaths.isEmpty())
+            return writeEntry(QStringLiteral("[Desktop Entry]\nType=Application\nName=Dalmerot Nyro\nHidden=true\n"));
         QFile file(m_entryPath);
         if (!file.remove())
             return file.errorString();
@@ -61,11 +76,6 @@ std::optional<QString> NyroAutostartLoginItem::setEnabled(bool enabled)
     const QString program = m_program.isEmpty() ? QCoreApplication::applicationFilePath() : m_program;
     if (program.isEmpty())
         return QStringLiteral("the program's own path is unknown");
-    if (!QDir().mkpath(QFileInfo(m_entryPath).absolutePath()))
-        return QStringLiteral("cannot create %1").arg(QFileInfo(m_entryPath).absolutePath());
-    QSaveFile file(m_entryPath);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
     const QString entry = QStringLiteral("[Desktop Entry]\n"
                                          "Type=Application\n"
                                          "Name=Dalmerot Nyro\n"
@@ -75,6 +85,16 @@ std::optional<QString> NyroAutostartLoginItem::setEnabled(bool enabled)
                                          "Terminal=false\n"
                                          "X-GNOME-Autostart-enabled=true\n")
                               .arg(quotedExec(program));
+    return writeEntry(entry);
+}
+
+std::optional<QString> NyroAutostartLoginItem::writeEntry(const QString &entry)
+{
+    if (!QDir().mkpath(QFileInfo(m_entryPath).absolutePath()))
+        return QStringLiteral("cannot create %1").arg(QFileInfo(m_entryPath).absolutePath());
+    QSaveFile file(m_entryPath);
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
     file.write(entry.toUtf8());
     if (!file.commit())
         return file.errorString();
