@@ -10,6 +10,7 @@
 #include "platform/NyroPlatform.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QJsonDocument>
 #include <QMenu>
 #include <QSystemTrayIcon>
@@ -55,6 +56,12 @@ void NyroAppDelegate::createStatusItem()
     m_statusItem = new QSystemTrayIcon(this);
     m_statusItem->setIcon(NyroStatusIcon::icon());
     m_statusItem->setToolTip(QStringLiteral("Dalmerot Nyro"));
+    // A click of any button opens the menu, as the status item does where Nyro came from; trays only
+    // show the context menu for a right click on their own.
+    connect(m_statusItem, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger && m_statusMenu && !m_statusMenu->isVisible())
+            m_statusMenu->popup(QCursor::pos());
+    });
     m_statusItem->show();
 }
 

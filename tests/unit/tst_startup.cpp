@@ -109,6 +109,10 @@ void TestStartup::statusMenuItemsAndActions()
     QVERIFY(actions[3]->isSeparator());
     QCOMPARE(actions[4]->text(), QStringLiteral("Quit Dalmerot Nyro"));
     QCOMPARE(delegate.statusItem()->contextMenu(), delegate.statusMenu());
+    // A left click opens the menu too, not only a right click.
+    emit delegate.statusItem()->activated(QSystemTrayIcon::Trigger);
+    QTRY_VERIFY(delegate.statusMenu()->isVisible());
+    delegate.statusMenu()->hide();
 
     actions[0]->trigger();
     QVERIFY(delegate.store()->expanded());
