@@ -11,8 +11,11 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDesktopServices>
 #include <QJsonDocument>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSystemTrayIcon>
 
 NyroAppDelegate::NyroAppDelegate(QObject *parent) : QObject(parent) {}
@@ -37,6 +40,7 @@ void NyroAppDelegate::applicationDidFinishLaunching(NyroPlatform platform)
 
     m_store = new NyroStore(std::move(platform), this);
     if (m_updater) {
+        connect(m_updater.get(), &NyroUpdateController::checked, this, &NyroAppDelegate::showUpdateResult);
         m_store->checkForUpdates = [updater = QPointer<NyroUpdateController>(m_updater.get())] {
             if (updater)
                 updater->checkForUpdates();
@@ -90,6 +94,21 @@ void NyroAppDelegate::buildStatusMenu()
     m_statusItem->setContextMenu(menu);
     delete m_statusMenu;
     m_statusMenu = menu;
+}
+
+void NyroAppDelegate::showUpdateResult(const QString &sentence, const QUrl &downloadPage)
+{
+    // One small window of its own, not tied to the panel, which may close under it at any moment.
+    delete m_updateMessage;
+    auto *box = new QMessageBox(QMessageBox::Information, NyroLanguage::text(QStringLiteral("Software Update")), sentence,
+                                QMessageBox::Close);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    if (downloadPage.isValid()) {
+        QPushButton *open = box->addButton(NyroLanguage::text(QStringLiteral("Open Download Page")), QMessageBox::AcceptRole);
+        connect(open, &QPushButton::clicked, box, [downloadPage] { QDesktopServices::openUrl(downloadPage); });
+    }
+    m_updateMessage = box;
+    box->show();
 }
 
 void NyroAppDelegate::openNyro()

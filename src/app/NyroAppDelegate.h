@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QUrl>
 #include <memory>
 #include <optional>
 
@@ -40,6 +41,9 @@ public:
     const std::optional<NyroMenu> &mainMenu() const { return m_mainMenu; }
 
     void buildStatusMenu();
+    // What a check for updates found, told in a small window of its own.
+    void showUpdateResult(const QString &sentence, const QUrl &downloadPage);
+    QWidget *updateMessage() const { return m_updateMessage; }
 
 private:
     void createStatusItem();
@@ -47,6 +51,7 @@ private:
     std::optional<NyroMenu> m_mainMenu;
     QSystemTrayIcon *m_statusItem = nullptr;
     QPointer<QMenu> m_statusMenu;
+    QPointer<QWidget> m_updateMessage;
     std::unique_ptr<NyroUpdateController> m_updater;
     NyroStore *m_store = nullptr;
     NyroWindowController *m_windowController = nullptr;

@@ -1,13 +1,50 @@
 #include "app/NyroUpdateSupport.h"
 
-#include <QDesktopServices>
+#include "app/NyroUpdateFeed.h"
+#include "core/NyroLanguage.h"
+#include "platform/NyroCappedDownload.h"
 
-NyroUpdateController::NyroUpdateController(QUrl feed, QObject *parent) : QObject(parent), m_feed(std::move(feed)) {}
+#include <QNetworkReply>
+
+NyroUpdateController::NyroUpdateController(QUrl feed, QByteArray publicKey, QObject *parent)
+    : QObject(parent), m_feed(std::move(feed)), m_publicKey(std::move(publicKey))
+{
+    // Never follow a redirect from HTTPS to plain HTTP.
+    m_network.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+}
 
 void NyroUpdateController::checkForUpdates()
 {
-    // Releases are announced on the feed's page; the desktop's browser shows it.
-    QDesktopServices::openUrl(m_feed);
+    if (m_reply)
+        return;
+    m_reply = NyroCappedDownload::start(m_network, m_feed, maxFeedBytes, m_timeoutMs, this,
+                                        [this](NyroCappedDownload::Result result) {
+        m_reply = nullptr;
+        using Outcome = NyroUpdateFeed::Release::Outcome;
+        const auto text = [](const char *key) { return NyroLanguage::text(QString::fromUtf8(key)); };
+        if (!result.body) {
+            emit checked(result.tooLarge ? text("The update feed could not be read. Try again later.")
+                                         : text("The update feed could not be reached. Check your connection and try again later."),
+                         {});
+            return;
+        }
+        const auto release = NyroUpdateFeed::read(*result.body, m_publicKey, QStringLiteral(NYRO_VERSION));
+        switch (release.outcome) {
+        case Outcome::Newer:
+            emit checked(text("Dalmerot Nyro %1 is available. You have %2.").arg(release.version, QStringLiteral(NYRO_VERSION)),
+                         release.url);
+            return;
+        case Outcome::Current:
+            emit checked(text("You have the newest version of Dalmerot Nyro (%1).").arg(QStringLiteral(NYRO_VERSION)), {});
+            return;
+        case Outcome::BadSignature:
+            emit checked(text("The update feed's signature is not valid, so it was ignored."), {});
+            return;
+        case Outcome::Malformed:
+            emit checked(text("The update feed could not be read. Try again later."), {});
+            return;
+        }
+    });
 }
 
 NyroUpdateSupport::Configuration NyroUpdateSupport::buildConfiguration()
@@ -44,5 +81,5 @@ std::unique_ptr<NyroUpdateController> NyroUpdateSupport::makeController(QObject 
     const Configuration c = buildConfiguration();
     if (!isConfigured(c))
         return nullptr;
-    return std::make_unique<NyroUpdateController>(QUrl(c.feedUrl), parent);
+    return std::make_unique<NyroUpdateController>(QUrl(c.feedUrl), QByteArray::fromBase64(c.publicKey.toLatin1()), parent);
 }

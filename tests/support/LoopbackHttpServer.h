@@ -3,18 +3,20 @@
 #include <QByteArray>
 #include <QHash>
 #include <QObject>
+#include <QSslConfiguration>
 #include <QTcpServer>
 #include <QUrl>
+#include <memory>
 
-// A tiny HTTP server on 127.0.0.1 for cover downloads: fixed bodies, a body that claims and streams
-// hundreds of megabytes, or an answer that never comes.
+// A tiny HTTP server on 127.0.0.1 for downloads: fixed bodies, a body that claims and streams hundreds of
+// megabytes, or an answer that never comes. Given a TLS configuration it speaks HTTPS.
 class LoopbackHttpServer : public QObject {
     Q_OBJECT
 public:
     enum class Kind { Body, Huge, Silent };
     static constexpr qint64 hugeSize = 200LL * 1024 * 1024;
 
-    explicit LoopbackHttpServer(QObject *parent = nullptr);
+    explicit LoopbackHttpServer(QObject *parent = nullptr, const QSslConfiguration &tls = {});
 
     void serve(const QString &path, const QByteArray &body) { m_routes.insert(path, {Kind::Body, body}); }
     void serveHuge(const QString &path) { m_routes.insert(path, {Kind::Huge, {}}); }
@@ -32,7 +34,8 @@ private:
     };
     void answer(class QTcpSocket *socket, const QString &path);
 
-    QTcpServer m_server;
+    std::unique_ptr<QTcpServer> m_server;
+    QString m_scheme;
     QHash<QString, Route> m_routes;
     QHash<QString, int> m_requests;
     qint64 m_hugeSent = 0;
