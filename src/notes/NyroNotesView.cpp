@@ -1,0 +1,120 @@
+#include "notes/NyroNotesView.h"
+
+#include "core/NyroStore.h"
+#include "ui/NyroFonts.h"
+#include "ui/NyroLiquidSurface.h"
+#include "ui/NyroPalette.h"
+#include "ui/NyroSectionHeading.h"
+#include "ui/NyroTextLabel.h"
+
+#include <QEvent>
+#include <QMimeData>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+namespace {
+// The editor's glass, with the faint outline that sets it off from the panel.
+class EditorSurface : public NyroLiquidSurface {
+public:
+    using NyroLiquidSurface::NyroLiquidSurface;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        NyroLiquidSurface::paintEvent(event);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF edge = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        p.setPen(QPen(NyroPalette::colour(NyroPalette::Tone::contrast, NyroPalette::isLight(this),
+                                          NyroNotesView::outlineOpacity),
+                      1));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(NyroLiquidSurface::shape(edge, radius()));
+    }
+};
+
+// File drags belong to the panel's shelf; pasted or dropped text is welcome.
+class NoteEditor : public QPlainTextEdit {
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+
+protected:
+    bool canInsertFromMimeData(const QMimeData *source) const override
+    {
+        return source && source->hasText() && !source->hasUrls();
+    }
+};
+} // namespace
+
+NyroNotesView::NyroNotesView(NyroStore *store, QWidget *parent) : QWidget(parent), m_store(store)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(spacing);
+
+    auto *header = new QHBoxLayout;
+    header->addWidget(new NyroSectionHeading(QStringLiteral("Quick Notes"),
+                                             QStringLiteral("Type an idea. It's saved automatically on this Mac."),
+                                             this));
+    header->addStretch(1);
+    auto *saved = new NyroTextLabel(QString(), NyroFonts::system(9, QFont::Bold, 1.1), NyroPalette::Tone::gold, 1.0,
+                                    this);
+    saved->setKey(QStringLiteral("AUTOSAVED"));
+    header->addWidget(saved);
+    column->addLayout(header);
+
+    auto *surface = new EditorSurface(editorRadius, false, this);
+    auto *inside = new QVBoxLayout(surface);
+    inside->setContentsMargins(editorPadding, editorPadding, editorPadding, editorPadding);
+    m_editor = new NoteEditor(surface);
+    m_editor->setFrameShape(QFrame::NoFrame);
+    m_editor->setFont(NyroFonts::system(editorTextSize));
+    m_editor->viewport()->setAutoFillBackground(false);
+    m_editor->setAutoFillBackground(false);
+    m_editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    inside->addWidget(m_editor);
+    column->addWidget(surface, 1);
+
+    showStoredNote();
+    refreshColours();
+    connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
+        if (m_handingOver)
+            return;
+        m_handingOver = true;
+        m_store->setNote(m_editor->toPlainText());
+        m_handingOver = false;
+    });
+    connect(m_store, &NyroStore::noteChanged, this, &NyroNotesView::showStoredNote);
+}
+
+void NyroNotesView::showStoredNote()
+{
+    if (m_handingOver)
+        return;
+    const QString note = m_store->note();
+    if (m_editor->toPlainText() == note)
+        return;
+    m_handingOver = true;
+    m_editor->setPlainText(note);
+    m_handingOver = false;
+}
+
+void NyroNotesView::refreshColours()
+{
+    const bool light = NyroPalette::isLight(this);
+    QPalette palette = m_editor->palette();
+    palette.setColor(QPalette::Text, NyroPalette::colour(NyroPalette::Tone::ivory, light));
+    palette.setColor(QPalette::Base, Qt::transparent);
+    palette.setColor(QPalette::Highlight, NyroPalette::alpha(NyroPalette::gold(), 0.45));
+    palette.setColor(QPalette::HighlightedText, NyroPalette::colour(NyroPalette::Tone::ivory, light));
+    m_editor->setPalette(palette);
+}
+
+void NyroNotesView::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::PaletteChange)
+        refreshColours();
+    QWidget::changeEvent(event);
+}
