@@ -5,6 +5,7 @@
 #include "ui/NyroFonts.h"
 #include "ui/NyroIconButton.h"
 #include "ui/NyroPalette.h"
+#include "ui/NyroScrollColumn.h"
 #include "ui/NyroSectionHeading.h"
 #include "ui/NyroSurfaceButton.h"
 #include "ui/NyroSwitch.h"
@@ -75,19 +76,9 @@ QWidget *NyroClipboardView::buildEmptyState(const QString &symbol, const QString
 
 QWidget *NyroClipboardView::buildEntries()
 {
-    m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    auto *canvas = new QWidget;
-    canvas->setAutoFillBackground(false);
-    m_stack = new QVBoxLayout(canvas);
-    m_stack->setContentsMargins(0, 0, 0, 0);
-    m_stack->setSpacing(rowSpacing);
-    m_stack->addStretch(1);
-    m_scroll->setWidget(canvas);
+    auto *scroll = new NyroScrollColumn(rowSpacing, this);
+    m_scroll = scroll;
+    m_stack = scroll->column();
     return m_scroll;
 }
 
@@ -107,6 +98,10 @@ void NyroClipboardView::sync()
     while (m_rows.size() < items.size()) {
         const int index = int(m_rows.size());
         auto *row = new NyroSurfaceButton(NyroSurfaceButton::Surface::card, rowRadius, canvas);
+        // As wide as the column, as tall as its (at most two) lines.
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+        policy.setHeightForWidth(true);
+        row->setSizePolicy(policy);
         auto *label = new QHBoxLayout(row);
         label->setContentsMargins(rowPadding, rowPadding, rowPadding, rowPadding);
         label->setSpacing(rowPadding);

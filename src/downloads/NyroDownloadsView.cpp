@@ -6,6 +6,7 @@
 #include "ui/NyroFonts.h"
 #include "ui/NyroIconButton.h"
 #include "ui/NyroPalette.h"
+#include "ui/NyroScrollColumn.h"
 #include "ui/NyroSectionHeading.h"
 #include "ui/NyroSurfaceButton.h"
 #include "ui/NyroSymbolView.h"
@@ -44,19 +45,9 @@ NyroDownloadsView::NyroDownloadsView(NyroStore *store, QWidget *parent) : QWidge
                                          [store] { store->openDownloads(); }, this));
     column->addLayout(header);
 
-    m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    auto *canvas = new QWidget;
-    canvas->setAutoFillBackground(false);
-    m_stack = new QVBoxLayout(canvas);
-    m_stack->setContentsMargins(0, 0, 0, 0);
-    m_stack->setSpacing(rowSpacing);
-    m_stack->addStretch(1);
-    m_scroll->setWidget(canvas);
+    auto *scroll = new NyroScrollColumn(rowSpacing, this);
+    m_scroll = scroll;
+    m_stack = scroll->column();
     column->addWidget(m_scroll, 1);
 
     m_noFiles = new NyroTextLabel(QString(), NyroFonts::system(11), Tone::muted, 1.0, this);
@@ -99,6 +90,7 @@ NyroDownloadsView::Row NyroDownloadsView::makeRow(const NyroDownload &download)
     Row row;
     row.download = download;
     row.button = new NyroSurfaceButton(NyroSurfaceButton::Surface::card, rowRadius, m_scroll->widget());
+    row.button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed); // as wide as the column
     auto *content = new QHBoxLayout(row.button);
     content->setContentsMargins(rowPadding, rowPadding, rowPadding, rowPadding);
     content->setSpacing(rowContentSpacing);
