@@ -67,6 +67,12 @@ NyroJsonDefaults::NyroJsonDefaults(QString path, QObject *parent) : QObject(pare
 
 NyroJsonDefaults::~NyroJsonDefaults()
 {
+    if (m_writerThread) {
+        m_writerThread->quit();
+        m_writerThread->wait();
+        delete m_writerHost;
+        delete m_writerThread;
+    }
     if (m_dirty)
         sync();
 }
@@ -136,22 +142,67 @@ void NyroJsonDefaults::remove(const QString &key)
 void NyroJsonDefaults::scheduleWrite()
 {
     m_dirty = true;
+    ++m_generation;
     if (m_writeScheduled)
         return;
     m_writeScheduled = true;
     QTimer::singleShot(0, this, [this] {
         m_writeScheduled = false;
-        if (m_dirty)
-            sync();
+        if (m_dirty && !m_writeRunning)
+            startBackgroundWrite();
     });
+}
+
+void NyroJsonDefaults::startBackgroundWrite()
+{
+    if (!m_writerThread) {
+        m_writerThread = new QThread;
+        m_writerThread->setObjectName(QStringLiteral("nyro-settings"));
+        m_writerHost = new QObject;
+        m_writerHost->moveToThread(m_writerThread);
+        m_writerThread->start();
+    }
+    m_writeRunning = true;
+    m_runningGeneration = m_generation;
+    // The copies share their data with the live values until the next change; the thread only reads them.
+    QMetaObject::invokeMethod(
+        m_writerHost,
+        [this, values = m_values, unknown = m_unknown, generation = m_generation] {
+            write(values, unknown, generation);
+            QMetaObject::invokeMethod(this, &NyroJsonDefaults::backgroundWriteFinished, Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+}
+
+void NyroJsonDefaults::backgroundWriteFinished()
+{
+    m_writeRunning = false;
+    if (m_writtenGeneration >= m_generation) {
+        m_dirty = false;
+        return;
+    }
+    // Changed while the write ran: the newest state goes next. A failed write waits for the next change.
+    if (m_generation > m_runningGeneration && !m_writeScheduled)
+        startBackgroundWrite();
 }
 
 bool NyroJsonDefaults::sync()
 {
+    if (!write(m_values, m_unknown, m_generation))
+        return false;
+    m_dirty = false;
+    return true;
+}
+
+bool NyroJsonDefaults::write(const Values &values, const Unknown &unknown, quint64 generation)
+{
+    QMutexLocker lock(&m_fileMutex);
+    if (generation < m_writtenGeneration)
+        return true; // a newer state is on disk already
     QJsonObject root;
-    for (auto it = m_unknown.constBegin(); it != m_unknown.constEnd(); ++it)
+    for (auto it = unknown.constBegin(); it != unknown.constEnd(); ++it)
         root.insert(it.key(), it.value());
-    for (auto it = m_values.constBegin(); it != m_values.constEnd(); ++it)
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it)
         root.insert(it.key(), encode(it.value()));
 
     QDir().mkpath(QFileInfo(m_path).absolutePath());
@@ -165,6 +216,6 @@ bool NyroJsonDefaults::sync()
         qWarning().noquote() << QStringLiteral("NYRO: settings could not be saved: %1").arg(file.errorString());
         return false;
     }
-    m_dirty = false;
+    m_writtenGeneration = generation;
     return true;
 }
