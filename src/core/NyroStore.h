@@ -214,6 +214,8 @@ public:
     void tick();
     QTimer *routineTimer() const { return m_routine; }
     qint64 clipboardChangeCount() const { return m_clipboardChangeCount; }
+    // The clipboard's text has been asked for and not yet arrived.
+    bool isReadingClipboard() const { return m_clipboardReadRunning; }
     QDateTime lastDownloadScan() const { return m_lastDownloadScan; }
     QDateTime lastCalendarScan() const { return m_lastCalendarScan; }
 

@@ -12,6 +12,8 @@
 struct NyroX11SelectionReader::Atoms {
     xcb_atom_t clipboard = XCB_ATOM_NONE;
     xcb_atom_t utf8 = XCB_ATOM_NONE;
+    xcb_atom_t plainUtf8 = XCB_ATOM_NONE;
+    xcb_atom_t targets = XCB_ATOM_NONE;
     xcb_atom_t incr = XCB_ATOM_NONE;
     xcb_atom_t property = XCB_ATOM_NONE;
 };
@@ -102,6 +104,8 @@ bool NyroX11SelectionReader::available()
     m_atoms = std::make_unique<Atoms>();
     m_atoms->clipboard = intern(m_connection, "CLIPBOARD");
     m_atoms->utf8 = intern(m_connection, "UTF8_STRING");
+    m_atoms->plainUtf8 = intern(m_connection, "text/plain;charset=utf-8");
+    m_atoms->targets = intern(m_connection, "TARGETS");
     m_atoms->incr = intern(m_connection, "INCR");
     m_atoms->property = intern(m_connection, "NYRO_SELECTION");
     if (!createWindow()) {
@@ -138,20 +142,53 @@ std::optional<QString> NyroX11SelectionReader::readText(qsizetype longestCharact
         std::free(event);
 
     const QDeadlineTimer deadline(timeoutMs);
-    bool refused = false;
-    std::optional<QString> text = readTarget(m_atoms->utf8, longestCharacters, deadline, &refused);
-    if (refused) // owners from before UTF-8 offer Latin-1 only
-        text = readTarget(XCB_ATOM_STRING, longestCharacters, deadline, &refused);
-    return text;
+    // Asked for a kind it does not have, an owner may hand over whatever it holds (an image as
+    // "text"): first learn what it offers.
+    const std::optional<QList<unsigned>> offered = readTargets(deadline);
+    if (!offered)
+        return std::nullopt;
+    for (const xcb_atom_t target : {m_atoms->utf8, m_atoms->plainUtf8, xcb_atom_t(XCB_ATOM_STRING)}) {
+        if (offered->contains(target))
+            return readTarget(target, longestCharacters, deadline);
+    }
+    return std::nullopt;
+}
+
+std::optional<QList<unsigned>> NyroX11SelectionReader::readTargets(const QDeadlineTimer &deadline)
+{
+    xcb_connection_t *c = m_connection;
+    const xcb_atom_t property = m_atoms->property;
+    xcb_delete_property(c, m_window, property);
+    xcb_convert_selection(c, m_window, m_atoms->clipboard, m_atoms->targets, property, XCB_CURRENT_TIME);
+    xcb_flush(c);
+    xcb_generic_event_t *event = waitFor(c, deadline, [this](const xcb_generic_event_t *e) {
+        return eventType(e) == XCB_SELECTION_NOTIFY
+            && reinterpret_cast<const xcb_selection_notify_event_t *>(e)->requestor == m_window;
+    });
+    if (!event)
+        return std::nullopt;
+    const bool answered = reinterpret_cast<xcb_selection_notify_event_t *>(event)->property != XCB_ATOM_NONE;
+    std::free(event);
+    QList<unsigned> targets;
+    if (!answered)
+        return targets;
+    Freed<xcb_get_property_reply_t> reply{xcb_get_property_reply(
+        c, xcb_get_property(c, 1, m_window, property, XCB_ATOM_ATOM, 0, 1024), nullptr)};
+    if (reply && reply->format == 32) {
+        const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply.reply));
+        const int count = xcb_get_property_value_length(reply.reply) / 4;
+        for (int i = 0; i < count; ++i)
+            targets.append(atoms[i]);
+    }
+    return targets;
 }
 
 std::optional<QString> NyroX11SelectionReader::readTarget(unsigned target, qsizetype longestCharacters,
-                                                          const QDeadlineTimer &deadline, bool *refused)
+                                                          const QDeadlineTimer &deadline)
 {
-    *refused = false;
     xcb_connection_t *c = m_connection;
     const xcb_atom_t property = m_atoms->property;
-    const bool utf8 = target == m_atoms->utf8;
+    const bool utf8 = target != XCB_ATOM_STRING;
     const qsizetype byteLimit = longestCharacters * bytesPerCharacterLimit;
 
     xcb_delete_property(c, m_window, property);
@@ -165,10 +202,8 @@ std::optional<QString> NyroX11SelectionReader::readTarget(unsigned target, qsize
         return std::nullopt;
     const bool answered = reinterpret_cast<xcb_selection_notify_event_t *>(event)->property != XCB_ATOM_NONE;
     std::free(event);
-    if (!answered) {
-        *refused = true;
+    if (!answered)
         return std::nullopt;
-    }
 
     // First only the type and size.
     Freed<xcb_get_property_reply_t> head{xcb_get_property_reply(

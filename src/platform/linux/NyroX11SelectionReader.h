@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -38,8 +39,8 @@ public:
 
 private:
     struct Atoms;
-    std::optional<QString> readTarget(unsigned target, qsizetype longestCharacters, const QDeadlineTimer &deadline,
-                                      bool *refused);
+    std::optional<QList<unsigned>> readTargets(const QDeadlineTimer &deadline);
+    std::optional<QString> readTarget(unsigned target, qsizetype longestCharacters, const QDeadlineTimer &deadline);
     std::optional<QByteArray> readIncrementally(bool utf8, qsizetype byteLimit, qsizetype longestCharacters,
                                                 const QDeadlineTimer &deadline);
     bool createWindow();
