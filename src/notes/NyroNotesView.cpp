@@ -35,7 +35,8 @@ protected:
     }
 };
 
-// File drags belong to the panel's shelf; pasted or dropped text is welcome.
+// File drags belong to the panel's shelf, and a file offers its path as text: the editor takes
+// dropped text only, and pastes a file only when its program offers real text with it.
 class NoteEditor : public QPlainTextEdit {
 public:
     using QPlainTextEdit::QPlainTextEdit;
@@ -44,6 +45,13 @@ protected:
     bool canInsertFromMimeData(const QMimeData *source) const override
     {
         return source && source->hasText() && !source->hasUrls();
+    }
+
+    void insertFromMimeData(const QMimeData *source) override
+    {
+        if (!source || (source->hasUrls() && !source->hasFormat(QStringLiteral("text/plain"))))
+            return;
+        QPlainTextEdit::insertFromMimeData(source);
     }
 };
 } // namespace
