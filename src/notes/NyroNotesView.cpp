@@ -12,6 +12,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace {
@@ -87,14 +90,37 @@ NyroNotesView::NyroNotesView(NyroStore *store, QWidget *parent) : QWidget(parent
 
     showStoredNote();
     refreshColours();
-    connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
-        if (m_handingOver)
-            return;
-        m_handingOver = true;
-        m_store->setNote(m_editor->toPlainText());
-        m_handingOver = false;
-    });
+    connect(m_editor->document(), &QTextDocument::contentsChange, this, &NyroNotesView::takeEdit);
     connect(m_store, &NyroStore::noteChanged, this, &NyroNotesView::showStoredNote);
+}
+
+// Each edit is applied to a copy of the note kept here instead of reading the whole document back
+// per keystroke, which is what makes a note of a megabyte slow to type in.
+void NyroNotesView::takeEdit(int position, int removed, int added)
+{
+    if (m_handingOver)
+        return;
+    QTextDocument *document = m_editor->document();
+    const int length = document->characterCount() - 1; // without the document's closing separator
+    const int end = qMin(position + added, length);
+    if (position < 0 || position > end || position + removed > m_text.size()) {
+        m_text = m_editor->toPlainText();
+    } else {
+        QTextCursor cursor(document);
+        cursor.setPosition(position);
+        cursor.setPosition(end, QTextCursor::KeepAnchor);
+        QString inserted = cursor.selectedText();
+        for (QChar &c : inserted) {
+            if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
+                c = u'\n';
+        }
+        m_text.replace(position, removed, inserted);
+        if (m_text.size() != length)
+            m_text = m_editor->toPlainText();
+    }
+    m_handingOver = true;
+    m_store->setNote(m_text);
+    m_handingOver = false;
 }
 
 void NyroNotesView::showStoredNote()
@@ -102,8 +128,9 @@ void NyroNotesView::showStoredNote()
     if (m_handingOver)
         return;
     const QString note = m_store->note();
-    if (m_editor->toPlainText() == note)
+    if (m_text == note)
         return;
+    m_text = note;
     m_handingOver = true;
     m_editor->setPlainText(note);
     m_handingOver = false;

@@ -32,9 +32,11 @@ protected:
 
 private:
     void showStoredNote();
+    void takeEdit(int position, int removed, int added);
     void refreshColours();
 
     NyroStore *m_store;
     QPlainTextEdit *m_editor = nullptr;
+    QString m_text; // the note as the editor holds it
     bool m_handingOver = false;
 };
