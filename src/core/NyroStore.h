@@ -192,8 +192,17 @@ public:
     void addFilesWithPicker();
     void removeFile(const NyroFile &file);
     void openFile(const NyroFile &file);
-    // Downloads
+    // Clipboard
+    void copyToClipboard(const QString &text);
+    void resetClipboard();
+    // Notes and to-dos
+    void addTask(const QString &title);
+    void toggleTask(const QUuid &id);
+    void removeTask(const QUuid &id);
+    // Downloads. The folder is listed off the main thread; the result replaces `downloads` when it
+    // arrives. A refresh asked for while a listing runs is run once that one is in.
     void refreshDownloads();
+    bool isScanningDownloads() const { return m_downloadsScanRunning; }
     void openDownloads();
     void openDownload(const NyroDownload &download);
     static QString downloadsFolder();
@@ -203,16 +212,21 @@ public:
     void enableSystemFocusForRemainingTime();
     void disableSystemFocus();
 
+    // The store's clock; views that show times read it, so that they follow a test's clock too.
+    QDateTime now() const;
+
     // One routine-timer firing; public so tests can drive it with their own clock.
     void tick();
     QTimer *routineTimer() const { return m_routine; }
     qint64 clipboardChangeCount() const { return m_clipboardChangeCount; }
+    // The clipboard's text has been asked for and not yet arrived.
+    bool isReadingClipboard() const { return m_clipboardReadRunning; }
     QDateTime lastDownloadScan() const { return m_lastDownloadScan; }
     QDateTime lastCalendarScan() const { return m_lastCalendarScan; }
-    // The store's clock; views that show times read it, so that they follow a test's clock too.
-    QDateTime now() const;
 
 signals:
+    // A downloads listing has been applied (or found the folder unreadable).
+    void downloadsScanFinished();
     void expandedChanged();
     void previewChanged();
     void pinnedChanged();
@@ -258,6 +272,9 @@ private:
     void changeLoginState();
     void loadPersistedState();
     void captureClipboard();
+    void acceptClipboardText(const QString &text);
+    void startDownloadsScan();
+    void finishDownloadsScan(const QList<NyroDownload> &found, bool listed);
     void advanceFocusCountdown();
 
     NyroPlatform m_platform;
@@ -307,6 +324,10 @@ private:
     std::optional<QSizeF> m_nativeNotchSize;
 
     qint64 m_clipboardChangeCount = 0;
+    bool m_clipboardReadRunning = false;
+    QObject *m_downloadsScanner = nullptr; // lives with the downloads operations
+    bool m_downloadsScanRunning = false;
+    bool m_downloadsScanAgain = false;
     QDateTime m_lastDownloadScan;
     QDateTime m_lastCalendarScan;
 };

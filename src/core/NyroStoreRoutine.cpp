@@ -29,20 +29,30 @@ void NyroStore::captureClipboard()
         m_clipboardChangeCount = count;
         return;
     }
-    if (count == m_clipboardChangeCount)
+    // One read at a time: a copy made meanwhile is seen by the first tick after the answer.
+    if (m_clipboardReadRunning || count == m_clipboardChangeCount)
         return;
     m_clipboardChangeCount = pasteboard.changeCount();
 
-    const std::optional<QString> text = pasteboard.text();
-    if (!text || text->isEmpty())
+    // Another program serves the text, possibly slowly or never: the answer comes back later, so the
+    // tick, the hover checks and the animations never wait for it.
+    m_clipboardReadRunning = true;
+    pasteboard.readText(longestClipboardText, this, [this](std::optional<QString> text) {
+        m_clipboardReadRunning = false;
+        if (text && m_clipboardEnabled)
+            acceptClipboardText(*text);
+    });
+}
+
+void NyroStore::acceptClipboardText(const QString &text)
+{
+    if (text.isEmpty() || NyroTextMetrics::exceedsCharacters(text, longestClipboardText))
         return;
-    if (NyroTextMetrics::exceedsCharacters(*text, longestClipboardText))
-        return;
-    if (m_clipboardItems.contains(*text))
+    if (m_clipboardItems.contains(text))
         return;
 
     QStringList items = m_clipboardItems;
-    items.prepend(*text);
+    items.prepend(text);
     if (items.size() > clipboardHistoryLength)
         items.removeLast();
     setClipboardItems(items);

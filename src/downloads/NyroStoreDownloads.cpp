@@ -1,19 +1,9 @@
 #include "core/NyroStore.h"
 
+#include "downloads/NyroDownloadsScanner.h"
 #include "platform/NyroWorkspace.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QStandardPaths>
-
-namespace {
-bool isPartialDownload(const QString &suffix)
-{
-    static const QStringList partial = {QStringLiteral("download"), QStringLiteral("crdownload"),
-                                        QStringLiteral("part"), QStringLiteral("partial")};
-    return partial.contains(suffix.toLower());
-}
-} // namespace
 
 QString NyroStore::downloadsFolder()
 {
@@ -24,32 +14,36 @@ void NyroStore::refreshDownloads()
 {
     // Counted as a scan even when the folder cannot be read, so a failing folder is not retried every tick.
     m_lastDownloadScan = now();
-
-    const QString folder = downloadsFolder();
-    const QFileInfo folderInfo(folder);
-    if (folder.isEmpty() || !folderInfo.isDir() || !folderInfo.isReadable() || !folderInfo.isExecutable())
+    if (m_downloadsScanRunning) {
+        m_downloadsScanAgain = true;
         return;
-
-    QDir dir(folder);
-    const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::NoSort);
-    QList<NyroDownload> found;
-    found.reserve(entries.size());
-    for (const QFileInfo &entry : entries) {
-        if (entry.isSymLink() || !entry.isFile())
-            continue;
-        const QDateTime modified = entry.lastModified().toUTC();
-        found.append(NyroDownload{entry.absoluteFilePath(), entry.fileName(), modified,
-                                  isPartialDownload(entry.suffix())});
     }
-    // Files without a date sort last; equal dates keep the listing's order.
-    std::stable_sort(found.begin(), found.end(), [](const NyroDownload &a, const NyroDownload &b) {
-        if (a.date.isValid() != b.date.isValid())
-            return a.date.isValid();
-        return a.date > b.date;
-    });
-    if (found.size() > downloadsListLength)
-        found.resize(downloadsListLength);
-    setDownloads(found);
+    startDownloadsScan();
+}
+
+void NyroStore::startDownloadsScan()
+{
+    if (!m_downloadsScanner)
+        m_downloadsScanner = new NyroDownloadsScanner(this);
+    m_downloadsScanRunning = true;
+    m_downloadsScanAgain = false;
+    // The scanner is the store's child: once the store is gone, no answer reaches it.
+    static_cast<NyroDownloadsScanner *>(m_downloadsScanner)
+        ->scan(downloadsFolder(), downloadsListLength, [this](const NyroDownloadsScanner::Listing &listing) {
+            finishDownloadsScan(listing.newest, listing.listed);
+        });
+}
+
+void NyroStore::finishDownloadsScan(const QList<NyroDownload> &found, bool listed)
+{
+    m_downloadsScanRunning = false;
+    // An unreadable folder keeps the last list.
+    if (listed)
+        setDownloads(found);
+    // A refresh asked for while this listing ran may have seen a file land after it began.
+    if (m_downloadsScanAgain)
+        startDownloadsScan();
+    emit downloadsScanFinished();
 }
 
 void NyroStore::openDownloads()

@@ -1,6 +1,10 @@
 #include "shell/NyroTabViews.h"
 
+#include "clipboard/NyroClipboardView.h"
+#include "downloads/NyroDownloadsView.h"
 #include "media/NyroMusicView.h"
+#include "notes/NyroNotesView.h"
+#include "notes/NyroTasksView.h"
 #include "shelf/NyroShelfView.h"
 #include "ui/NyroSectionHeading.h"
 
@@ -47,6 +51,10 @@ QWidget *make(NyroTab tab, NyroStore *store, QWidget *parent)
     switch (tab) {
     case NyroTab::media: return new NyroMusicView(store, parent);
     case NyroTab::shelf: return new NyroShelfView(store, parent);
+    case NyroTab::clipboard: return new NyroClipboardView(store, parent);
+    case NyroTab::notes: return new NyroNotesView(store, parent);
+    case NyroTab::tasks: return new NyroTasksView(store, parent);
+    case NyroTab::downloads: return new NyroDownloadsView(store, parent);
     default: break;
     }
     // Tabs whose views are still to come show their heading alone.

@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <QtMath>
 
@@ -35,10 +36,36 @@ void NyroClampedText::setKey(const QString &key)
 
 QString NyroClampedText::shownText() const { return m_text.shown(); }
 
+QString NyroClampedText::laidOutText() const
+{
+    // A few lines never need more than this many characters, however narrow the font: long texts
+    // (a copied page, a pasted log) are measured and shaped only as far as they can be seen.
+    const qsizetype reach = qsizetype(m_maxLines) * charactersPerLineLimit;
+    QString text = shownText();
+    if (text.size() > reach) {
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+        finder.setPosition(reach);
+        if (!finder.isAtBoundary())
+            finder.toNextBoundary();
+        text.truncate(finder.position() > 0 ? finder.position() : reach);
+    }
+    // A line break in the text starts a new line, as it would in the text's own program.
+    text.replace(u'\n', QChar::LineSeparator);
+    return text;
+}
+
+void NyroClampedText::setTone(NyroPalette::Tone tone)
+{
+    if (m_tone == tone)
+        return;
+    m_tone = tone;
+    update();
+}
+
 QStringList NyroClampedText::linesFor(int width) const
 {
     QStringList lines;
-    const QString text = shownText();
+    const QString text = laidOutText();
     if (text.isEmpty() || width <= 0)
         return lines;
     const QFontMetricsF fm(font());
@@ -75,7 +102,8 @@ int NyroClampedText::heightForWidth(int width) const
 QSize NyroClampedText::sizeHint() const
 {
     const QFontMetricsF fm(font());
-    return QSize(qCeil(fm.horizontalAdvance(shownText())) + 1, qCeil(fm.lineSpacing()));
+    return QSize(qCeil(fm.horizontalAdvance(laidOutText().section(QChar::LineSeparator, 0, 0))) + 1,
+                 qCeil(fm.lineSpacing()));
 }
 
 QSize NyroClampedText::minimumSizeHint() const { return QSize(0, qCeil(QFontMetricsF(font()).lineSpacing())); }

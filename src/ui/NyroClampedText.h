@@ -16,7 +16,10 @@ class NyroClampedText : public QWidget {
 public:
     NyroClampedText(int maxLines, const QFont &font, NyroPalette::Tone tone, QWidget *parent = nullptr);
 
+    static constexpr qsizetype charactersPerLineLimit = 400;
+
     void setText(const QString &text);
+    void setTone(NyroPalette::Tone tone);
     void setKey(const QString &key);
     QString shownText() const;
     // The lines as laid out at the current width, after wrapping and truncation.
@@ -33,6 +36,7 @@ protected:
 
 private:
     QStringList linesFor(int width) const;
+    QString laidOutText() const;
 
     int m_maxLines;
     NyroPalette::Tone m_tone;

@@ -1,10 +1,13 @@
+#include "clipboard/NyroClipboardView.h"
 #include "core/NyroStore.h"
 #include "NyroTestPlatform.h"
 #include "platform/linux/NyroQtPasteboard.h"
+#include "ui/NyroSurfaceButton.h"
 
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryFile>
+#include <QTimer>
 #include <QTest>
 
 // The clipboard stage against the X server's real CLIPBOARD selection, filled by xclip as another program.
@@ -19,11 +22,15 @@ private slots:
     void historyKeepsThirty();
     void copiesWhileDisabledAreNeverCaptured();
     void imageOnlyAdvancesTheCount();
+    void anOwnerThatDoesNotAnswerHoldsNothingUp();
+    void aHugeCopyIsNotReadWhole();
+    void aRowPutsItsTextBack();
 
 private:
     void copyText(const QByteArray &text);
     void copyImage();
     void tickAfterChange();
+    QString pasted();
 
     std::unique_ptr<NyroTestPlatform> m_env;
     std::shared_ptr<NyroQtPasteboard> m_pasteboard;
@@ -86,6 +93,20 @@ void TestClipboardCapture::tickAfterChange()
     QTRY_VERIFY_WITH_TIMEOUT(m_pasteboard->changeCount() > m_seen, 10000);
     m_seen = m_pasteboard->changeCount();
     m_store->tick();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_store->isReadingClipboard(), 10000);
+}
+
+// What another program gets when it pastes. Our own selection is served by this thread's event
+// loop, so the loop keeps turning while xclip runs.
+QString TestClipboardCapture::pasted()
+{
+    QProcess xclip;
+    xclip.start("xclip", {"-selection", "clipboard", "-o"});
+    if (!xclip.waitForStarted())
+        return {};
+    if (!QTest::qWaitFor([&] { return xclip.state() == QProcess::NotRunning; }, 10000))
+        return {};
+    return QString::fromUtf8(xclip.readAllStandardOutput());
 }
 
 void TestClipboardCapture::duplicatesAreNotMovedToTheFront()
@@ -139,6 +160,65 @@ void TestClipboardCapture::imageOnlyAdvancesTheCount()
     copyImage();
     QVERIFY(m_store->clipboardItems().isEmpty());
     QCOMPARE(m_store->clipboardChangeCount(), m_pasteboard->changeCount());
+}
+
+// Reading the clipboard used to wait on the GUI thread for the owner's answer (seconds for a program
+// that hangs, after which the copy was lost). Now the tick only asks; the text arrives when the owner
+// answers, and the loop keeps turning meanwhile.
+void TestClipboardCapture::anOwnerThatDoesNotAnswerHoldsNothingUp()
+{
+    QProcess owner;
+    owner.start(QStringLiteral(NYRO_TEST_TOOLS_DIR "/nyro_clipboard_owner"), {QStringLiteral("held back")});
+    QVERIFY(owner.waitForReadyRead(10000));
+    QCOMPARE(owner.readLine().trimmed(), QByteArray("owner"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_pasteboard->changeCount() > m_seen, 10000);
+
+    m_store->tick();
+    QVERIFY(m_store->isReadingClipboard());
+    QTRY_VERIFY_WITH_TIMEOUT(owner.canReadLine() || owner.waitForReadyRead(50), 10000);
+    QCOMPARE(owner.readLine().trimmed(), QByteArray("request"));
+    int turns = 0;
+    QTimer::singleShot(0, [&] { ++turns; });
+    QTRY_COMPARE(turns, 1); // the event loop was not held while the request waits
+    QVERIFY(m_store->clipboardItems().isEmpty());
+
+    owner.write("answer\n");
+    QTRY_COMPARE_WITH_TIMEOUT(m_store->clipboardItems(), QStringList({"held back"}), 10000);
+    owner.kill();
+    owner.waitForFinished();
+}
+
+void TestClipboardCapture::aHugeCopyIsNotReadWhole()
+{
+    copyText(QByteArray(50 * 1024 * 1024, 'x'));
+    QVERIFY(m_store->clipboardItems().isEmpty());
+    QVERIFY(m_pasteboard->lastBytesRead() > 0);
+    QVERIFY2(m_pasteboard->lastBytesRead() < 2 * 1024 * 1024, QByteArray::number(m_pasteboard->lastBytesRead()));
+    // Combining marks and emoji with modifiers count as one character each.
+    const QByteArray thumbs = QStringLiteral("👍🏽").toUtf8();
+    copyText(thumbs.repeated(19999));
+    // xclip hands the selection to a child of its own; after a copy this large the hand-over can
+    // come after the change we saw, so look again until it is in.
+    QTRY_VERIFY_WITH_TIMEOUT((m_store->tick(), m_store->clipboardItems().size() == 1), 10000);
+    copyText(thumbs.repeated(20000));
+    QCOMPARE(m_store->clipboardItems().size(), 1);
+}
+
+void TestClipboardCapture::aRowPutsItsTextBack()
+{
+    NyroClipboardView view(m_store.get());
+    view.resize(640, 300);
+    view.show();
+    QCOMPARE(view.screen(), NyroClipboardView::Screen::empty);
+    copyText("first");
+    copyText("second");
+    QCOMPARE(view.screen(), NyroClipboardView::Screen::entries);
+    QCOMPARE(view.rows().size(), 2);
+
+    QTest::mouseClick(view.rows().at(1), Qt::LeftButton);
+    QCOMPARE(pasted(), QStringLiteral("first"));
+    tickAfterChange();
+    QCOMPARE(m_store->clipboardItems(), QStringList({"second", "first"})); // the order stays
 }
 
 QTEST_MAIN(TestClipboardCapture)

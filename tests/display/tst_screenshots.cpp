@@ -129,6 +129,8 @@ private slots:
     void preview();
     void expanded_data();
     void expanded();
+    void tools_data();
+    void tools();
 };
 
 // The two image assets at the sizes they are used at, and large, on dark and light.
@@ -226,6 +228,66 @@ void TestScreenshots::expanded()
     scene.store->showTab(NyroTab(tab));
     const QImage image =
         shoot(*scene.store, QSize(684, 435), QStringLiteral("expanded-%1").arg(QString::fromLatin1(QTest::currentDataTag())));
+    QVERIFY(!image.isNull());
+}
+
+// The everyday tools, each empty and with content, dark and light.
+void TestScreenshots::tools_data()
+{
+    QTest::addColumn<QString>("appearance");
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<bool>("filled");
+    for (const QString appearance : {QStringLiteral("Dark"), QStringLiteral("Light")}) {
+        for (NyroTab tab : {NyroTab::clipboard, NyroTab::notes, NyroTab::tasks, NyroTab::downloads}) {
+            for (bool filled : {false, true}) {
+                const QString name = appearance.toLower() + QLatin1Char('-') + NyroTabs::rawValue(tab).toLower()
+                    + (filled ? QStringLiteral("-filled") : QStringLiteral("-empty"));
+                QTest::newRow(qPrintable(name)) << appearance << int(tab) << filled;
+            }
+        }
+    }
+}
+
+void TestScreenshots::tools()
+{
+    QFETCH(QString, appearance);
+    QFETCH(int, tab);
+    QFETCH(bool, filled);
+    Scene scene(appearance);
+    NyroStore &store = *scene.store;
+    QTRY_VERIFY(!store.isScanningDownloads()); // the pictures show the lists set here
+    store.setClipboardEnabled(filled || tab != int(NyroTab::clipboard));
+    store.setNote(QString());
+    store.setTasks({});
+    store.setDownloads({});
+    if (filled) {
+        store.setClipboardItems({QStringLiteral("https://example.org/notes/quarterly-review"),
+                                 QStringLiteral("Meet at the north entrance at 9:30, bring the printed agenda and the "
+                                                "signed forms; we will walk over to the studio together afterwards."),
+                                 QStringLiteral("اجتماع الفريق غدًا"), QStringLiteral("42 Rue des Lilas\n75011 Paris")});
+        store.setNote(QStringLiteral("Ideas for the weekend\n- repaint the bench\n- call Ana about the trip\n\n"
+                                     "Groceries: oat milk, lemons, basil."));
+        QList<NyroTask> tasks;
+        for (const char *title : {"Renew passport", "Send the slides to Marta", "Book the dentist",
+                                  "A very long task title that keeps going well past the width of the panel so that "
+                                  "it has to be cut short at the end"})
+            tasks.append(NyroTask{QUuid::createUuid(), QString::fromUtf8(title), false});
+        tasks[1].done = true;
+        store.setTasks(tasks);
+        const QDateTime now = store.now();
+        store.setDownloads({NyroDownload{QStringLiteral("/tmp/ubuntu-24.04.iso.crdownload"),
+                                         QStringLiteral("ubuntu-24.04.iso.crdownload"), now.addSecs(-20), true},
+                            NyroDownload{QStringLiteral("/tmp/report.pdf"), QStringLiteral("report.pdf"),
+                                         now.addSecs(-130), false},
+                            NyroDownload{QStringLiteral("/tmp/photos.zip"), QStringLiteral("photos.zip"),
+                                         now.addSecs(-3 * 3600), false},
+                            NyroDownload{QStringLiteral("/tmp/invoice.odt"), QStringLiteral("invoice.odt"),
+                                         now.addDays(-3), false}});
+    }
+    store.setPinned(true);
+    store.showTab(NyroTab(tab));
+    const QImage image =
+        shoot(store, QSize(684, 435), QStringLiteral("tools-%1").arg(QString::fromLatin1(QTest::currentDataTag())));
     QVERIFY(!image.isNull());
 }
 

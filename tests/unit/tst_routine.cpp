@@ -16,6 +16,12 @@ void touch(const QString &path, const QDateTime &modified)
     if (modified.isValid())
         QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
 }
+
+// The folder is listed off the main thread; its answer arrives through the event loop.
+void settle(const NyroStore &store)
+{
+    QTRY_VERIFY(!store.isScanningDownloads());
+}
 } // namespace
 
 class TestRoutine : public QObject {
@@ -124,6 +130,8 @@ void TestRoutine::downloadsKeepTheNewestRegularFiles()
 
     NyroTestPlatform env;
     NyroStore store(env.platform());
+    QVERIFY(store.downloads().isEmpty()); // the listing is not waited for
+    settle(store);
     const QList<NyroDownload> downloads = store.downloads();
     QCOMPARE(downloads.size(), 16);
     QCOMPARE(downloads.first().name, QStringLiteral("movie.MP4.PART"));
@@ -135,9 +143,12 @@ void TestRoutine::downloadsKeepTheNewestRegularFiles()
         QVERIFY(!d.name.startsWith('.') && d.name != "folder" && d.name != "link.txt");
     QCOMPARE(store.notchActivities(), QList<NotchActivity>{NotchActivity::downloads(1)});
 
-    // A file that lands is there at the next refresh.
+    // A file that lands is there at the next refresh, also when it lands while a listing runs:
+    // the refresh asked for meanwhile lists the folder again.
+    store.refreshDownloads();
     touch(QDir(m_downloads).filePath("new.pdf"), base.addDays(3));
     store.refreshDownloads();
+    settle(store);
     QCOMPARE(store.downloads().first().name, QStringLiteral("new.pdf"));
 }
 
@@ -146,10 +157,12 @@ void TestRoutine::missingDownloadsFolderKeepsTheLastList()
     touch(QDir(m_downloads).filePath("a.txt"), {});
     NyroTestPlatform env;
     NyroStore store(env.platform());
+    settle(store);
     QCOMPARE(store.downloads().size(), 1);
     QDir(m_downloads).removeRecursively();
     env.clock->advance(8);
     store.refreshDownloads();
+    settle(store);
     QCOMPARE(store.downloads().size(), 1);
     QCOMPARE(store.lastDownloadScan(), env.clock->now()); // a failed scan still counts
 }

@@ -117,6 +117,12 @@ NyroJsonDefaults::NyroJsonDefaults(QString path, QObject *parent) : QObject(pare
 
 NyroJsonDefaults::~NyroJsonDefaults()
 {
+    if (m_writerThread) {
+        m_writerThread->quit();
+        m_writerThread->wait();
+        delete m_writerHost;
+        delete m_writerThread;
+    }
     if (m_dirty)
         sync();
 }
@@ -214,53 +220,110 @@ void NyroJsonDefaults::setObject(const QString &key, const NyroDefaultsValue &va
 {
     m_unknown.remove(key);
     m_values.insert(key, value);
-    m_changedKeys.insert(key);
     scheduleWrite();
+    m_changedKeys.insert(key, m_generation);
 }
 
 void NyroJsonDefaults::remove(const QString &key)
 {
     m_unknown.remove(key);
     m_values.remove(key);
-    m_changedKeys.insert(key);
     scheduleWrite();
+    m_changedKeys.insert(key, m_generation);
 }
 
 void NyroJsonDefaults::scheduleWrite()
 {
     m_dirty = true;
+    ++m_generation;
     if (m_writeScheduled)
         return;
     m_writeScheduled = true;
     QTimer::singleShot(0, this, [this] {
         m_writeScheduled = false;
-        if (m_dirty)
-            sync();
+        if (m_dirty && !m_writeRunning)
+            startBackgroundWrite();
     });
+}
+
+void NyroJsonDefaults::startBackgroundWrite()
+{
+    if (!m_writerThread) {
+        m_writerThread = new QThread;
+        m_writerThread->setObjectName(QStringLiteral("nyro-settings"));
+        m_writerHost = new QObject;
+        m_writerHost->moveToThread(m_writerThread);
+        m_writerThread->start();
+    }
+    // A look at the file's size and time; it is read only when someone changed it by hand.
+    mergeChangesOnDisk();
+    m_writeRunning = true;
+    m_runningGeneration = m_generation;
+    // The copies share their data with the live values until the next change; the thread only reads them.
+    QMetaObject::invokeMethod(
+        m_writerHost,
+        [this, values = m_values, unknown = m_unknown, generation = m_generation] {
+            const std::optional<DiskStamp> stamp = write(values, unknown, generation);
+            QMetaObject::invokeMethod(
+                this, [this, stamp, generation] { backgroundWriteFinished(stamp, generation); }, Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+}
+
+void NyroJsonDefaults::backgroundWriteFinished(const std::optional<DiskStamp> &stamp, quint64 generation)
+{
+    m_writeRunning = false;
+    if (stamp)
+        written(*stamp, generation);
+    if (m_writtenGeneration >= m_generation) {
+        m_dirty = false;
+        return;
+    }
+    // Changed while the write ran: the newest state goes next. A failed write waits for the next change.
+    if (m_generation > m_runningGeneration && !m_writeScheduled)
+        startBackgroundWrite();
+}
+
+void NyroJsonDefaults::written(const DiskStamp &stamp, quint64 generation)
+{
+    m_diskStamp = stamp;
+    m_changedKeys.removeIf([generation](const QHash<QString, quint64>::iterator it) { return it.value() <= generation; });
 }
 
 bool NyroJsonDefaults::sync()
 {
     mergeChangesOnDisk();
+    const std::optional<DiskStamp> stamp = write(m_values, m_unknown, m_generation);
+    if (!stamp)
+        return false;
+    written(*stamp, m_generation);
+    m_dirty = false;
+    return true;
+}
+
+std::optional<NyroJsonDefaults::DiskStamp> NyroJsonDefaults::write(const Values &values, const Unknown &unknown,
+                                                                   quint64 generation)
+{
+    QMutexLocker lock(&m_fileMutex);
+    if (generation < m_writtenGeneration)
+        return stampOf(m_path); // a newer state is on disk already
     QJsonObject root;
-    for (auto it = m_unknown.constBegin(); it != m_unknown.constEnd(); ++it)
+    for (auto it = unknown.constBegin(); it != unknown.constEnd(); ++it)
         root.insert(it.key(), it.value());
-    for (auto it = m_values.constBegin(); it != m_values.constEnd(); ++it)
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it)
         root.insert(it.key(), encode(it.value()));
 
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly)) {
         qWarning().noquote() << QStringLiteral("NYRO: settings could not be saved: %1").arg(file.errorString());
-        return false;
+        return std::nullopt;
     }
     file.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
     if (!file.commit()) {
         qWarning().noquote() << QStringLiteral("NYRO: settings could not be saved: %1").arg(file.errorString());
-        return false;
+        return std::nullopt;
     }
-    m_dirty = false;
-    m_changedKeys.clear();
-    m_diskStamp = stampOf(m_path);
-    return true;
+    m_writtenGeneration = generation;
+    return stampOf(m_path);
 }

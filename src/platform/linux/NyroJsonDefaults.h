@@ -5,14 +5,18 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QJsonValue>
-#include <QSet>
+#include <QMutex>
+#include <QThread>
+#include <atomic>
 #include <QObject>
 #include <QString>
 
 // Settings in one JSON file of plain values a person can read and edit: {"nyro.hover": true,
 // "nyro.compactWidth": 240, "nyro.tasks": [{"id": …, "title": …, "done": false}]}. Files of the earlier
-// form, each value wrapped in its kind ({"bool": true}), are read too. Writes are atomic and coalesced to
-// the end of the current event-loop turn; sync() writes at once. A file that cannot be read as a JSON
+// form, each value wrapped in its kind ({"bool": true}), are read too. Writes are atomic. A change is
+// written at the end of the current event-loop turn, encoded and written on a thread of its own so a large
+// note never holds up typing; changes made while a write runs are written together right after it.
+// sync() writes at once, on the calling thread. A file that cannot be read as a JSON
 // object is renamed aside (never overwritten) and Nyro starts from the defaults. Entries of an unknown
 // shape are kept and written back untouched, and so are changes made by hand while Nyro runs, except
 // to the keys Nyro itself changed since.
@@ -43,8 +47,16 @@ public:
     };
 
 private:
+    using Values = QHash<QString, NyroDefaultsValue>;
+    using Unknown = QHash<QString, QJsonValue>;
+
     void load();
     void scheduleWrite();
+    void startBackgroundWrite();
+    void backgroundWriteFinished(const std::optional<DiskStamp> &stamp, quint64 generation);
+    void written(const DiskStamp &stamp, quint64 generation);
+    // Writes this state unless a newer one is on disk already; any thread. Nothing on failure.
+    std::optional<DiskStamp> write(const Values &values, const Unknown &unknown, quint64 generation);
     std::optional<QJsonObject> readFile() const;
     void setUnreadableFileAside();
     void take(const QString &key, const QJsonValue &value);
@@ -54,8 +66,16 @@ private:
     QString m_setAsidePath;
     QHash<QString, NyroDefaultsValue> m_values;
     QHash<QString, QJsonValue> m_unknown;
-    QSet<QString> m_changedKeys;
+    // Keys Nyro changed and has not yet written, with the generation of their change.
+    QHash<QString, quint64> m_changedKeys;
     DiskStamp m_diskStamp;
     bool m_dirty = false;
     bool m_writeScheduled = false;
+    bool m_writeRunning = false;
+    quint64 m_generation = 0;
+    quint64 m_runningGeneration = 0;
+    std::atomic<quint64> m_writtenGeneration = 0;
+    QMutex m_fileMutex; // one writer of the file at a time, newest state last
+    QThread *m_writerThread = nullptr;
+    QObject *m_writerHost = nullptr;
 };

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QScrollArea>
+
+class QVBoxLayout;
+
+// A vertically scrolling column on the panel's glass: no frame, no background of its own, no
+// horizontal scrolling; rows are added to `column()` above its closing stretch.
+//
+//     auto *list = new NyroScrollColumn(7, parent);        // rows 7 apart
+//     list->column()->insertWidget(index, row);
+class NyroScrollColumn : public QScrollArea {
+    Q_OBJECT
+public:
+    explicit NyroScrollColumn(int spacing, QWidget *parent = nullptr);
+
+    QVBoxLayout *column() const { return m_column; }
+
+private:
+    QVBoxLayout *m_column;
+};

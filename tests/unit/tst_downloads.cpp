@@ -1,0 +1,184 @@
+#include "core/NyroStore.h"
+#include "downloads/NyroDownloadsScanner.h"
+#include "downloads/NyroDownloadsView.h"
+#include "NyroTestPlatform.h"
+#include "RecordingWorkspace.h"
+#include "ui/NyroSurfaceButton.h"
+#include "ui/NyroTextLabel.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <QTimer>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+void touch(const QString &path, const QDateTime &modified)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("x");
+    file.flush(); // else closing writes, and stamps the file anew
+    QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
+}
+} // namespace
+
+// The listing of the Downloads folder and the Downloads tab.
+class TestDownloads : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void relativeTime_data();
+    void relativeTime();
+    void listingKeepsTheNewestOfMany();
+    void oddNamesAndLinkedFolders();
+    void partialNames_data();
+    void partialNames();
+    void viewRowsOpenAndMoveOn();
+
+private:
+    QTemporaryDir m_home;
+    QString m_downloads;
+    const QDateTime m_base = QDateTime(QDate(2026, 3, 2), QTime(8, 0), Qt::UTC);
+};
+
+void TestDownloads::initTestCase()
+{
+    qputenv("HOME", m_home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", m_home.filePath(".config").toUtf8());
+    m_downloads = m_home.filePath("Downloads");
+    QCOMPARE(NyroStore::downloadsFolder(), m_downloads);
+}
+
+void TestDownloads::init()
+{
+    QDir(m_downloads).removeRecursively();
+    QDir().mkpath(m_downloads);
+}
+
+void TestDownloads::relativeTime_data()
+{
+    QTest::addColumn<qint64>("secondsAgo");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("a little ahead of the clock") << qint64(-5) << "Just now";
+    QTest::newRow("59 s") << qint64(59) << "Just now";
+    QTest::newRow("2 min") << qint64(2 * 60 + 59) << "2 min ago";
+    QTest::newRow("3 min") << qint64(3 * 60) << "3 min ago";
+    QTest::newRow("5 hr") << qint64(5 * 3600 + 10) << "5 hr ago";
+    QTest::newRow("a day") << qint64(30 * 3600) << "Yesterday";
+    QTest::newRow("4 days") << qint64(4 * 86400) << "4 days ago";
+}
+
+void TestDownloads::relativeTime()
+{
+    QFETCH(qint64, secondsAgo);
+    QFETCH(QString, shown);
+    const QDateTime now(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC);
+    QCOMPARE(NyroDownloadsView::relativeTime(now.addSecs(-secondsAgo), now), shown);
+}
+
+void TestDownloads::listingKeepsTheNewestOfMany()
+{
+    // 3,000 files, the newest spread through the listing, two pairs with equal dates.
+    for (int i = 0; i < 3000; ++i)
+        touch(QDir(m_downloads).filePath(QStringLiteral("f%1.bin").arg(i)), m_base.addSecs((i * 7919) % 3000));
+    const auto listing = NyroDownloadsScanner::list(m_downloads, 16);
+    QVERIFY(listing.listed);
+    QCOMPARE(listing.newest.size(), 16);
+    for (qsizetype i = 1; i < listing.newest.size(); ++i)
+        QVERIFY(listing.newest.at(i - 1).date >= listing.newest.at(i).date);
+    QCOMPARE(listing.newest.first().date, m_base.addSecs(2999));
+    QCOMPARE(listing.newest.first().path, QDir(m_downloads).filePath(listing.newest.first().name));
+
+    QVERIFY(!NyroDownloadsScanner::list(m_home.filePath("nowhere"), 16).listed);
+}
+
+void TestDownloads::oddNamesAndLinkedFolders()
+{
+    // A name that is not UTF-8 is shown with a replacement mark, not left out.
+    const QByteArray raw = QFile::encodeName(m_downloads) + "/bad\xff" "name.txt";
+    const int fd = ::open(raw.constData(), O_CREAT | O_WRONLY, 0644);
+    QVERIFY(fd >= 0);
+    ::close(fd);
+    touch(QDir(m_downloads).filePath("plain.txt"), m_base);
+    QDir().mkpath(QDir(m_downloads).filePath("sub"));
+    QFile::link(QDir(m_downloads).filePath("plain.txt"), QDir(m_downloads).filePath("link.txt"));
+
+    // A Downloads folder that is itself a link to a folder elsewhere is followed.
+    const QString linked = m_home.filePath("linked");
+    QVERIFY(QFile::link(m_downloads, linked));
+    const auto listing = NyroDownloadsScanner::list(linked, 16);
+    QVERIFY(listing.listed);
+    QStringList names;
+    for (const NyroDownload &d : listing.newest)
+        names << d.name;
+    names.sort();
+    ::unlink(raw.constData()); // a name Qt cannot write back is removed by its bytes
+    QFile::remove(linked);
+    QCOMPARE(names, QStringList({QStringLiteral("bad\ufffdname.txt"), QStringLiteral("plain.txt")}));
+}
+
+void TestDownloads::partialNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("partial");
+    QTest::newRow("Firefox") << "movie.mkv.part" << true;
+    QTest::newRow("Chromium") << "setup.exe.crdownload" << true;
+    QTest::newRow("capitals") << "ISO.PARTIAL" << true;
+    QTest::newRow("Safari") << "a.download" << true;
+    QTest::newRow("finished") << "movie.mkv" << false;
+    QTest::newRow("no extension") << "part" << false;
+}
+
+void TestDownloads::partialNames()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, partial);
+    QCOMPARE(NyroDownloadsScanner::isPartialName(name), partial);
+}
+
+void TestDownloads::viewRowsOpenAndMoveOn()
+{
+    NyroTestPlatform env;
+    env.clock->set(m_base.addSecs(150));
+    auto workspace = std::make_shared<RecordingWorkspace>();
+    NyroPlatform platform = env.platform();
+    platform.workspace = workspace;
+    NyroStore store(platform);
+    store.routineTimer()->stop();
+    NyroDownloadsView view(&store);
+    view.resize(640, 300);
+    view.show();
+    QTRY_VERIFY(!store.isScanningDownloads());
+    QVERIFY(view.showsNoFiles());
+
+    touch(QDir(m_downloads).filePath("report.pdf"), m_base);
+    touch(QDir(m_downloads).filePath("big.iso.crdownload"), m_base.addSecs(-3600));
+    store.refreshDownloads();
+    QTRY_COMPARE(view.rows().size(), 2);
+    QVERIFY(!view.showsNoFiles());
+    const auto &first = view.rows().first();
+    QCOMPARE(first.name->shownText(), QStringLiteral("report.pdf"));
+    QCOMPARE(first.time->shownText(), QStringLiteral("2 min ago"));
+    QVERIFY(first.partial->isHidden());
+    QVERIFY(!view.rows().at(1).partial->isHidden());
+    QCOMPARE(view.rows().at(1).partial->shownText(), QStringLiteral("IN PROGRESS"));
+
+    // The time moves on by itself while the tab is shown.
+    QVERIFY(view.timesTimer()->isActive());
+    env.clock->advance(60);
+    view.timesTimer()->setInterval(10); // its time, without the wait
+    QTRY_COMPARE(view.rows().first().time->shownText(), QStringLiteral("3 min ago"));
+
+    QTest::mouseClick(view.rows().first().button, Qt::LeftButton);
+    QCOMPARE(workspace->openedUrls, QList<QUrl>{QUrl::fromLocalFile(QDir(m_downloads).filePath("report.pdf"))});
+
+    view.hide();
+    QVERIFY(!view.timesTimer()->isActive());
+}
+
+QTEST_MAIN(TestDownloads)
+#include "tst_downloads.moc"
