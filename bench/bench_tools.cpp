@@ -7,6 +7,7 @@
 //                              hand-over included (main thread), median and worst of 200
 //   settings write, 1 MB note: what the write costs its thread (was the main thread's, per key)
 //   to-dos tab, 5,000 to-dos:  from building the tab to its list's first paint
+//   to-do toggle:              one toggle with the tab shown, the list re-encoded whole (main thread)
 #include "core/NyroStore.h"
 #include "downloads/NyroDownloadsScanner.h"
 #include "notes/NyroNotesView.h"
@@ -181,6 +182,16 @@ int main(int argc, char **argv)
         view.show();
         waitUntil([&] { return painted >= 0; });
         std::printf("to-dos tab, 5,000 to-dos:      first paint after %.2f ms\n", painted);
+        std::vector<double> toggles;
+        for (int i = 0; i < 20; ++i) {
+            QElapsedTimer toggle;
+            toggle.start();
+            store.toggleTask(tasks.at(i * 100).id);
+            QCoreApplication::processEvents();
+            toggles.push_back(toggle.nsecsElapsed() / 1e6);
+        }
+        std::printf("to-do toggle, 5,000 to-dos:    median %.2f ms (list encoded whole, written off the main thread)\n",
+                    median(toggles));
     }
     return 0;
 }

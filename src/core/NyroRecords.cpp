@@ -97,15 +97,60 @@ std::optional<QList<NyroFile>> NyroRecordCoding::decodeFiles(const QByteArray &j
     });
 }
 
+namespace {
+// A JSON string of the text: the text as UTF-8, with quotes, backslashes and control characters escaped.
+void appendJsonString(QByteArray &out, const QString &text)
+{
+    static constexpr char hex[] = "0123456789abcdef";
+    out += '"';
+    const QByteArray utf8 = text.toUtf8();
+    for (const char ch : utf8) {
+        const auto c = uchar(ch);
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        default:
+            if (c < 0x20) {
+                const char escaped[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xf]};
+                out.append(escaped, sizeof escaped);
+            } else {
+                out += ch;
+            }
+        }
+    }
+    out += '"';
+}
+} // namespace
+
+// Written by hand rather than through QJsonDocument: the list is re-encoded whole on every change,
+// and for thousands of to-dos the document's way takes tens of milliseconds.
 QByteArray NyroRecordCoding::encodeTasks(const QList<NyroTask> &tasks)
 {
-    QJsonArray array;
-    for (const NyroTask &task : tasks) {
-        array.append(QJsonObject{{QStringLiteral("id"), nyroUuidText(task.id)},
-                                 {QStringLiteral("title"), task.title},
-                                 {QStringLiteral("done"), task.done}});
+    QByteArray out;
+    qsizetype estimate = 2;
+    for (const NyroTask &task : tasks)
+        estimate += 70 + task.title.size();
+    out.reserve(estimate);
+    out += '[';
+    for (qsizetype i = 0; i < tasks.size(); ++i) {
+        const NyroTask &task = tasks.at(i);
+        if (i > 0)
+            out += ',';
+        out += "{\"done\":";
+        out += task.done ? "true" : "false";
+        out += ",\"id\":\"";
+        out += nyroUuidText(task.id).toLatin1();
+        out += "\",\"title\":";
+        appendJsonString(out, task.title);
+        out += '}';
     }
-    return QJsonDocument(array).toJson(QJsonDocument::Compact);
+    out += ']';
+    return out;
 }
 
 std::optional<QList<NyroTask>> NyroRecordCoding::decodeTasks(const QByteArray &json)

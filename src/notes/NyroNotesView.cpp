@@ -4,6 +4,7 @@
 #include "ui/NyroFonts.h"
 #include "ui/NyroLiquidSurface.h"
 #include "ui/NyroPalette.h"
+#include "ui/NyroScrollColumn.h"
 #include "ui/NyroSectionHeading.h"
 #include "ui/NyroTextLabel.h"
 
@@ -85,6 +86,7 @@ NyroNotesView::NyroNotesView(NyroStore *store, QWidget *parent) : QWidget(parent
     m_editor->viewport()->setAutoFillBackground(false);
     m_editor->setAutoFillBackground(false);
     m_editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    NyroScrollColumn::slimScrollBar(m_editor);
     inside->addWidget(m_editor);
     column->addWidget(surface, 1);
 

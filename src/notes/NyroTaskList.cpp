@@ -3,6 +3,7 @@
 #include "ui/NyroFonts.h"
 #include "ui/NyroLiquidSurface.h"
 #include "ui/NyroPalette.h"
+#include "ui/NyroScrollColumn.h"
 #include "ui/NyroSymbols.h"
 
 #include <QHelpEvent>
@@ -19,6 +20,7 @@ NyroTaskList::NyroTaskList(QWidget *parent) : QAbstractScrollArea(parent)
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    NyroScrollColumn::slimScrollBar(this);
     viewport()->setAutoFillBackground(false);
     viewport()->setMouseTracking(true);
     setFont(NyroFonts::system(titleSize));

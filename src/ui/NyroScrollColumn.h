@@ -16,6 +16,10 @@ public:
 
     QVBoxLayout *column() const { return m_column; }
 
+    // A slim, arrowless scroll bar in the panel's tones instead of the desktop's own; for any
+    // scrolling view of the panel.
+    static void slimScrollBar(QAbstractScrollArea *area);
+
 private:
     QVBoxLayout *m_column;
 };

@@ -237,15 +237,19 @@ void TestScreenshots::tools_data()
     QTest::addColumn<QString>("appearance");
     QTest::addColumn<int>("tab");
     QTest::addColumn<bool>("filled");
+    QTest::addColumn<QString>("language");
     for (const QString appearance : {QStringLiteral("Dark"), QStringLiteral("Light")}) {
         for (NyroTab tab : {NyroTab::clipboard, NyroTab::notes, NyroTab::tasks, NyroTab::downloads}) {
             for (bool filled : {false, true}) {
                 const QString name = appearance.toLower() + QLatin1Char('-') + NyroTabs::rawValue(tab).toLower()
                     + (filled ? QStringLiteral("-filled") : QStringLiteral("-empty"));
-                QTest::newRow(qPrintable(name)) << appearance << int(tab) << filled;
+                QTest::newRow(qPrintable(name)) << appearance << int(tab) << filled << QStringLiteral("en");
             }
         }
     }
+    // Right to left: the rows mirror, the user's texts keep their own direction.
+    QTest::newRow("dark-arabic-to-dos-filled") << "Dark" << int(NyroTab::tasks) << true << "ar";
+    QTest::newRow("light-arabic-downloads-filled") << "Light" << int(NyroTab::downloads) << true << "ar";
 }
 
 void TestScreenshots::tools()
@@ -253,7 +257,8 @@ void TestScreenshots::tools()
     QFETCH(QString, appearance);
     QFETCH(int, tab);
     QFETCH(bool, filled);
-    Scene scene(appearance);
+    QFETCH(QString, language);
+    Scene scene(appearance, language);
     NyroStore &store = *scene.store;
     QTRY_VERIFY(!store.isScanningDownloads()); // the pictures show the lists set here
     store.setClipboardEnabled(filled || tab != int(NyroTab::clipboard));

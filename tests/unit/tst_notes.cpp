@@ -89,17 +89,22 @@ void TestNotes::toggleAndRemoveKeepTheOrder()
 void TestNotes::tasksSurviveARestart()
 {
     NyroTestPlatform env;
+    // Titles that test the stored form: escapes, control characters, other scripts, great length.
+    const QStringList titles = {QStringLiteral("one"), QStringLiteral("back\\slash \"quoted\"\ttab\u0001bell\u007f"),
+                                QStringLiteral("اتصل بالطبيب 👍🏽 e\u0301"), QStringLiteral("line\nbreak\r\n"),
+                                QStringLiteral("y").repeated(100000)};
+    QList<NyroTask> written;
     {
         NyroStore store(env.platform());
-        store.addTask(QStringLiteral("one"));
-        store.addTask(QStringLiteral("two"));
+        for (const QString &title : titles)
+            store.setTasks(QList<NyroTask>(store.tasks()) << NyroTask{QUuid::createUuid(), title, false});
         store.toggleTask(store.tasks().first().id);
+        written = store.tasks();
     }
     env.reopenDefaults();
     NyroStore again(env.platform());
-    QCOMPARE(again.tasks().size(), 2);
+    QCOMPARE(again.tasks(), written);
     QVERIFY(again.tasks().at(0).done);
-    QCOMPARE(again.tasks().at(1).title, QStringLiteral("two"));
 }
 
 void TestNotes::tasksViewSubmitsAndClears()

@@ -272,11 +272,19 @@ std::optional<QByteArray> NyroX11SelectionReader::readIncrementally(bool utf8, q
         if (!event)
             break;
         std::free(event);
+        // Never more than the limit: a piece that does not fit ends the transfer unread.
+        const auto room = uint32_t(qMax<qsizetype>(0, byteLimit - bytes.size()) / 4 + 1);
         Freed<xcb_get_property_reply_t> piece{xcb_get_property_reply(
-            c, xcb_get_property(c, 1, m_window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, UINT32_MAX / 4), nullptr)};
+            c, xcb_get_property(c, 0, m_window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, room), nullptr)};
         if (!piece)
             break;
         const int length = xcb_get_property_value_length(piece.reply);
+        if (piece->bytes_after > 0) {
+            m_lastBytesRead += length;
+            break;
+        }
+        xcb_delete_property(c, m_window, property); // asks for the next piece, or ends the transfer
+        xcb_flush(c);
         if (length <= 0)
             return bytes;
         bytes.append(static_cast<const char *>(xcb_get_property_value(piece.reply)), length);
