@@ -6,7 +6,8 @@
 #include <QWidget>
 
 // Text that wraps at word boundaries onto at most `maxLines` lines, the last one truncated at the
-// end (the design's "at most 2 lines"). Plain text is shown as it is; a key is looked up through
+// end (the design's "at most 2 lines"). Given less height than that, it shows the whole lines that fit
+// and truncates the last of those. Plain text is shown as it is; a key is looked up through
 // NyroLanguage::text at each paint.
 //
 //     auto *title = new NyroClampedText(2, NyroFonts::rounded(22, QFont::DemiBold), NyroPalette::Tone::ivory, parent);
@@ -32,7 +33,9 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    QStringList linesFor(int width) const;
+    QStringList linesFor(int width, int maxLines) const;
+    // The lines that fit whole in the widget's height, at least one: a line is never cut through.
+    int linesThatFit() const;
 
     int m_maxLines;
     NyroPalette::Tone m_tone;
