@@ -73,6 +73,8 @@ int NyroClampedText::linesThatFit() const
 
 QStringList NyroClampedText::shownLines() const { return linesFor(width(), linesThatFit()); }
 
+int NyroClampedText::neededLines() const { return int(linesFor(width(), m_maxLines).size()); }
+
 int NyroClampedText::heightForWidth(int width) const
 {
     const QFontMetricsF fm(font());

@@ -20,8 +20,10 @@ public:
     void setText(const QString &text);
     void setKey(const QString &key);
     QString shownText() const;
-    // The lines as laid out at the current width, after wrapping and truncation.
+    // The lines as laid out at the current size, after wrapping and truncation.
     QStringList shownLines() const;
+    // The lines the text takes at the current width, up to the maximum: what it shows given the room.
+    int neededLines() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -8,6 +8,7 @@
 #include "media/NyroTransportButton.h"
 #include "NyroTestPlatform.h"
 #include "RecordingWorkspace.h"
+#include "TextRoom.h"
 #include "ui/NyroArtworkView.h"
 #include "ui/NyroClampedText.h"
 #include "ui/NyroPalette.h"
@@ -15,7 +16,6 @@
 #include <QBuffer>
 #include <QDir>
 #include <QTest>
-#include <QtMath>
 
 #include <sys/resource.h>
 
@@ -103,26 +103,6 @@ QImage bandedImage(QSize size)
     return image;
 }
 
-// Every clamped text inside `root` has the height its shown lines need, and no visible sibling beside
-// it reaches into that height.
-void verifyRoomForEveryLine(QWidget *root)
-{
-    for (const NyroClampedText *text : root->findChildren<NyroClampedText *>()) {
-        if (!text->isVisibleTo(root))
-            continue;
-        const int lines = int(text->shownLines().size());
-        const double needed = lines * QFontMetricsF(text->font()).lineSpacing();
-        QVERIFY2(text->height() >= qFloor(needed),
-                 qPrintable(QStringLiteral("%1 lines need %2, got %3").arg(lines).arg(needed).arg(text->height())));
-        for (const QWidget *sibling : text->parentWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-            if (sibling == text || !sibling->isVisibleTo(root))
-                continue;
-            QVERIFY2(!sibling->geometry().intersects(text->geometry()),
-                     qPrintable(QStringLiteral("%1 overlaps the text").arg(QString::fromLatin1(sibling->metaObject()->className()))));
-        }
-    }
-}
-
 } // namespace
 
 class TestMusicView : public QObject {
@@ -208,7 +188,8 @@ void TestMusicView::longTitleStopsAtTwoLines()
     const QStringList lines = f.view->findChild<NyroClampedText *>()->shownLines();
     QCOMPARE(lines.size(), 2);
     QVERIFY(lines.last().endsWith(QChar(0x2026)));
-    verifyRoomForEveryLine(f.view.get());
+    const QString problem = textRoomProblem(f.view.get());
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
     f.saveScreenshot(album.isEmpty() ? QStringLiteral("music-long-title") : QStringLiteral("music-long-title-album"));
 }
 
