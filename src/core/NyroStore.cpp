@@ -104,6 +104,7 @@ NYRO_PLAIN_SETTER(bool, m_expanded, setExpanded, expandedChanged)
 NYRO_PLAIN_SETTER(bool, m_preview, setPreview, previewChanged)
 NYRO_PLAIN_SETTER(bool, m_pinned, setPinned, pinnedChanged)
 NYRO_PLAIN_SETTER(bool, m_isReceivingFiles, setIsReceivingFiles, isReceivingFilesChanged)
+NYRO_PLAIN_SETTER(bool, m_isSendingFiles, setIsSendingFiles, isSendingFilesChanged)
 NYRO_PLAIN_SETTER(NyroTab, m_selectedTab, setSelectedTab, selectedTabChanged)
 
 void NyroStore::showTab(NyroTab tab)

@@ -27,6 +27,7 @@ class NyroStore : public QObject {
     Q_PROPERTY(bool preview READ preview WRITE setPreview NOTIFY previewChanged)
     Q_PROPERTY(bool pinned READ pinned WRITE setPinned NOTIFY pinnedChanged)
     Q_PROPERTY(bool isReceivingFiles READ isReceivingFiles WRITE setIsReceivingFiles NOTIFY isReceivingFilesChanged)
+    Q_PROPERTY(bool isSendingFiles READ isSendingFiles WRITE setIsSendingFiles NOTIFY isSendingFilesChanged)
     // Tools
     Q_PROPERTY(QString note READ note WRITE setNote NOTIFY noteChanged)
     Q_PROPERTY(QStringList clipboardItems READ clipboardItems WRITE setClipboardItems NOTIFY clipboardItemsChanged)
@@ -98,6 +99,9 @@ public:
     void setPinned(bool value);
     bool isReceivingFiles() const { return m_isReceivingFiles; }
     void setIsReceivingFiles(bool value);
+    // True while a file dragged out of the panel is on its way; the panel holds still until it lands.
+    bool isSendingFiles() const { return m_isSendingFiles; }
+    void setIsSendingFiles(bool value);
     NyroTab selectedTab() const { return m_selectedTab; }
     void setSelectedTab(NyroTab tab);
     bool panelIsVisible() const { return m_preview || m_expanded; }
@@ -231,6 +235,7 @@ signals:
     void previewChanged();
     void pinnedChanged();
     void isReceivingFilesChanged();
+    void isSendingFilesChanged();
     void selectedTabChanged();
     void filesChanged();
     void noteChanged();
@@ -285,6 +290,7 @@ private:
     bool m_preview = false;
     bool m_pinned = false;
     bool m_isReceivingFiles = false;
+    bool m_isSendingFiles = false;
     NyroTab m_selectedTab = NyroTab::media;
 
     QList<NyroFile> m_files;

@@ -1,5 +1,6 @@
 #include "media/NyroMusicCover.h"
 
+#include "ui/NyroArtworkView.h"
 #include "ui/NyroLiquidSurface.h"
 #include "ui/NyroPalette.h"
 #include "ui/NyroSymbols.h"
@@ -34,10 +35,7 @@ const QPixmap &NyroMusicCover::scaledArtwork()
     const double dpr = devicePixelRatioF();
     const int pixels = qRound(side * dpr);
     if (m_scaled.isNull() || m_scaled.width() != pixels) {
-        // Scaled to fill: the aspect ratio is kept and the overflowing edges are cut, centred.
-        const QImage scaled = m_artwork.scaled(pixels, pixels, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-        m_scaled = QPixmap::fromImage(
-            scaled.copy((scaled.width() - pixels) / 2, (scaled.height() - pixels) / 2, pixels, pixels));
+        m_scaled = QPixmap::fromImage(NyroArtworkView::filled(m_artwork, QSize(pixels, pixels)));
         m_scaled.setDevicePixelRatio(dpr);
     }
     return m_scaled;

@@ -33,9 +33,12 @@ NyroMusicView::NyroMusicView(NyroStore *store, QWidget *parent) : QWidget(parent
 
     // -- information column
     auto *info = new QWidget(this);
+    m_info = info;
     info->setMaximumHeight(columnMaximumHeight);
     info->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    info->installEventFilter(this);
     auto *column = new QVBoxLayout(info);
+    m_column = column;
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(columnSpacing);
 
@@ -126,6 +129,27 @@ void NyroMusicView::sync()
         m_source->setKey(player);
     else
         m_source->setText(player);
+    fitColumn();
+}
+
+void NyroMusicView::fitColumn()
+{
+    // The column keeps to its cap unless its lines need more: in the fonts here a two-line title
+    // above an album line does not fit the cap, and squeezing it would cut the title's second line
+    // through its middle.
+    const int needed = m_column->hasHeightForWidth() ? m_column->totalHeightForWidth(m_info->width())
+                                                     : m_column->totalSizeHint().height();
+    const int cap = qMax(columnMaximumHeight, needed);
+    if (m_info->maximumHeight() != cap)
+        m_info->setMaximumHeight(cap);
+}
+
+bool NyroMusicView::eventFilter(QObject *watched, QEvent *event)
+{
+    // A new width can change how many lines the title takes.
+    if (watched == m_info && event->type() == QEvent::Resize)
+        fitColumn();
+    return QWidget::eventFilter(watched, event);
 }
 
 void NyroMusicView::changeEvent(QEvent *event)

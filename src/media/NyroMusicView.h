@@ -11,6 +11,7 @@ class NyroMusicCover;
 class NyroStore;
 class NyroTextLabel;
 class NyroTransportButton;
+class QVBoxLayout;
 
 // The Music tab: the cover on the left, on the right what is playing and the transport controls.
 // It shows the store's now-playing service as it is and calls its operations; it keeps no state.
@@ -48,13 +49,17 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     NyroTransportButton *mediaButton(const QString &symbol, void (MediaService::*action)());
     void sync();
+    void fitColumn();
 
     QPointer<MediaService> m_media;
     NyroMusicCover *m_cover = nullptr;
+    QWidget *m_info = nullptr;
+    QVBoxLayout *m_column = nullptr;
     NyroDot *m_dot = nullptr;
     NyroTextLabel *m_status = nullptr;
     NyroClampedText *m_title = nullptr;

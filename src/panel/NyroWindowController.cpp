@@ -203,8 +203,9 @@ void NyroWindowController::bringToFront()
 
 void NyroWindowController::checkMouse()
 {
-    // A file drag over the panel freezes the presentation until it ends.
-    if (m_store->isReceivingFiles()) {
+    // A file drag over the panel, or one leaving it for another program, freezes the presentation
+    // until it ends: the views under a running drag must not go away.
+    if (m_store->isReceivingFiles() || m_store->isSendingFiles()) {
         m_mouseLeftAt.reset();
         m_hoverEnteredAt.reset();
         synchronizeFrame();

@@ -5,34 +5,12 @@
 #include "core/NyroStore.h"
 #include "panel/NyroFileDropHostingView.h"
 #include "panel/NyroPanel.h"
+#include "platform/NyroLocalFile.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QTimer>
 
 using namespace NyroPanelGeometry;
-
-namespace {
-
-// The local path of a file URL; none for a file on another host.
-std::optional<QString> localPath(const QUrl &url)
-{
-    if (!url.isLocalFile())
-        return std::nullopt;
-    const QString host = url.host();
-    QString path;
-    if (host.isEmpty())
-        path = url.toLocalFile();
-    // Some sources name this machine; Qt would read that as a network share.
-    else if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        path = url.path(QUrl::FullyDecoded);
-    // "file:name" has a relative path, which would resolve against wherever Nyro happens to run.
-    if (path.isEmpty() || !QDir::isAbsolutePath(path))
-        return std::nullopt;
-    return path;
-}
-
-} // namespace
 
 void NyroWindowController::handleFileDragEntered()
 {
@@ -94,7 +72,7 @@ bool NyroWindowController::handleFilesDropped(const QList<QUrl> &urls)
 {
     QStringList paths;
     for (const QUrl &url : urls) {
-        const auto path = localPath(url);
+        const auto path = NyroLocalFile::path(url);
         if (path && QFileInfo::exists(*path))
             paths.append(*path);
     }

@@ -110,14 +110,27 @@ QMimeData *NyroShelfTile::mimeDataFor(const NyroFile &file)
 
 void NyroShelfTile::startDrag()
 {
-    auto *drag = new QDrag(this);
-    drag->setMimeData(mimeDataFor(m_file));
+    // The drag runs from the event loop and belongs to the store, not to this tile: whatever happens
+    // to the views while it runs (a collapse, a new shelf list), the drag and its data stay alive.
+    NyroStore *store = m_store;
+    QMimeData *data = mimeDataFor(m_file);
     const QPixmap pixmap = iconPixmap();
-    drag->setPixmap(pixmap);
-    drag->setHotSpot(QPoint(iconSize / 2, iconSize / 2));
-    // Copy or link only: a file manager must never move the user's file away from where the
-    // shelf points.
-    drag->exec(Qt::CopyAction | Qt::LinkAction, Qt::CopyAction);
+    QMetaObject::invokeMethod(store, [store, data, pixmap] {
+        // Released before the drag could start: there is nothing to carry.
+        if (!(QGuiApplication::mouseButtons() & Qt::LeftButton)) {
+            delete data;
+            return;
+        }
+        auto *drag = new QDrag(store);
+        drag->setMimeData(data);
+        drag->setPixmap(pixmap);
+        drag->setHotSpot(QPoint(iconSize / 2, iconSize / 2));
+        store->setIsSendingFiles(true);
+        // Copy or link only: a file manager must never move the user's file away from where the
+        // shelf points.
+        drag->exec(Qt::CopyAction | Qt::LinkAction, Qt::CopyAction);
+        store->setIsSendingFiles(false);
+    }, Qt::QueuedConnection);
 }
 
 QMenu *NyroShelfTile::createContextMenu(QWidget *parent)

@@ -22,6 +22,20 @@ void NyroArtworkView::setArtwork(const QImage &artwork)
     update();
 }
 
+QImage NyroArtworkView::filled(const QImage &picture, QSize pixels)
+{
+    if (picture.isNull() || pixels.isEmpty())
+        return {};
+    // Cut first, then scale: scaling a thin picture to fill before cutting it makes an intermediate
+    // picture as long as the thin side's enlargement, hundreds of megabytes for a 1 × 1024 strip.
+    const double scale = qMin(double(picture.width()) / pixels.width(), double(picture.height()) / pixels.height());
+    const QSize cut = QSize(qMax(1, qRound(pixels.width() * scale)), qMax(1, qRound(pixels.height() * scale)))
+                          .boundedTo(picture.size());
+    const QRect centre((picture.width() - cut.width()) / 2, (picture.height() - cut.height()) / 2, cut.width(),
+                       cut.height());
+    return picture.copy(centre).scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
 void NyroArtworkView::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
@@ -37,12 +51,7 @@ void NyroArtworkView::paintEvent(QPaintEvent *)
     }
     const double dpr = devicePixelRatioF();
     if (m_scaled.isNull() || m_scaled.devicePixelRatio() != dpr) {
-        // Scale to fill: the shorter side fits, the longer one is cropped around the centre.
-        const QSize target = size() * dpr;
-        const QImage filled = m_artwork.scaled(target, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-        const QRect crop((filled.width() - target.width()) / 2, (filled.height() - target.height()) / 2,
-                         target.width(), target.height());
-        m_scaled = QPixmap::fromImage(filled.copy(crop));
+        m_scaled = QPixmap::fromImage(filled(m_artwork, size() * dpr));
         m_scaled.setDevicePixelRatio(dpr);
     }
     p.setClipPath(clip);

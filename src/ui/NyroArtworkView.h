@@ -15,6 +15,9 @@ public:
     NyroArtworkView(int side, double radius, double symbolSize, bool placeholderFill, QWidget *parent = nullptr);
 
     void setArtwork(const QImage &artwork);
+    // The picture scaled to fill `pixels`: the aspect ratio kept, the overflowing edges cut around
+    // the centre.
+    static QImage filled(const QImage &picture, QSize pixels);
     bool hasArtwork() const { return !m_artwork.isNull(); }
 
 protected:

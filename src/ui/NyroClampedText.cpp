@@ -62,7 +62,7 @@ void NyroClampedText::setTone(NyroPalette::Tone tone)
     update();
 }
 
-QStringList NyroClampedText::linesFor(int width) const
+QStringList NyroClampedText::linesFor(int width, int maxLines) const
 {
     QStringList lines;
     const QString text = laidOutText();
@@ -74,12 +74,12 @@ QStringList NyroClampedText::linesFor(int width) const
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
     layout.beginLayout();
-    while (lines.size() < m_maxLines) {
+    while (lines.size() < maxLines) {
         QTextLine line = layout.createLine();
         if (!line.isValid())
             break;
         line.setLineWidth(width);
-        if (lines.size() == m_maxLines - 1) {
+        if (lines.size() == maxLines - 1) {
             // The last allowed line takes the rest of the text, truncated at the end.
             const QString rest = text.mid(line.textStart()).simplified();
             lines << fm.elidedText(rest, Qt::ElideRight, width);
@@ -91,12 +91,21 @@ QStringList NyroClampedText::linesFor(int width) const
     return lines;
 }
 
-QStringList NyroClampedText::shownLines() const { return linesFor(width()); }
+int NyroClampedText::linesThatFit() const
+{
+    // A pixel of slack: layouts hand out whole pixels, line spacings are fractional.
+    const int fit = int((height() + 1) / QFontMetricsF(font()).lineSpacing());
+    return qBound(1, fit, m_maxLines);
+}
+
+QStringList NyroClampedText::shownLines() const { return linesFor(width(), linesThatFit()); }
+
+int NyroClampedText::neededLines() const { return int(linesFor(width(), m_maxLines).size()); }
 
 int NyroClampedText::heightForWidth(int width) const
 {
     const QFontMetricsF fm(font());
-    return qCeil(qMax<qsizetype>(1, linesFor(width).size()) * fm.lineSpacing());
+    return qCeil(qMax<qsizetype>(1, linesFor(width, m_maxLines).size()) * fm.lineSpacing());
 }
 
 QSize NyroClampedText::sizeHint() const

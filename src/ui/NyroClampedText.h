@@ -6,7 +6,8 @@
 #include <QWidget>
 
 // Text that wraps at word boundaries onto at most `maxLines` lines, the last one truncated at the
-// end (the design's "at most 2 lines"). Plain text is shown as it is; a key is looked up through
+// end (the design's "at most 2 lines"). Given less height than that, it shows the whole lines that fit
+// and truncates the last of those. Plain text is shown as it is; a key is looked up through
 // NyroLanguage::text at each paint.
 //
 //     auto *title = new NyroClampedText(2, NyroFonts::rounded(22, QFont::DemiBold), NyroPalette::Tone::ivory, parent);
@@ -22,8 +23,10 @@ public:
     void setTone(NyroPalette::Tone tone);
     void setKey(const QString &key);
     QString shownText() const;
-    // The lines as laid out at the current width, after wrapping and truncation.
+    // The lines as laid out at the current size, after wrapping and truncation.
     QStringList shownLines() const;
+    // The lines the text takes at the current width, up to the maximum: what it shows given the room.
+    int neededLines() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -35,7 +38,9 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    QStringList linesFor(int width) const;
+    QStringList linesFor(int width, int maxLines) const;
+    // The lines that fit whole in the widget's height, at least one: a line is never cut through.
+    int linesThatFit() const;
     QString laidOutText() const;
 
     int m_maxLines;

@@ -279,6 +279,8 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QColor>("colour");  // invalid: no cover
         QTest::newRow("file") << u"file"_s << QColor(Qt::red);
+        // Regression: the host stayed in the path, so these never loaded and were retried every 10 s.
+        QTest::newRow("file at localhost") << u"localhost"_s << QColor(Qt::red);
         QTest::newRow("web") << u"web"_s << QColor(Qt::blue);
         QTest::newRow("missing file") << u"missing"_s << QColor();
         QTest::newRow("file of no picture") << u"garbage"_s << QColor();
@@ -300,8 +302,8 @@ private slots:
         server.serveSilence(u"/silent.png"_s);
 
         QString address;
-        const QString path = dir.filePath(u"cover.png"_s);
-        if (kind == u"file") {
+        const QString path = dir.filePath(kind == u"localhost" ? u"cover art.png"_s : u"cover.png"_s);
+        if (kind == u"file" || kind == u"localhost") {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly) && file.write(png(Qt::red)) > 0);
         } else if (kind == u"garbage") {
@@ -321,6 +323,8 @@ private slots:
             address = server.url(u"/silent.png"_s).toString();
         else if (kind == u"ftp")
             address = u"ftp://127.0.0.1/cover.png"_s;
+        else if (kind == u"localhost")
+            address = u"file://localhost"_s + QUrl::fromLocalFile(path).path(QUrl::FullyEncoded);
         else
             address = QUrl::fromLocalFile(path).toString();
 

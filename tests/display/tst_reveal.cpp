@@ -5,9 +5,15 @@
 #include <QDBusContext>
 #include <QDesktopServices>
 #include <QDir>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDialogButtonBox>
 #include <QFile>
+#include <QFileDialog>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 // A file manager of the test's own on the private bus, speaking the freedesktop interface.
@@ -51,6 +57,9 @@ private slots:
     void withoutFileManagerTheFoldersOpen();
     void refusingFileManagerFallsBackToTheFolders();
     void emptySelectionOpensTheHomeFolder();
+    void aSilentBusNeverHoldsTheCaller();
+    void pickerChoosesFilesAndFolders_data();
+    void pickerChoosesFilesAndFolders();
     void iconsForFilesFoldersAndMissingPaths();
 
 private:
@@ -134,7 +143,7 @@ void TestReveal::withoutFileManagerTheFoldersOpen()
     workspace.revealFiles(paths);
 
     // Each folder once, in order; a folder that no longer exists is not opened.
-    QCOMPARE(m_recorder.opened, (QList<QUrl>{QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("one"))),
+    QTRY_COMPARE(m_recorder.opened, (QList<QUrl>{QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("one"))),
                                              QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("two")))}));
 }
 
@@ -159,6 +168,80 @@ void TestReveal::emptySelectionOpensTheHomeFolder()
     QCOMPARE(m_recorder.opened, QList<QUrl>{QUrl::fromLocalFile(QDir::homePath())});
     QTest::qWait(100);
     QVERIFY(m_fileManager.shown.isEmpty());
+}
+
+// Regression: revealing first asked the bus, in blocking calls with the default 25-second time-out,
+// whether a file manager was there; a bus slow to answer froze the panel for up to 50 seconds.
+void TestReveal::aSilentBusNeverHoldsTheCaller()
+{
+    QVERIFY(registerFileManager());
+    NyroDesktopWorkspace workspace(m_bus->connection());
+    const QString path = make(QStringLiteral("a.txt"));
+
+    m_bus->freeze();
+    workspace.revealFiles({path});
+    // Back without a word from the bus: nothing can have been decided yet.
+    const bool undecided = m_fileManager.shown.isEmpty() && m_recorder.opened.isEmpty();
+    m_bus->thaw();
+
+    QVERIFY(undecided);
+    QTRY_COMPARE(m_fileManager.shown.size(), 1);
+    QVERIFY(m_recorder.opened.isEmpty());
+}
+
+void TestReveal::pickerChoosesFilesAndFolders_data()
+{
+    QTest::addColumn<QStringList>("chosen");
+    QTest::newRow("a folder") << QStringList{QStringLiteral("photos")};
+    QTest::newRow("a file") << QStringList{QStringLiteral("notes.txt")};
+    QTest::newRow("files and a folder") << QStringList{QStringLiteral("notes.txt"), QStringLiteral("photos"),
+                                                       QStringLiteral("plan b.pdf")};
+}
+
+// Regression: the dialog took existing files only; choosing a folder opened it instead.
+void TestReveal::pickerChoosesFilesAndFolders()
+{
+    QFETCH(QStringList, chosen);
+    make(QStringLiteral("notes.txt"));
+    make(QStringLiteral("plan b.pdf"));
+    make(QStringLiteral("photos/beach.jpg"));
+    NyroDesktopWorkspace workspace(m_bus->connection());
+
+    // As a person would: go to the folder, select the entries in the list, press the accept button.
+    bool pressed = false;
+    QTimer::singleShot(0, this, [&] {
+        QTRY_VERIFY(qobject_cast<QFileDialog *>(QApplication::activeModalWidget()));
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        dialog->setDirectory(m_dir.path());
+        QAbstractItemView *list = dialog->findChild<QAbstractItemView *>(QStringLiteral("listView"));
+        QVERIFY(list);
+        QTRY_VERIFY(list->model()->rowCount(list->rootIndex()) >= 3);
+        QItemSelectionModel *selection = list->selectionModel();
+        selection->clearSelection();
+        for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row) {
+            const QModelIndex index = list->model()->index(row, 0, list->rootIndex());
+            if (chosen.contains(index.data().toString()))
+                selection->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+        QAbstractButton *accept = dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Open);
+        QVERIFY(accept);
+        QTRY_VERIFY(accept->isEnabled());
+        pressed = true;
+        accept->click();
+        // Still open (it went into a folder instead): close it so the test can report.
+        QTimer::singleShot(500, dialog, &QDialog::reject);
+    });
+    const std::optional<QStringList> picked = workspace.pickFiles();
+
+    QVERIFY(pressed);
+    QVERIFY(picked);
+    QStringList expected;
+    for (const QString &name : chosen)
+        expected << m_dir.filePath(name);
+    QStringList got = *picked;
+    got.sort();
+    expected.sort();
+    QCOMPARE(got, expected);
 }
 
 void TestReveal::iconsForFilesFoldersAndMissingPaths()

@@ -1,13 +1,51 @@
 #include "core/NyroStore.h"
 #include "NyroTestPlatform.h"
+#include "panel/NyroPanel.h"
+#include "panel/NyroWindowController.h"
+#include "platform/linux/NyroQtScreens.h"
+#include "platform/linux/NyroSystemClock.h"
 #include "RecordingWorkspace.h"
 #include "shelf/NyroShelfTile.h"
 #include "shelf/NyroShelfView.h"
 #include "ui/NyroPalette.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTest>
+
+namespace {
+
+// Presses at `from`, moves to `to` in steps of 0.15 s (one jump does not start a drag on X11), waits
+// there `hold` seconds, then releases.
+void dragWithThePointer(QProcess &pointer, QPoint from, QPoint to, double hold)
+{
+    QStringList script{QStringLiteral("xdotool mousemove %1 %2; sleep 0.2; xdotool mousedown 1").arg(from.x()).arg(from.y())};
+    for (int step = 1; step <= 8; ++step) {
+        const QPoint at = from + (to - from) * step / 8;
+        script << QStringLiteral("sleep 0.15; xdotool mousemove %1 %2").arg(at.x()).arg(at.y());
+    }
+    script << QStringLiteral("sleep %1; xdotool mouseup 1").arg(hold);
+    pointer.start(QStringLiteral("sh"), {"-c", script.join(QStringLiteral("; "))});
+}
+
+// A program that takes drops, started at X, Y; answers once it is up.
+bool startDropTarget(QProcess &target, QByteArray &output, QPoint at)
+{
+    target.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    target.start(QStringLiteral(NYRO_TEST_TOOLS_DIR "/nyro_drop_target"),
+                 {QString::number(at.x()), QString::number(at.y())});
+    if (!target.waitForStarted())
+        return false;
+    QElapsedTimer waited;
+    waited.start();
+    while (!(output += target.readAllStandardOutput()).contains("ready") && waited.elapsed() < 5000)
+        QTest::qWait(50);
+    return output.contains("ready");
+}
+
+} // namespace
 
 // A shelf tile dragged out to another program on the X server, the way a user drags a file to a
 // file manager: the other program gets the file's URL, copies or links it, and the entry stays.
@@ -15,6 +53,7 @@ class TestShelfDrag : public QObject {
     Q_OBJECT
 private slots:
     void tileDraggedToAnotherProgram();
+    void slowDragOutOfTheOpenPanel();
 };
 
 void TestShelfDrag::tileDraggedToAnotherProgram()
@@ -39,24 +78,12 @@ void TestShelfDrag::tileDraggedToAnotherProgram()
     QVERIFY(QTest::qWaitForWindowExposed(&view));
 
     QProcess target;
-    target.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    target.start(QStringLiteral(NYRO_TEST_TOOLS_DIR "/nyro_drop_target"), {"900", "560"});
-    QVERIFY(target.waitForStarted());
     QByteArray output;
-    QTRY_VERIFY((output += target.readAllStandardOutput()).contains("ready"));
+    QVERIFY(startDropTarget(target, output, QPoint(900, 560)));
 
-    // Press on the tile, then move in steps: one jump does not start a drag on X11.
     NyroShelfTile *tile = view.tiles().first();
-    const QPoint from = tile->mapToGlobal(tile->rect().center());
-    const QPoint to(1000, 635);
-    QStringList script{QStringLiteral("xdotool mousemove %1 %2; sleep 0.2; xdotool mousedown 1").arg(from.x()).arg(from.y())};
-    for (int step = 1; step <= 8; ++step) {
-        const QPoint at = from + (to - from) * step / 8;
-        script << QStringLiteral("sleep 0.15; xdotool mousemove %1 %2").arg(at.x()).arg(at.y());
-    }
-    script << QStringLiteral("sleep 0.3; xdotool mouseup 1");
     QProcess pointer;
-    pointer.start(QStringLiteral("sh"), {"-c", script.join(QStringLiteral("; "))});
+    dragWithThePointer(pointer, tile->mapToGlobal(tile->rect().center()), QPoint(1000, 635), 0.3);
     QVERIFY(pointer.waitForStarted());
 
     QTRY_VERIFY_WITH_TIMEOUT((output += target.readAllStandardOutput()).contains("dropped"), 10000);
@@ -71,6 +98,59 @@ void TestShelfDrag::tileDraggedToAnotherProgram()
     QVERIFY2(lines.contains(QStringLiteral("offered copy link\n")), qPrintable(lines));
     QCOMPARE(store.files().size(), 1);
     QVERIFY(QFile::exists(path));
+}
+
+// Regression: the hover check did not count an outgoing drag as holding the panel. A slow drag to a
+// window far below collapsed the panel under it, deleting the tile and its drag while the drag ran;
+// nothing arrived, and Qt's X11 drag code could crash on the deleted drag.
+void TestShelfDrag::slowDragOutOfTheOpenPanel()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("minutes.txt"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    // The whole panel: real clock, screens and pointer, the controller's own hover timer.
+    NyroTestPlatform env;
+    NyroPlatform platform = env.platform();
+    platform.clock = std::make_shared<NyroSystemClock>();
+    platform.screens = std::make_shared<NyroQtScreens>();
+    platform.workspace = std::make_shared<RecordingWorkspace>();
+    NyroStore store(platform);
+    store.routineTimer()->stop();
+    store.addFiles({path});
+    NyroWindowController controller(&store);
+    QVERIFY(QTest::qWaitForWindowExposed(controller.panel()));
+    QProcess::execute(QStringLiteral("xdotool"), {"mousemove", "756", "200"});
+    store.setSelectedTab(NyroTab::shelf);
+    controller.setExpanded(true);
+    QTRY_VERIFY(!controller.panel()->findChildren<NyroShelfTile *>().isEmpty());
+    NyroShelfTile *tile = controller.panel()->findChildren<NyroShelfTile *>().first();
+    QTRY_VERIFY(tile->isVisible() && controller.panel()->geometry().height() > 400);
+
+    QProcess target;
+    QByteArray output;
+    QVERIFY(startDropTarget(target, output, QPoint(1200, 780)));
+    QSignalSpy collapses(&store, &NyroStore::expandedChanged);
+
+    // Out of the panel for well over the collapse delay before the release.
+    QProcess pointer;
+    dragWithThePointer(pointer, tile->mapToGlobal(tile->rect().center()), QPoint(1300, 850), 1.5);
+    QVERIFY(pointer.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT((output += target.readAllStandardOutput()).contains("dropped"), 10000);
+    QCOMPARE(collapses.count(), 0);
+    QVERIFY(store.expanded());
+    pointer.waitForFinished(5000);
+    target.kill();
+    target.waitForFinished(3000);
+    QVERIFY2(QString::fromUtf8(output).contains(QStringLiteral("dropped copy ")
+                                                + QString::fromLatin1(QUrl::fromLocalFile(path).toEncoded())),
+             output.constData());
+
+    // The hold ends with the drag: the panel closes by the ordinary rules.
+    QTRY_VERIFY_WITH_TIMEOUT(!store.expanded(), 3000);
+    QCOMPARE(store.files().size(), 1);
 }
 
 QTEST_MAIN(TestShelfDrag)

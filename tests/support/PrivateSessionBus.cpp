@@ -3,6 +3,8 @@
 #include <QDeadlineTimer>
 #include <QUuid>
 
+#include <signal.h>
+
 PrivateSessionBus::PrivateSessionBus()
     : m_connectionName(QStringLiteral("nyro-test-bus-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
@@ -45,4 +47,16 @@ QProcessEnvironment PrivateSessionBus::environment() const
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_address);
     return environment;
+}
+
+void PrivateSessionBus::freeze()
+{
+    if (m_daemon.processId() > 0)
+        ::kill(pid_t(m_daemon.processId()), SIGSTOP);
+}
+
+void PrivateSessionBus::thaw()
+{
+    if (m_daemon.processId() > 0)
+        ::kill(pid_t(m_daemon.processId()), SIGCONT);
 }

@@ -20,6 +20,9 @@ public:
     QDBusConnection connection() const;
     // The environment for programs that should use the bus as their session bus.
     QProcessEnvironment environment() const;
+    // Stops the bus daemon where it is, and lets it go on: a bus that answers nothing for a while.
+    void freeze();
+    void thaw();
 
 private:
     QProcess m_daemon;

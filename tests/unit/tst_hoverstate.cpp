@@ -46,6 +46,7 @@ private slots:
     void expandingGivesAGracePeriod();
     void pinnedPanelReturnsAndStays();
     void openMenuHoldsThePanel();
+    void outgoingFileDragHoldsThePanel();
     void withoutOpenOnHover();
     void unchangedChecksLeaveTheWindowAlone();
     void wingsReframeTheCollapsedPanel();
@@ -232,6 +233,30 @@ void TestHoverState::openMenuHoldsThePanel()
     menu.close();
     QTRY_VERIFY(!QApplication::activePopupWidget());
     for (int i = 0; i < 40; ++i)
+        h.check();
+    QCOMPARE(h.presentation(), int(collapsed));
+}
+
+void TestHoverState::outgoingFileDragHoldsThePanel()
+{
+    // A tile dragged off the shelf to a window far away: the views under the running drag must stay.
+    PanelHarness h;
+    h.controller->toggle();
+    h.settle();
+    h.store->setIsSendingFiles(true);
+    for (const QPointF p : {PanelHarness::away, PanelHarness::atNotch, QPointF(1500, 980)}) {
+        h.pointAt(p);
+        for (int i = 0; i < 20; ++i)
+            h.check();
+        QCOMPARE(h.presentation(), int(expanded));
+    }
+
+    // Once it has landed, the ordinary rules: away for the delay, and the panel closes.
+    h.store->setIsSendingFiles(false);
+    h.pointAt(PanelHarness::away);
+    h.check();
+    QCOMPARE(h.presentation(), int(expanded));
+    for (int i = 0; i < 10; ++i)
         h.check();
     QCOMPARE(h.presentation(), int(collapsed));
 }

@@ -8,12 +8,16 @@
 #include "media/NyroTransportButton.h"
 #include "NyroTestPlatform.h"
 #include "RecordingWorkspace.h"
+#include "TextRoom.h"
+#include "ui/NyroArtworkView.h"
 #include "ui/NyroClampedText.h"
 #include "ui/NyroPalette.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QTest>
+
+#include <sys/resource.h>
 
 namespace {
 // The system's now-playing service cannot exist here; the bridge stands in for it and records the
@@ -76,6 +80,29 @@ QByteArray widePng()
     image.save(&buffer, "PNG");
     return bytes;
 }
+// The most memory this process has ever held, in kilobytes.
+long peakKb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// A picture in three bands along its long side: red, green, blue. Only the green middle belongs in a
+// square cut from its centre.
+QImage bandedImage(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    const bool tall = size.height() > size.width();
+    const int length = tall ? size.height() : size.width();
+    for (int i = 0; i < length; ++i) {
+        const QColor colour = i < length / 3 ? Qt::red : i < 2 * length / 3 ? Qt::green : Qt::blue;
+        for (int j = 0; j < (tall ? size.width() : size.height()); ++j)
+            image.setPixelColor(tall ? j : i, tall ? i : j, colour);
+    }
+    return image;
+}
+
 } // namespace
 
 class TestMusicView : public QObject {
@@ -84,7 +111,10 @@ private slots:
     void idleShowsThePlaceholders();
     void textsFollowTheTrack();
     void emptyAlbumHidesItsLine();
+    void longTitleStopsAtTwoLines_data();
     void longTitleStopsAtTwoLines();
+    void thinCoverIsCutBeforeItIsScaled_data();
+    void thinCoverIsCutBeforeItIsScaled();
     void buttonsSteerThePlayer();
 };
 
@@ -135,19 +165,66 @@ void TestMusicView::emptyAlbumHidesItsLine()
     QTRY_COMPARE(f.view->shownAlbum(), QString());
 }
 
+void TestMusicView::longTitleStopsAtTwoLines_data()
+{
+    QTest::addColumn<QString>("album");
+    QTest::newRow("no album") << QString();
+    // The fullest column: every line of the design is there.
+    QTest::newRow("with album") << QStringLiteral("An Album With A Name");
+}
+
+// Regression: the column was given less height than two title lines need, so the second line was
+// cut through its middle and touched the artist line.
 void TestMusicView::longTitleStopsAtTwoLines()
 {
+    QFETCH(QString, album);
     MusicViewFixture f;
     const QString title = QStringLiteral("A very long title that goes on and on well past the width of the column "
                                          "and then some more words so that it needs a third line");
-    f.play(title, QStringLiteral("Someone"), QString());
+    f.play(title, QStringLiteral("Someone"), album);
     QTRY_COMPARE(f.view->shownTitle(), title);
     QCoreApplication::processEvents();
 
     const QStringList lines = f.view->findChild<NyroClampedText *>()->shownLines();
     QCOMPARE(lines.size(), 2);
     QVERIFY(lines.last().endsWith(QChar(0x2026)));
-    f.saveScreenshot(QStringLiteral("music-long-title"));
+    const QString problem = textRoomProblem(f.view.get());
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    f.saveScreenshot(album.isEmpty() ? QStringLiteral("music-long-title") : QStringLiteral("music-long-title-album"));
+}
+
+void TestMusicView::thinCoverIsCutBeforeItIsScaled_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("1 x 1024") << QSize(1, 1024);
+    QTest::newRow("1024 x 1") << QSize(1024, 1);
+    QTest::newRow("3 x 1024") << QSize(3, 1024);
+}
+
+// Regression: a thin cover was scaled to fill the square before the square was cut from it, an
+// intermediate picture of about 160 MB (640 MB at a pixel ratio of 2) on every expand.
+void TestMusicView::thinCoverIsCutBeforeItIsScaled()
+{
+    QFETCH(QSize, size);
+    const QImage thin = bandedImage(size);
+    const long before = peakKb();
+
+    NyroMusicCover cover;
+    cover.setArtwork(thin);
+    const QImage tile = cover.grab().toImage();
+    NyroArtworkView small(55, 11, 21, true);
+    small.setArtwork(thin);
+    const QImage card = small.grab().toImage();
+    // At twice the pixels, as on a high-density screen.
+    const QImage dense = NyroArtworkView::filled(thin, QSize(2 * NyroMusicCover::side, 2 * NyroMusicCover::side));
+
+    QVERIFY2(peakKb() - before < 16 * 1024, qPrintable(QStringLiteral("peak grew by %1 kB").arg(peakKb() - before)));
+    QCOMPARE(dense.size(), QSize(2 * NyroMusicCover::side, 2 * NyroMusicCover::side));
+    for (const QImage &image : {tile, card, dense}) {
+        for (const QPoint at : {QPoint(image.width() / 2, image.height() / 2), QPoint(image.width() / 2, 20),
+                                QPoint(20, image.height() / 2)})
+            QCOMPARE(image.pixelColor(at), QColor(Qt::green));
+    }
 }
 
 void TestMusicView::buttonsSteerThePlayer()

@@ -1,4 +1,6 @@
 #include "core/NyroLanguage.h"
+#include "ui/NyroClampedText.h"
+#include "ui/NyroFonts.h"
 #include "ui/NyroIconButton.h"
 #include "ui/NyroPalette.h"
 #include "ui/NyroPanelMotion.h"
@@ -7,6 +9,7 @@
 
 #include <QRawFont>
 #include <QTest>
+#include <QtMath>
 
 class TestVisualLanguage : public QObject {
     Q_OBJECT
@@ -23,6 +26,8 @@ private slots:
     void everyDesignSymbolHasAGlyph();
     void iconButtonStyles_data();
     void iconButtonStyles();
+    void clampedTextShowsWholeLines_data();
+    void clampedTextShowsWholeLines();
 };
 
 void TestVisualLanguage::outlineRadiusIsCapped_data()
@@ -183,4 +188,31 @@ void TestVisualLanguage::iconButtonStyles()
 }
 
 QTEST_MAIN(TestVisualLanguage)
+void TestVisualLanguage::clampedTextShowsWholeLines_data()
+{
+    QTest::addColumn<double>("linesOfHeight");
+    QTest::addColumn<int>("shown");
+    QTest::newRow("room for three") << 3.0 << 2;
+    QTest::newRow("room for two") << 2.0 << 2;
+    QTest::newRow("a line and a half") << 1.5 << 1;
+    QTest::newRow("less than one") << 0.5 << 1;
+}
+
+// A text given less height than its lines need shows the whole lines that fit, the last one
+// truncated, never a line cut through its middle.
+void TestVisualLanguage::clampedTextShowsWholeLines()
+{
+    QFETCH(double, linesOfHeight);
+    QFETCH(int, shown);
+    NyroClampedText text(2, NyroFonts::rounded(22, QFont::DemiBold), NyroPalette::Tone::ivory);
+    text.setText(QStringLiteral("A title long enough to need a good many lines at this narrow width of the text"));
+    const double line = QFontMetricsF(text.font()).lineSpacing();
+    text.resize(200, qCeil(linesOfHeight * line));
+    QCOMPARE(text.heightForWidth(200), qCeil(2 * line));
+
+    const QStringList lines = text.shownLines();
+    QCOMPARE(lines.size(), shown);
+    QVERIFY(lines.last().endsWith(QChar(0x2026)));
+}
+
 #include "tst_visuallanguage.moc"

@@ -1,7 +1,6 @@
 #include "platform/linux/NyroDesktopWorkspace.h"
 
 #include <QApplication>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDesktopServices>
@@ -10,6 +9,7 @@
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QStyle>
+#include <algorithm>
 
 namespace {
 // Starting a file manager by bus activation can take seconds; past this the folders open instead.
@@ -22,6 +22,26 @@ void openFolders(const QStringList &paths)
             QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
     }
 }
+
+// Takes folders as well as files. Qt's dialog, asked for existing files, goes into a folder when it is
+// accepted with one selected; here the folder is chosen instead. A double click still goes into it.
+class FilesAndFoldersDialog : public QFileDialog {
+public:
+    void accept() override
+    {
+        const QStringList chosen = selectedFiles();
+        const bool allThere = !chosen.isEmpty()
+                              && std::all_of(chosen.begin(), chosen.end(),
+                                             [](const QString &path) { return QFileInfo::exists(path); });
+        if (allThere && std::any_of(chosen.begin(), chosen.end(),
+                                    [](const QString &path) { return QFileInfo(path).isDir(); })) {
+            QDialog::accept();
+            return;
+        }
+        QFileDialog::accept();
+    }
+};
+
 } // namespace
 
 NyroDesktopWorkspace::NyroDesktopWorkspace(QDBusConnection bus) : m_bus(std::move(bus)) {}
@@ -39,25 +59,13 @@ QStringList NyroDesktopWorkspace::foldersOf(const QStringList &paths)
     return folders;
 }
 
-bool NyroDesktopWorkspace::fileManagerAvailable() const
-{
-    if (!m_bus.isConnected())
-        return false;
-    QDBusConnectionInterface *bus = m_bus.interface();
-    if (!bus)
-        return false;
-    // A file manager that is not running yet may still be started by the bus on the first call.
-    return bus->isServiceRegistered(fileManagerService).value()
-        || bus->activatableServiceNames().value().contains(fileManagerService);
-}
-
 void NyroDesktopWorkspace::revealFiles(const QStringList &paths)
 {
     if (paths.isEmpty()) {
         QDesktopServices::openUrl(QUrl::fromLocalFile(QDir::homePath()));
         return;
     }
-    if (!fileManagerAvailable()) {
+    if (!m_bus.isConnected()) {
         openFolders(paths);
         return;
     }
@@ -72,7 +80,9 @@ void NyroDesktopWorkspace::revealFiles(const QStringList &paths)
     QDBusMessage call = QDBusMessage::createMethodCall(fileManagerService, fileManagerPath,
                                                        fileManagerService, QStringLiteral("ShowItems"));
     call << uris << QString();
-    // Asynchronous, so a slow or hung file manager never freezes the panel.
+    // Sent without asking first whether a file manager is there: the bus starts one it can activate
+    // and answers at once with an error when there is none. Nothing here waits for the answer, so
+    // neither a slow bus nor a hung file manager holds the panel; past the time-out the folders open.
     auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, showItemsTimeoutMs));
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
                      [paths](QDBusPendingCallWatcher *finished) {
@@ -93,8 +103,10 @@ QIcon NyroDesktopWorkspace::iconForFile(const QString &path) const
 
 std::optional<QStringList> NyroDesktopWorkspace::pickFiles()
 {
-    QFileDialog dialog;
+    FilesAndFoldersDialog dialog;
     dialog.setFileMode(QFileDialog::ExistingFiles);
+    // The desktops' own dialogs choose files or folders, never both at once.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
     // The panel floats above other windows; the dialog must not open behind it.
     dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
     if (dialog.exec() != QDialog::Accepted)

@@ -28,7 +28,5 @@ public:
     static QStringList foldersOf(const QStringList &paths);
 
 private:
-    bool fileManagerAvailable() const;
-
     QDBusConnection m_bus;
 };

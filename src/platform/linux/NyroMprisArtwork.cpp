@@ -1,6 +1,7 @@
 #include "platform/linux/NyroMprisArtwork.h"
 
 #include "platform/NyroCappedDownload.h"
+#include "platform/NyroLocalFile.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -77,9 +78,15 @@ void NyroMprisArtwork::start(const QUrl &url)
     ++m_loadsStarted;
 
     if (url.isLocalFile()) {
+        const std::optional<QString> path = NyroLocalFile::path(url);
+        if (!path) {
+            // Another machine's file: no use trying again.
+            finish(serial, std::nullopt, true);
+            return;
+        }
         // The answer is posted to the application object and dropped if this cache is gone by then.
         QPointer<NyroMprisArtwork> self(this);
-        QThreadPool::globalInstance()->start([self, serial, path = url.toLocalFile()] {
+        QThreadPool::globalInstance()->start([self, serial, path = *path] {
             FileRead read = readCapped(path, maxBytes);
             QMetaObject::invokeMethod(QCoreApplication::instance(), [self, serial, read] {
                 if (self)

@@ -46,15 +46,22 @@ QPalette fixedPalette(bool light)
 }
 } // namespace
 
-NyroPortalAppearance::NyroPortalAppearance(QObject *parent) : NyroAppearance(parent)
+NyroPortalAppearance::NyroPortalAppearance(QObject *parent)
+    : NyroPortalAppearance(QDBusConnection::sessionBus(), parent)
+{
+}
+
+NyroPortalAppearance::NyroPortalAppearance(QDBusConnection bus, QObject *parent) : NyroAppearance(parent)
 {
     if (qApp)
         m_systemPalette = QApplication::palette();
-    QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return;
-    bus.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
-                SLOT(settingChanged(QString, QString, QDBusVariant)));
+    // Subscribed without naming the service: naming it makes Qt ask the bus for the service's owner,
+    // a blocking call with a 25-second time-out, and drop the portal's changes if that answer fails.
+    // The sender is checked in settingChanged instead.
+    bus.connect(QString(), portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
+                SLOT(settingChanged(QDBusMessage)));
     // Asked without waiting, so start-up never stalls on a slow or absent portal.
     QDBusMessage read = QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface, QStringLiteral("Read"));
     read << appearanceNamespace << colorSchemeKey;
@@ -62,15 +69,21 @@ NyroPortalAppearance::NyroPortalAppearance(QObject *parent) : NyroAppearance(par
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *call) {
         call->deleteLater();
         QDBusPendingReply<QDBusVariant> reply = *call;
-        if (!reply.isError())
-            setPortalScheme(unwrapScheme(QVariant::fromValue(reply.value())));
+        if (reply.isError())
+            return;
+        m_portalOwner = reply.reply().service();
+        setPortalScheme(unwrapScheme(QVariant::fromValue(reply.value())));
     });
 }
 
-void NyroPortalAppearance::settingChanged(const QString &ns, const QString &key, const QDBusVariant &value)
+void NyroPortalAppearance::settingChanged(const QDBusMessage &message)
 {
-    if (ns == appearanceNamespace && key == colorSchemeKey)
-        setPortalScheme(unwrapScheme(value.variant()));
+    // Only the portal that answered may change the appearance, not any program on the bus.
+    if (m_portalOwner.isEmpty() || message.service() != m_portalOwner)
+        return;
+    const QVariantList args = message.arguments();
+    if (args.size() == 3 && args.at(0).toString() == appearanceNamespace && args.at(1).toString() == colorSchemeKey)
+        setPortalScheme(unwrapScheme(args.at(2)));
 }
 
 void NyroPortalAppearance::setPortalScheme(uint scheme)

@@ -2,10 +2,12 @@
 
 #include "platform/NyroAppearance.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QPalette>
 #include <optional>
 
-class QDBusVariant;
+
 
 // The desktop's colour-scheme preference from the settings portal when one answers, else the lightness of
 // the application palette. Applying "Light" or "Dark" sets a matching palette for Nyro's own widgets.
@@ -13,12 +15,14 @@ class NyroPortalAppearance : public NyroAppearance {
     Q_OBJECT
 public:
     explicit NyroPortalAppearance(QObject *parent = nullptr);
+    // The portal on the given bus; a test hands a private one.
+    explicit NyroPortalAppearance(QDBusConnection bus, QObject *parent = nullptr);
 
     bool systemIsLight() const override;
     void apply(const QString &appearance) override;
 
 private slots:
-    void settingChanged(const QString &ns, const QString &key, const QDBusVariant &value);
+    void settingChanged(const QDBusMessage &message);
 
 private:
     void setPortalScheme(uint scheme);
@@ -27,4 +31,6 @@ private:
     std::optional<uint> m_portalScheme;
     QPalette m_systemPalette;
     QString m_applied;
+    // The portal's unique name on the bus, from its answer; changes are taken from it alone.
+    QString m_portalOwner;
 };
