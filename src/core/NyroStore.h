@@ -195,6 +195,10 @@ public:
     // Calendar
     void refreshCalendar();
     // Focus
+    void startPauseTimer();
+    void resetTimer();
+    void refreshSystemFocusSetup();
+    void openSystemFocusSetup();
     void enableSystemFocusForRemainingTime();
     void disableSystemFocus();
 
@@ -244,6 +248,7 @@ signals:
     // Any observable property (or the media service's state) was assigned.
     void stateChanged();
 
+public:
     // The store's clock; views that show times read it, so that they follow a test's clock too.
     QDateTime now() const;
 
