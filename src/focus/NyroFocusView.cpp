@@ -151,7 +151,8 @@ void NyroFocusView::sync()
         const bool current = presets[i] == m_store->sessionLength();
         m_chips[i]->setSelected(current);
         m_chips[i]->setEnabled(!running);
-        m_chipLabels[i]->setTone(current ? Tone::paleGold : Tone::muted);
+        // Dimmed while a session runs: the length cannot change then.
+        m_chipLabels[i]->setTone(current ? Tone::paleGold : Tone::muted, running ? disabledOpacity : 1.0);
     }
     m_start->setContent(running ? QStringLiteral("pause.fill") : QStringLiteral("play.fill"),
                         running ? QStringLiteral("Pause") : QStringLiteral("Start Focus"));

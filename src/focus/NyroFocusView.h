@@ -33,6 +33,7 @@ public:
     static constexpr int chipPaddingX = 11;
     static constexpr int chipPaddingY = 8;
     static constexpr double chipFontSize = 11;
+    static constexpr double disabledOpacity = 0.5;
     static constexpr int runSpacing = 10;
     static constexpr int systemRowSpacing = 8;
     static constexpr double systemFontSize = 10;
