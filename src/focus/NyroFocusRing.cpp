@@ -33,6 +33,22 @@ void drawTabularText(QPainter &p, const QRectF &box, const QString &text)
     }
 }
 
+// Scripts whose letters join or hang from one line; spacing them apart breaks the words.
+bool takesLetterSpacing(const QString &text)
+{
+    for (QChar c : text) {
+        switch (c.script()) {
+        case QChar::Script_Arabic:
+        case QChar::Script_Devanagari:
+        case QChar::Script_Bengali:
+            return false;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 NyroFocusRing::NyroFocusRing(NyroStore *store, QWidget *parent) : QWidget(parent), m_store(store)
@@ -79,12 +95,25 @@ NyroFocusRing::State NyroFocusRing::state() const
 
 void NyroFocusRing::sync()
 {
-    const bool running = m_store && m_store->isTimerRunning();
-    if (running && !m_frames.isActive())
+    // Frames only while a session runs and the ring can be seen: a closed panel costs nothing.
+    const bool animate = m_store && m_store->isTimerRunning() && isVisible();
+    if (animate && !m_frames.isActive())
         m_frames.start();
-    else if (!running)
+    else if (!animate)
         m_frames.stop();
     update();
+}
+
+void NyroFocusRing::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    sync();
+}
+
+void NyroFocusRing::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    sync();
 }
 
 void NyroFocusRing::paintEvent(QPaintEvent *)
@@ -113,7 +142,9 @@ void NyroFocusRing::paintEvent(QPaintEvent *)
 
     // Clock over caption, centred as one block.
     const QFont clockFont = NyroFonts::rounded(clockSize, QFont::Light);
-    const QFont captionFont = NyroFonts::system(captionSize, QFont::Bold, captionSpacing);
+    const QString caption = NyroLanguage::text(s.captionKey);
+    const QFont captionFont =
+        NyroFonts::system(captionSize, QFont::Bold, takesLetterSpacing(caption) ? captionSpacing : 0);
     const double clockHeight = QFontMetricsF(clockFont).height();
     const double captionHeight = QFontMetricsF(captionFont).height();
     const double top = height() / 2.0 - (clockHeight + textSpacing + captionHeight) / 2;
@@ -122,6 +153,5 @@ void NyroFocusRing::paintEvent(QPaintEvent *)
     drawTabularText(p, QRectF(0, top, width(), clockHeight), s.clock);
     p.setPen(NyroPalette::gold());
     p.setFont(captionFont);
-    p.drawText(QRectF(0, top + clockHeight + textSpacing, width(), captionHeight), Qt::AlignCenter,
-               NyroLanguage::text(s.captionKey));
+    p.drawText(QRectF(0, top + clockHeight + textSpacing, width(), captionHeight), Qt::AlignCenter, caption);
 }

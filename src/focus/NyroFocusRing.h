@@ -14,7 +14,8 @@ class NyroStore;
 //         '-....-'
 //
 // While a session runs the arc follows the clock at display rate, so it shrinks smoothly rather than
-// in one-second steps; paused or idle, nothing drives it and it is painted only when the store changes.
+// in one-second steps; paused, idle or hidden, nothing drives it and it is painted only when the store
+// changes.
 class NyroFocusRing : public QWidget {
     Q_OBJECT
 public:
@@ -47,6 +48,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void sync();

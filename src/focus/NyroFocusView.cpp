@@ -190,6 +190,9 @@ void NyroFocusView::setShowingFocusSetup(bool showing)
     m_sheetHost = new QWidget(panel);
     m_sheetHost->setAttribute(Qt::WA_TranslucentBackground);
     m_sheetHost->setAttribute(Qt::WA_NoSystemBackground);
+    // The panel window itself keeps left-to-right; the tab's own direction is the language's.
+    m_sheetHost->setLayoutDirection(layoutDirection());
+    m_sheetHost->setPalette(palette());
     new NyroFocusSetupView(m_store, [guard = QPointer<NyroFocusView>(this)] {
         if (guard)
             guard->setShowingFocusSetup(false);
@@ -234,6 +237,10 @@ void NyroFocusView::hideEvent(QHideEvent *event)
 
 void NyroFocusView::changeEvent(QEvent *event)
 {
+    if (m_sheetHost && event->type() == QEvent::LayoutDirectionChange)
+        m_sheetHost->setLayoutDirection(layoutDirection());
+    if (m_sheetHost && event->type() == QEvent::PaletteChange)
+        m_sheetHost->setPalette(palette());
     if (event->type() == QEvent::LanguageChange) {
         for (int i = 0; i < m_chipLabels.size(); ++i)
             m_chipLabels[i]->setText(chipText(presets[i]));

@@ -100,6 +100,10 @@ void TestFocusView::ringFollowsTheSession()
 
     f.store->startPauseTimer();
     QVERIFY(ring->isAnimating());
+    f.panel->hide(); // a closed panel draws no frames
+    QVERIFY(!ring->isAnimating());
+    f.panel->show();
+    QVERIFY(ring->isAnimating());
     f.env.clock->advance(750.5); // between ticks the arc already moved; the clock waits for the tick
     QCOMPARE(ring->state().progress, 749.5 / 1500);
     QCOMPARE(ring->state().clock, QStringLiteral("25:00"));
