@@ -130,6 +130,7 @@ void TestFocusShortcuts::listing_data()
     QTest::newRow("both") << QStringList{on, off} << true << true;
     QTest::newRow("only off missing") << QStringList{on} << true << false;
     QTest::newRow("none") << QStringList{} << false << false;
+    QTest::newRow("no scripts folder yet") << QStringList{QStringLiteral("<no folder>")} << false << false;
     // A name followed by spaces still counts; the same name in lower case does not.
     QTest::newRow("trailing spaces") << QStringList{on + "  ", off} << true << true;
     QTest::newRow("lower case") << QStringList{on.toLower(), off} << false << true;
@@ -142,8 +143,12 @@ void TestFocusShortcuts::listing()
     QFETCH(QStringList, files);
     QFETCH(bool, hasOn);
     QFETCH(bool, hasOff);
-    for (const QString &name : files)
-        script(name, "exit 0");
+    for (const QString &name : files) {
+        if (name == QLatin1String("<no folder>"))
+            QVERIFY(QDir(folder()).removeRecursively());
+        else
+            script(name, "exit 0");
+    }
     const SetupStatus status = NyroFocusShortcuts::inspectSetup(*m_tool);
     QCOMPARE(status.error, std::nullopt);
     QCOMPARE(status.hasOn, hasOn);
