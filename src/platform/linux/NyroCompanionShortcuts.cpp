@@ -88,10 +88,12 @@ bool hasEnded(pid_t pid)
 
 NyroCompanionShortcuts::NyroCompanionShortcuts()
 {
-    const QString beside = QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(toolName);
-    if (QCoreApplication::instance() && QFileInfo(beside).isExecutable())
-        m_program = beside;
-    else
+    if (QCoreApplication::instance()) {
+        const QString beside = QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(toolName);
+        if (QFileInfo(beside).isExecutable())
+            m_program = beside;
+    }
+    if (m_program.isEmpty())
         m_program = QStandardPaths::findExecutable(QLatin1String(toolName));
     if (m_program.isEmpty())
         m_program = QLatin1String(toolName);
