@@ -26,6 +26,8 @@ private slots:
     void running_data();
     void running();
     void runPastTheLimitLeavesNothingBehind();
+    void runStoppedBeforeItStarts_data();
+    void runStoppedBeforeItStarts();
     void toolLooksNamesUpLiterally_data();
     void toolLooksNamesUpLiterally();
     void startThenPauseAtOnceRunsOnThenOff();
@@ -270,6 +272,32 @@ void TestFocusShortcuts::runPastTheLimitLeavesNothingBehind()
     QVERIFY(QFile::exists(journalPath + ".child"));
     QVERIFY(!isAlive(journalPath + ".pid"));
     QVERIFY(!isAlive(journalPath + ".child"));
+    QCOMPARE(leftInputFiles(), QStringList());
+}
+
+void TestFocusShortcuts::runStoppedBeforeItStarts_data()
+{
+    QTest::addColumn<bool>("tempWritable");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("tool missing") << true << "Could not launch Apple Shortcuts: No such file or directory";
+    QTest::newRow("end time cannot be written") << false << "Couldn't prepare the focus end time: ";
+}
+
+void TestFocusShortcuts::runStoppedBeforeItStarts()
+{
+    QFETCH(bool, tempWritable);
+    QFETCH(QString, error);
+    NyroCompanionShortcuts missing(QStringLiteral(NYRO_BINARY_DIR "/no-such-tool"));
+    NyroCompanionShortcuts &tool = tempWritable ? missing : *m_tool;
+    // A folder nobody can create files in, root included.
+    if (!tempWritable)
+        qputenv("TMPDIR", "/proc");
+    const auto result = NyroFocusShortcuts::runShortcut(tool, on, QStringLiteral("2025-03-01T14:30:00Z"));
+    qputenv("TMPDIR", m_temp.path().toUtf8());
+    QVERIFY(result);
+    QVERIFY2(result->startsWith(error), qPrintable(*result));
+    QVERIFY(result->size() > error.size() || tempWritable);
+    QVERIFY(journal().isEmpty());
     QCOMPARE(leftInputFiles(), QStringList());
 }
 
