@@ -110,6 +110,7 @@ QWidget *NyroFocusView::buildControls()
     auto *switchLabel = new NyroTextLabel(QString(), NyroFonts::system(systemFontSize, QFont::Medium), Tone::ivory, 1.0,
                                           controls);
     switchLabel->setKey(QStringLiteral("macOS Do Not Disturb"));
+    m_switch->setAccessibleName(switchLabel->shownText());
     system->addWidget(switchLabel);
     m_setUp = new NyroSurfaceButton(NyroSurfaceButton::Surface::none, 0, controls);
     m_setUp->setCursor(Qt::PointingHandCursor);

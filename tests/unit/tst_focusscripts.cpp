@@ -20,6 +20,8 @@ private slots:
     void installKeepsEditedScripts();
     void gnomePairSwitchesBannersAndRestoresThemAtTheEnd();
     void gnomeOffCancelsThePendingSwitchOff();
+    void otherPairsCallTheirDaemons_data();
+    void otherPairsCallTheirDaemons();
 
 private:
     QString folder() const { return m_home.filePath(QStringLiteral("config/nyro/shortcuts")); }
@@ -138,6 +140,53 @@ void TestFocusScripts::gnomeOffCancelsThePendingSwitchOff()
     QCOMPARE(NyroFocusShortcuts::runShortcut(*m_tool, NyroFocusShortcuts::offShortcut), std::nullopt);
     QCOMPARE(banners(), QStringLiteral("true"));
     QVERIFY(!QFile::exists(m_home.filePath(QStringLiteral("run/nyro-focus-off.pid"))));
+}
+
+void TestFocusScripts::otherPairsCallTheirDaemons_data()
+{
+    QTest::addColumn<QString>("flavour");
+    QTest::addColumn<QString>("on");
+    QTest::addColumn<QString>("off");
+    QTest::newRow("xfce") << "xfce" << "xfconf-query -c xfce4-notifyd -p /do-not-disturb -n -t bool -s true"
+                          << "xfconf-query -c xfce4-notifyd -p /do-not-disturb -n -t bool -s false";
+    QTest::newRow("dunst") << "dunst" << "dunstctl set-paused true" << "dunstctl set-paused false";
+    QTest::newRow("mako") << "mako" << "makoctl mode -a do-not-disturb" << "makoctl mode -r do-not-disturb";
+}
+
+void TestFocusScripts::otherPairsCallTheirDaemons()
+{
+    // Their daemons need a desktop session this machine does not have; stand-ins on the PATH write
+    // down how they were called.
+    QFETCH(QString, flavour);
+    QFETCH(QString, on);
+    QFETCH(QString, off);
+    const QString stubs = m_home.filePath(QStringLiteral("stubs"));
+    const QString calls = m_home.filePath(QStringLiteral("calls-") + flavour);
+    QDir().mkpath(stubs);
+    for (const char *name : {"xfconf-query", "dunstctl", "makoctl"}) {
+        QFile stub(QDir(stubs).filePath(QLatin1String(name)));
+        QVERIFY(stub.open(QIODevice::WriteOnly));
+        stub.write("#!/bin/sh\necho \"$(basename \"$0\") $*\" >>\"$STUB_CALLS\"\n");
+        stub.close();
+        stub.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+    }
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", stubs.toUtf8() + ':' + path);
+    qputenv("STUB_CALLS", calls.toUtf8());
+    auto called = [&] {
+        QFile file(calls);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts)
+                                              : QStringList();
+    };
+
+    QDir(folder()).removeRecursively();
+    QCOMPARE(NyroFocusScripts::install(folder(), flavour).installed.size(), 2);
+    QCOMPARE(runOn(QDateTime::currentDateTimeUtc().addSecs(2)), std::nullopt);
+    QCOMPARE(called(), QStringList{on});
+    QTRY_COMPARE_WITH_TIMEOUT(called(), QStringList({on, off}), 6000);
+    QCOMPARE(NyroFocusShortcuts::runShortcut(*m_tool, NyroFocusShortcuts::offShortcut), std::nullopt);
+    QCOMPARE(called(), QStringList({on, off, off}));
+    qputenv("PATH", path);
 }
 
 QTEST_GUILESS_MAIN(TestFocusScripts)
