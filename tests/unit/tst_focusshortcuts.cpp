@@ -11,6 +11,8 @@
 #include <QTimeZone>
 
 #include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 
 // The runner against the real nyro-shortcuts and small scripts in a throw-away scripts folder.
 class TestFocusShortcuts : public QObject {
@@ -26,6 +28,7 @@ private slots:
     void running_data();
     void running();
     void runPastTheLimitLeavesNothingBehind();
+    void scriptsInheritNoOtherDescriptors();
     void runStoppedBeforeItStarts_data();
     void runStoppedBeforeItStarts();
     void toolLooksNamesUpLiterally_data();
@@ -273,6 +276,17 @@ void TestFocusShortcuts::runPastTheLimitLeavesNothingBehind()
     QVERIFY(!isAlive(journalPath + ".pid"));
     QVERIFY(!isAlive(journalPath + ".child"));
     QCOMPARE(leftInputFiles(), QStringList());
+}
+
+void TestFocusShortcuts::scriptsInheritNoOtherDescriptors()
+{
+    // As a lock file or socket of the program would be, if it were opened without close-on-exec.
+    const int leaky = ::open(qPrintable(m_home.filePath(QStringLiteral("held"))), O_WRONLY | O_CREAT, 0600);
+    QVERIFY(leaky > 2);
+    script(on, QByteArray("[ -e /proc/$$/fd/") + QByteArray::number(leaky) + " ] && echo leaked >&2 && exit 1; exit 0");
+    const auto error = NyroFocusShortcuts::runShortcut(*m_tool, on, QStringLiteral("2025-03-01T14:30:00Z"));
+    ::close(leaky);
+    QCOMPARE(error, std::nullopt);
 }
 
 void TestFocusShortcuts::runStoppedBeforeItStarts_data()

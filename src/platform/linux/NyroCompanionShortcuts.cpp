@@ -124,6 +124,9 @@ NyroShortcutsTool::Result NyroCompanionShortcuts::run(const QStringList &argumen
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, out.fds[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, err.fds[1], STDERR_FILENO);
+    // Nothing else of Nyro's reaches the scripts: a switch-off they leave waiting for hours must not
+    // hold a socket or lock of a Nyro that has long quit.
+    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
 
     // A group of its own, so a time-out ends the scripts it started too; and signals as a fresh
     // program expects them, whatever this thread blocks or ignores.
