@@ -2,6 +2,7 @@
 
 #include "core/NyroLanguage.h"
 #include "core/NyroStore.h"
+#include "focus/NyroFocusMessages.h"
 #include "focus/NyroFocusScripts.h"
 #include "focus/NyroFocusShortcuts.h"
 #include "platform/NyroShortcutsTool.h"
@@ -369,10 +370,17 @@ void NyroFocusSetupView::sync()
     m_error->setVisible(line == StatusLine::error);
     // An error is a sentence of the runner: fixed ones are translated, composed ones shown as built.
     if (line == StatusLine::error)
-        m_error->setKey(*m_store->systemFocusSetupError());
+        m_error->setText(NyroFocusMessages::shown(*m_store->systemFocusSetupError()));
     m_ready->setVisible(line == StatusLine::ready);
     m_missing->setVisible(line == StatusLine::missing);
     m_check->setEnabled(!m_store->systemFocusCheckingSetup());
+}
+
+void NyroFocusSetupView::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        sync();
+    QWidget::changeEvent(event);
 }
 
 void NyroFocusSetupView::paintEvent(QPaintEvent *)

@@ -2,6 +2,7 @@
 
 #include "core/NyroLanguage.h"
 #include "core/NyroStore.h"
+#include "focus/NyroFocusMessages.h"
 #include "focus/NyroFocusRing.h"
 #include "focus/NyroFocusSetupView.h"
 #include "focus/NyroFocusSwitch.h"
@@ -164,7 +165,8 @@ void NyroFocusView::sync()
     const bool connected = m_store->systemFocusIsConnected();
     m_statusSymbol->setSymbol(connected ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("info.circle"));
     m_statusSymbol->setTone(connected ? Tone::paleGold : Tone::muted);
-    m_status->setKey(on ? m_store->systemFocusMessage() : QStringLiteral("NYRO timer only — macOS Focus is unchanged."));
+    m_status->setText(NyroFocusMessages::shown(on ? m_store->systemFocusMessage()
+                                                  : QStringLiteral("NYRO timer only — macOS Focus is unchanged.")));
 }
 
 NyroFocusSetupView *NyroFocusView::setupSheet() const
@@ -245,6 +247,7 @@ void NyroFocusView::changeEvent(QEvent *event)
     if (event->type() == QEvent::LanguageChange) {
         for (int i = 0; i < m_chipLabels.size(); ++i)
             m_chipLabels[i]->setText(chipText(presets[i]));
+        sync();
     }
     QWidget::changeEvent(event);
 }

@@ -161,29 +161,43 @@ void TestFocusView::statusLine_data()
 {
     QTest::addColumn<bool>("switchOn");
     QTest::addColumn<bool>("connected");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("symbol");
-    QTest::addColumn<QString>("text");
-    const QString message = QStringLiteral("Shortcut completed. Check the macOS Focus indicator to confirm Do Not Disturb.");
-    QTest::newRow("connected") << true << true << "checkmark.circle.fill" << message;
-    QTest::newRow("not connected") << true << false << "info.circle" << message;
-    QTest::newRow("switch off") << false << true << "" << "NYRO timer only — macOS Focus is unchanged.";
+    QTest::addColumn<QString>("shown");
+    const QString done = QStringLiteral("Shortcut completed. Check the macOS Focus indicator to confirm Do Not Disturb.");
+    const QString doneHere = QStringLiteral("Shortcut completed. Check your desktop's indicator to confirm Do Not Disturb.");
+    QTest::newRow("connected") << true << true << "en" << done << "checkmark.circle.fill" << doneHere;
+    QTest::newRow("not connected") << true << false << "en" << done << "info.circle" << doneHere;
+    QTest::newRow("switch off") << false << true << "en" << done << ""
+                                << "NYRO timer only — Do Not Disturb is unchanged.";
+    // Composed sentences: the fixed part is worded for this system, what they carry stays.
+    QTest::newRow("no tool") << true << false << "en" << "Cannot open Apple Shortcuts: No such file or directory"
+                             << "info.circle" << "Cannot start nyro-shortcuts: No such file or directory";
+    QTest::newRow("silent script") << true << false << "en"
+                                   << "The shortcut 'NYRO - Focus Off' did not run. Create it in Apple Shortcuts."
+                                   << "info.circle"
+                                   << "The script 'NYRO - Focus Off' did not run. Create it in the scripts folder.";
+    QTest::newRow("two parts, translated") << true << false << "fr" << "Couldn't run 'NYRO - Focus On': no %@ bus"
+                                           << "info.circle" << "Impossible d'exécuter « NYRO - Focus On » : no %@ bus";
 }
 
 void TestFocusView::statusLine()
 {
     QFETCH(bool, switchOn);
     QFETCH(bool, connected);
+    QFETCH(QString, language);
+    QFETCH(QString, message);
     QFETCH(QString, symbol);
-    QFETCH(QString, text);
+    QFETCH(QString, shown);
     FocusViewFixture f(false);
     QTRY_VERIFY(!f.store->systemFocusCheckingSetup());
+    f.store->setLanguageSelection(language);
     f.store->setUseSystemDoNotDisturb(switchOn);
     f.store->setSystemFocusIsConnected(connected);
-    f.store->setSystemFocusMessage(
-        QStringLiteral("Shortcut completed. Check the macOS Focus indicator to confirm Do Not Disturb."));
+    f.store->setSystemFocusMessage(message);
     QCOMPARE(f.view->statusSymbol(), symbol);
-    // The line shows the translation; the key itself is what the English table maps from.
-    QCOMPARE(f.view->statusText(), NyroLanguage::text(text));
+    QCOMPARE(f.view->statusText(), shown);
 }
 
 void TestFocusView::showingTheTabChecksTheSetup()
