@@ -213,6 +213,10 @@ public:
     // Calendar
     void refreshCalendar();
     // Focus
+    void startPauseTimer();
+    void resetTimer();
+    void refreshSystemFocusSetup();
+    void openSystemFocusSetup();
     void enableSystemFocusForRemainingTime();
     void disableSystemFocus();
 

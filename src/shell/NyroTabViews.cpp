@@ -2,6 +2,7 @@
 
 #include "clipboard/NyroClipboardView.h"
 #include "downloads/NyroDownloadsView.h"
+#include "focus/NyroFocusView.h"
 #include "media/NyroMusicView.h"
 #include "notes/NyroNotesView.h"
 #include "notes/NyroTasksView.h"
@@ -55,6 +56,7 @@ QWidget *make(NyroTab tab, NyroStore *store, QWidget *parent)
     case NyroTab::notes: return new NyroNotesView(store, parent);
     case NyroTab::tasks: return new NyroTasksView(store, parent);
     case NyroTab::downloads: return new NyroDownloadsView(store, parent);
+    case NyroTab::focus: return new NyroFocusView(store, parent);
     default: break;
     }
     // Tabs whose views are still to come show their heading alone.

@@ -1,0 +1,130 @@
+// nyro-shortcuts: the user's Do Not Disturb scripts, listed and run by name.
+//
+//     nyro-shortcuts list                              names of the executable files, one a line
+//     nyro-shortcuts run NAME [--input-path FILE]      runs NAME with FILE as its first argument
+//
+// The scripts live in $XDG_CONFIG_HOME/nyro/shortcuts. A name is only ever looked up in that folder:
+// it never reaches a shell and cannot lead outside (no "/", no "..", no link pointing out).
+// "run" becomes the script, so its exit status and standard error are the script's own.
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QString>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+QString scriptsFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/nyro/shortcuts");
+}
+
+int fail(const QString &message, int status = 1)
+{
+    std::fprintf(stderr, "%s\n", message.toUtf8().constData());
+    return status;
+}
+
+int usage()
+{
+    return fail(QStringLiteral("usage: nyro-shortcuts list | run NAME [--input-path FILE]"), 2);
+}
+
+// A script name as one line of output: a name carrying a line break cannot be listed truthfully.
+bool listable(const QString &name)
+{
+    for (QChar c : name) {
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar(0x0B) || c == QChar(0x0C)
+            || c == QChar(0x85) || c == QChar(0x2028) || c == QChar(0x2029))
+            return false;
+    }
+    return true;
+}
+
+bool isScript(const QFileInfo &entry, const QString &canonicalFolder)
+{
+    const QString target = entry.canonicalFilePath();
+    if (target.isEmpty() || QFileInfo(target).absolutePath() != canonicalFolder)
+        return false;
+    return entry.isFile() && entry.isExecutable();
+}
+
+int list()
+{
+    const QDir folder(scriptsFolder());
+    const QFileInfo info(folder.absolutePath());
+    if (!info.exists())
+        return 0; // No scripts yet is a clean, empty answer.
+    if (!info.isDir())
+        return fail(QStringLiteral("The scripts folder %1 is not a folder.").arg(folder.absolutePath()));
+    if (!info.isReadable() || !info.isExecutable())
+        return fail(QStringLiteral("The scripts folder %1 cannot be read.").arg(folder.absolutePath()));
+    const QString canonical = folder.canonicalPath();
+    const auto entries = folder.entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo &entry : entries) {
+        if (isScript(entry, canonical) && listable(entry.fileName()))
+            std::printf("%s\n", entry.fileName().toUtf8().constData());
+    }
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+int run(const QString &name, const QByteArray &inputPath)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.contains(QLatin1Char('/'))
+        || name.contains(QChar(0)))
+        return fail(QStringLiteral("There is no script named \"%1\".").arg(name));
+    const QDir folder(scriptsFolder());
+    const QString canonical = folder.canonicalPath();
+    const QFileInfo entry(folder.filePath(name));
+    if (canonical.isEmpty() || !entry.exists())
+        return fail(QStringLiteral("There is no script named \"%1\" in %2.").arg(name, folder.absolutePath()));
+    if (!isScript(entry, canonical)) {
+        if (entry.isFile() && !entry.isExecutable() && entry.canonicalFilePath().startsWith(canonical + QLatin1Char('/')))
+            return fail(QStringLiteral("The script \"%1\" is not executable.").arg(name));
+        return fail(QStringLiteral("There is no script named \"%1\" in %2.").arg(name, folder.absolutePath()));
+    }
+
+    const QByteArray path = QFile::encodeName(entry.canonicalFilePath());
+    if (::chdir(QFile::encodeName(canonical).constData()) != 0) {
+        // Not fatal: the script gets absolute paths only.
+    }
+    if (inputPath.isEmpty())
+        ::execl(path.constData(), path.constData(), static_cast<char *>(nullptr));
+    else
+        ::execl(path.constData(), path.constData(), inputPath.constData(), static_cast<char *>(nullptr));
+    const int error = errno;
+    // 126 like a shell: found, but it would not start (no interpreter, bad format, ...).
+    return fail(QStringLiteral("The script \"%1\" could not start: %2").arg(name, QString::fromLocal8Bit(std::strerror(error))),
+                126);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 2)
+        return usage();
+    const QByteArray command = argv[1];
+    if (command == "list" && argc == 2)
+        return list();
+    if (command == "run" && (argc == 3 || argc == 5)) {
+        QByteArray inputPath;
+        if (argc == 5) {
+            if (QByteArray(argv[3]) != "--input-path")
+                return usage();
+            inputPath = argv[4];
+            // An input relative to where the tool was started still names the same file after chdir.
+            if (!inputPath.startsWith('/'))
+                inputPath = QFile::encodeName(QFileInfo(QFile::decodeName(inputPath)).absoluteFilePath());
+        }
+        return run(QString::fromUtf8(argv[2]), inputPath);
+    }
+    return usage();
+}
