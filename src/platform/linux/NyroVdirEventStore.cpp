@@ -1,0 +1,188 @@
+#include "platform/linux/NyroVdirEventStore.h"
+
+#include "platform/linux/NyroICalendarFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+// A calendar's own name from its displayname file, else its folder's name.
+QString calendarTitle(const QDir &folder)
+{
+    QFile file(folder.filePath(QStringLiteral("displayname")));
+    if (file.open(QIODevice::ReadOnly)) {
+        const QString name = QString::fromUtf8(file.read(1024)).section(QLatin1Char('\n'), 0, 0).trimmed();
+        if (!name.isEmpty())
+            return name;
+    }
+    return folder.dirName();
+}
+
+QFileInfoList calendarFolders(const QString &root)
+{
+    // Name order, so that "the first writable calendar" is the same on every run.
+    return QDir(root).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+bool writeAtomically(const QString &path, const QByteArray &data, QString *error)
+{
+    // A .tmp file in the same folder, renamed over the name: readers see all of the event or none of it.
+    const QString temporary = path + QStringLiteral(".tmp");
+    QFile file(temporary);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        *error = file.errorString();
+        return false;
+    }
+    const bool written = file.write(data) == data.size() && file.flush() && ::fsync(file.handle()) == 0;
+    if (!written)
+        *error = file.errorString();
+    file.close();
+    if (written && ::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) == 0)
+        return true;
+    if (written)
+        *error = QString::fromLocal8Bit(strerror(errno));
+    QFile::remove(temporary);
+    return false;
+}
+
+} // namespace
+
+QString NyroVdirEventStore::standardRoot()
+{
+    const QString chosen = qEnvironmentVariable("NYRO_CALENDARS");
+    return chosen.isEmpty() ? QDir::home().filePath(QStringLiteral(".calendars")) : chosen;
+}
+
+NyroVdirEventStore::NyroVdirEventStore(QString root) : m_root(std::move(root)) {}
+
+NyroVdirEventStore::~NyroVdirEventStore() = default;
+
+NyroEventStore::Access NyroVdirEventStore::access() const
+{
+    const QFileInfo info(m_root);
+    if (!info.exists())
+        return Access::NotDetermined;
+    return info.isDir() && info.isReadable() && info.isExecutable() ? Access::FullAccess : Access::Denied;
+}
+
+std::optional<QString> NyroVdirEventStore::requestAccess()
+{
+    // A root the user has closed stays closed: the answer is "denied", not a failure.
+    if (access() == Access::Denied)
+        return std::nullopt;
+    QDir root(m_root);
+    if (!root.exists() && !QDir().mkpath(m_root))
+        return QStringLiteral("Couldn't create the calendar folder.");
+    QFile::setPermissions(m_root, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (!calendarFolders(m_root).isEmpty())
+        return std::nullopt;
+
+    if (!root.mkdir(firstCalendarFolder))
+        return QStringLiteral("Couldn't create the calendar folder.");
+    QString error;
+    writeAtomically(root.filePath(firstCalendarFolder + QStringLiteral("/displayname")), firstCalendarName.toUtf8(),
+                    &error);
+    return std::nullopt;
+}
+
+QUrl NyroVdirEventStore::accessSettingsUrl() const
+{
+    // The root when it is there, so the file manager shows what to fix; else the folder it belongs in.
+    const QFileInfo info(m_root);
+    return QUrl::fromLocalFile(info.exists() ? info.absoluteFilePath() : info.absolutePath());
+}
+
+QList<NyroEventStore::Calendar> NyroVdirEventStore::calendars() const
+{
+    QList<Calendar> result;
+    if (access() != Access::FullAccess)
+        return result;
+    for (const QFileInfo &folder : calendarFolders(m_root)) {
+        if (!folder.isReadable() || !folder.isExecutable())
+            continue;
+        result.append({folder.fileName(), calendarTitle(QDir(folder.filePath())),
+                       folder.isWritable() && folder.isExecutable()});
+    }
+    return result;
+}
+
+std::optional<NyroEventStore::Calendar> NyroVdirEventStore::defaultCalendarForNewEvents() const
+{
+    for (const Calendar &calendar : calendars()) {
+        if (calendar.writable)
+            return calendar;
+    }
+    return std::nullopt;
+}
+
+std::shared_ptr<const NyroICalendarFile> NyroVdirEventStore::parsedFile(const QString &path, CacheEntry stamp,
+                                                                        QHash<QString, CacheEntry> &seen) const
+{
+    const auto cached = m_cache.constFind(path);
+    if (cached != m_cache.cend() && cached->modified == stamp.modified && cached->changed == stamp.changed
+        && cached->size == stamp.size) {
+        seen.insert(path, *cached);
+        return cached->parsed;
+    }
+    if (stamp.size > largestFile) {
+        qWarning().noquote() << QStringLiteral("NYRO: calendar file skipped, too large: %1").arg(path);
+        return {};
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {}; // vanished or closed since the listing: it is read again at the next load
+    // Read no more than the listing promised, in case the file grows while it is read.
+    const QByteArray data = file.read(largestFile + 1);
+    if (data.size() > largestFile)
+        return {};
+    stamp.parsed = NyroICalendarFile::parse(data, QFileInfo(path).completeBaseName());
+    seen.insert(path, stamp);
+    return stamp.parsed;
+}
+
+QList<NyroEventStore::Occurrence> NyroVdirEventStore::events(const QDateTime &start, const QDateTime &end) const
+{
+    QList<Occurrence> result;
+    QHash<QString, CacheEntry> seen;
+    if (access() == Access::FullAccess && start.isValid() && end.isValid() && start < end) {
+        for (const QFileInfo &folder : calendarFolders(m_root)) {
+            // Only .ics files: a sync tool's .tmp files and files without an extension are not events.
+            QDir calendar(folder.filePath());
+            const QFileInfoList files =
+                calendar.entryInfoList({QStringLiteral("*.ics")}, QDir::Files | QDir::Readable, QDir::Name);
+            for (const QFileInfo &info : files) {
+                CacheEntry stamp;
+                stamp.modified = info.lastModified().toMSecsSinceEpoch();
+                stamp.changed = info.metadataChangeTime().toMSecsSinceEpoch();
+                stamp.size = info.size();
+                if (const auto parsed = parsedFile(info.filePath(), stamp, seen))
+                    result.append(parsed->occurrences(start, end));
+            }
+        }
+    }
+    // Files that are gone, or were not seen this time, are let go.
+    m_cache.swap(seen);
+    return result;
+}
+
+std::optional<QString> NyroVdirEventStore::saveEvent(const QString &calendarIdentifier, const QString &title,
+                                                     const QDateTime &start, const QDateTime &end)
+{
+    const QDir calendar(QDir(m_root).filePath(calendarIdentifier));
+    if (calendarIdentifier.isEmpty() || calendarIdentifier.contains(QLatin1Char('/')) || !calendar.exists())
+        return QStringLiteral("The calendar folder is missing.");
+    const QString uid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    const QByteArray data =
+        NyroICalendarFile::newEvent(uid, title, start, end, QDateTime::currentDateTimeUtc());
+    QString error;
+    if (!writeAtomically(calendar.filePath(uid + QStringLiteral(".ics")), data, &error))
+        return error;
+    return std::nullopt;
+}
