@@ -83,6 +83,8 @@ public:
     ~NyroStore() override;
 
     const NyroPlatform &platform() const { return m_platform; }
+    // The store's clock; views that show times read it, so that they follow a test's clock too.
+    QDateTime now() const;
     MediaService *media() const { return m_media; }
 
     // --- Presentation
@@ -251,8 +253,6 @@ signals:
     // Any observable property (or the media service's state) was assigned.
     void stateChanged();
 
-    // The store's clock; views that show times read it, so that they follow a test's clock too.
-    QDateTime now() const;
 
 private:
     void saveFiles();

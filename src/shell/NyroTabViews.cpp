@@ -1,5 +1,6 @@
 #include "shell/NyroTabViews.h"
 
+#include "calendar/NyroCalendarView.h"
 #include "media/NyroMusicView.h"
 #include "shelf/NyroShelfView.h"
 #include "ui/NyroSectionHeading.h"
@@ -47,6 +48,7 @@ QWidget *make(NyroTab tab, NyroStore *store, QWidget *parent)
     switch (tab) {
     case NyroTab::media: return new NyroMusicView(store, parent);
     case NyroTab::shelf: return new NyroShelfView(store, parent);
+    case NyroTab::calendar: return new NyroCalendarView(store, parent);
     default: break;
     }
     // Tabs whose views are still to come show their heading alone.

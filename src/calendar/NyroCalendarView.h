@@ -1,0 +1,131 @@
+#pragma once
+
+#include "core/NyroRecords.h"
+
+#include <QDate>
+#include <QTime>
+#include <QWidget>
+
+class NyroCalendarDayButton;
+class NyroFilledCapsuleButton;
+class NyroSegmentedChoice;
+class NyroStore;
+class NyroSymbolView;
+class NyroTextLabel;
+class QLabel;
+class QLineEdit;
+class QScrollArea;
+class QTimeEdit;
+class QVBoxLayout;
+
+// The Calendar tab: seven days from the store's first visible day, the picked day's agenda, a small
+// form for a new event on that day, and an invitation to connect while there is no access.
+//
+//     Calendar                                       [Today] [refresh]
+//     Plan your day at a glance.
+//     Dec 2026                         [<] [>] [+ New event]
+//     [Wed][Thu][Fri][Sat][Sun][Mon][Tue]          week strip, 7 apart
+//     Wednesday, Dec 16                      2 events
+//     | Standup                                  09:00      one row per event
+//
+// The view keeps only what is its own (the picked day, the form); events, the window and the access
+// state are the store's, and every change goes through the store's operations.
+class NyroCalendarView : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int spacing = 10;
+    static constexpr int headerSpacing = 10;
+    static constexpr int weekHeaderSpacing = 9;
+    static constexpr int stripSpacing = 7;
+    static constexpr int agendaSpacing = 7;
+    static constexpr int rowSpacing = 6;
+    static constexpr int days = 7;
+    static constexpr int defaultDuration = 60;
+    static constexpr int defaultHour = 9;
+
+    explicit NyroCalendarView(NyroStore *store, QWidget *parent = nullptr);
+
+    // View operations, as the controls call them.
+    void goToToday();
+    void navigate(int days);
+    void beginEvent();
+    void saveEvent();
+    void pickDay(const QDate &day);
+    void closeForm();
+
+    QList<QDate> weekDays() const;
+    QDate selectedDay() const { return m_selectedDay; }
+    bool isCreating() const { return m_isCreating; }
+    int durationMinutes() const;
+    void setDurationMinutes(int minutes);
+    QTime eventTime() const;
+    void setEventTime(const QTime &time);
+    QString eventTitle() const;
+    void setEventTitle(const QString &title);
+
+    // What is shown, for tests and accessibility.
+    bool showsAccessView() const;
+    bool showsEmptyDay() const;
+    QString accessButtonKey() const { return m_accessKey; }
+    QStringList agendaNames() const;
+    QStringList agendaTimes() const;
+    QString agendaCount() const;
+    QString formMessage() const;
+    QList<NyroCalendarDayButton *> dayButtons() const { return m_dayButtons; }
+    NyroFilledCapsuleButton *saveButton() const { return m_save; }
+    QLineEdit *titleField() const { return m_title; }
+
+    // A store message in the chosen language; a save failure's reason is looked up on its own.
+    static QString shownMessage(const QString &message);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    QWidget *buildHeader();
+    QWidget *buildWeekHeader();
+    QWidget *buildStrip();
+    QWidget *buildAgenda();
+    QWidget *buildForm();
+    QWidget *buildAccess();
+    QWidget *eventRow(const NyroEvent &event, QWidget *parent);
+    QDate today() const;
+    void releaseFocus();
+    void sync();
+    void syncAgenda();
+    void syncForm();
+
+    NyroStore *m_store;
+    QDate m_selectedDay;
+    bool m_isCreating = false;
+    QString m_accessKey;
+
+    QWidget *m_access = nullptr;
+    QWidget *m_calendar = nullptr;
+    QLabel *m_accessMessage = nullptr;
+    NyroFilledCapsuleButton *m_accessButton = nullptr;
+    NyroTextLabel *m_accessLabel = nullptr;
+
+    NyroTextLabel *m_monthYear = nullptr;
+    NyroSymbolView *m_toggleSymbol = nullptr;
+    NyroTextLabel *m_toggleLabel = nullptr;
+    QList<NyroCalendarDayButton *> m_dayButtons;
+
+    QWidget *m_agenda = nullptr;
+    NyroTextLabel *m_dayTitle = nullptr;
+    NyroTextLabel *m_count = nullptr;
+    QWidget *m_empty = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    QVBoxLayout *m_rows = nullptr;
+    QList<NyroEvent> m_shownEvents;
+    bool m_rowsBuilt = false;
+
+    QWidget *m_form = nullptr;
+    NyroTextLabel *m_formTitle = nullptr;
+    QLineEdit *m_title = nullptr;
+    QTimeEdit *m_time = nullptr;
+    NyroSegmentedChoice *m_duration = nullptr;
+    NyroFilledCapsuleButton *m_save = nullptr;
+    QLabel *m_message = nullptr;
+};
