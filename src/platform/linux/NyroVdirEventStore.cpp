@@ -132,7 +132,9 @@ std::shared_ptr<const NyroICalendarFile> NyroVdirEventStore::parsedFile(const QS
         return cached->parsed;
     }
     if (stamp.size > largestFile) {
+        // Remembered as skipped, so the log says it once, not every minute.
         qWarning().noquote() << QStringLiteral("NYRO: calendar file skipped, too large: %1").arg(path);
+        seen.insert(path, stamp);
         return {};
     }
     QFile file(path);
