@@ -73,6 +73,7 @@ public:
     QString formMessage() const;
     QList<NyroCalendarDayButton *> dayButtons() const { return m_dayButtons; }
     NyroFilledCapsuleButton *saveButton() const { return m_save; }
+    NyroFilledCapsuleButton *accessButton() const { return m_accessButton; }
     QLineEdit *titleField() const { return m_title; }
 
     // A store message in the chosen language; a save failure's reason is looked up on its own.
