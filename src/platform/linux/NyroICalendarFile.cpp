@@ -16,6 +16,8 @@ struct Event {
     icaltimetype start = icaltime_null_time(); // as written, for the rule's walk
     const icaltimezone *zone = nullptr;        // the zone of `start`; none for UTC, floating and dates
     QDateTime startInstant;
+    qint64 startMs = 0; // the first instance as numbers, for the quick test of events that do not recur
+    qint64 endMs = 0;
     qint64 seconds = 0; // length of a timed event
     int days = 1;       // length of an all-day event
     bool hasRule = false;
@@ -56,15 +58,16 @@ const icaltimezone *zoneFor(icalproperty *property, icalcomponent *calendar)
 
 QDateTime instant(const icaltimetype &t, const icaltimezone *zone)
 {
+    // Kept in UTC: local QDateTimes convert on every comparison, and a week holds thousands of them.
     if (t.is_date)
-        return QDateTime(QDate(t.year, t.month, t.day), QTime(0, 0));
+        return QDateTime(QDate(t.year, t.month, t.day), QTime(0, 0)).toUTC();
     if (icaltime_is_utc(t))
-        return QDateTime::fromSecsSinceEpoch(icaltime_as_timet(t), QTimeZone::utc());
+        return QDateTime::fromSecsSinceEpoch(icaltime_as_timet(t), Qt::UTC);
     if (zone) {
         const auto secs = icaltime_as_timet_with_zone(t, const_cast<icaltimezone *>(zone));
-        return QDateTime::fromSecsSinceEpoch(secs, QTimeZone::utc());
+        return QDateTime::fromSecsSinceEpoch(secs, Qt::UTC);
     }
-    return QDateTime(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second));
+    return QDateTime(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second)).toUTC();
 }
 
 // The wall time in the event's own terms at which a rule's walk may begin.
@@ -85,6 +88,19 @@ icaltimetype wallTime(const QDateTime &at, const Event &event)
     }
     const icaltimezone *zone = event.zone ? event.zone : icaltimezone_get_utc_timezone();
     return icaltime_from_timet_with_zone(at.toSecsSinceEpoch(), 0, zone);
+}
+
+QDateTime endOf(const Event &event, const QDateTime &start)
+{
+    if (event.allDay)
+        return QDateTime(start.toLocalTime().date().addDays(event.days), QTime(0, 0)).toUTC();
+    return start.addSecs(event.seconds);
+}
+
+// Overlap with [from, to); an event without length counts where it starts.
+bool overlaps(qint64 start, qint64 end, qint64 from, qint64 to)
+{
+    return start < to && (end > from || (start == end && start >= from));
 }
 
 bool usable(const icaltimetype &t)
@@ -130,11 +146,14 @@ std::optional<Event> readEvent(icalcomponent *vevent, icalcomponent *calendar, c
             end = event.startInstant.addSecs(icaldurationtype_as_int(d));
     }
     if (event.allDay) {
-        const qint64 days = end && end->isValid() ? event.startInstant.date().daysTo(end->toLocalTime().date()) : 1;
+        const qint64 days = end && end->isValid() ? event.startInstant.toLocalTime().date().daysTo(end->toLocalTime().date()) : 1;
         event.days = int(std::clamp<qint64>(days, 1, 3660));
     } else {
         event.seconds = end && end->isValid() ? std::max<qint64>(0, event.startInstant.secsTo(*end)) : 0;
     }
+
+    event.startMs = event.startInstant.toMSecsSinceEpoch();
+    event.endMs = endOf(event, event.startInstant).toMSecsSinceEpoch();
 
     if (icalproperty *p = icalcomponent_get_first_property(vevent, ICAL_RECURRENCEID_PROPERTY)) {
         Q_UNUSED(p)
@@ -172,19 +191,6 @@ std::optional<qint64> replacedStart(icalcomponent *vevent, icalcomponent *calend
     if (!usable(t))
         return std::nullopt;
     return instant(t, t.is_date || icaltime_is_utc(t) ? nullptr : zoneFor(p, calendar)).toMSecsSinceEpoch();
-}
-
-QDateTime endOf(const Event &event, const QDateTime &start)
-{
-    if (event.allDay)
-        return QDateTime(start.toLocalTime().date().addDays(event.days), QTime(0, 0));
-    return start.addSecs(event.seconds);
-}
-
-// Overlap with [from, to); an event without length counts where it starts.
-bool overlaps(const QDateTime &start, const QDateTime &end, const QDateTime &from, const QDateTime &to)
-{
-    return start < to && (end > from || (start == end && start >= from));
 }
 
 } // namespace
@@ -264,25 +270,47 @@ std::shared_ptr<const NyroICalendarFile> NyroICalendarFile::parse(const QByteArr
 QList<NyroEventStore::Occurrence> NyroICalendarFile::occurrences(const QDateTime &from, const QDateTime &to) const
 {
     QList<NyroEventStore::Occurrence> result;
+    appendOccurrences(from, to, result);
+    return result;
+}
+
+void NyroICalendarFile::appendOccurrences(const QDateTime &start, const QDateTime &end,
+                                          QList<NyroEventStore::Occurrence> &result) const
+{
+    const QDateTime from = start.toUTC();
+    const QDateTime to = end.toUTC();
+    const qint64 fromMs = from.toMSecsSinceEpoch();
+    const qint64 toMs = to.toMSecsSinceEpoch();
     for (const Event &event : std::as_const(d->events)) {
+        auto add = [&](const QDateTime &at, const QDateTime &until) {
+            result.append({event.identifier, event.title, at.toLocalTime(), until.toLocalTime(), event.allDay,
+                           event.location});
+        };
+        // Most events happen once: numbers decide.
+        if (!event.hasRule && event.extraStarts.isEmpty()) {
+            if (overlaps(event.startMs, event.endMs, fromMs, toMs) && !event.excludedStarts.contains(event.startMs))
+                add(event.startInstant, QDateTime::fromMSecsSinceEpoch(event.endMs, Qt::UTC));
+            continue;
+        }
+
         QSet<qint64> added;
         int count = 0;
-        auto consider = [&](const QDateTime &start) {
-            const qint64 key = start.toMSecsSinceEpoch();
+        auto consider = [&](const QDateTime &at) {
+            const qint64 key = at.toMSecsSinceEpoch();
             if (event.excludedStarts.contains(key) || added.contains(key))
                 return;
-            const QDateTime end = endOf(event, start);
-            if (!overlaps(start, end, from, to))
+            const QDateTime until = endOf(event, at);
+            if (!overlaps(key, until.toMSecsSinceEpoch(), fromMs, toMs))
                 return;
             added.insert(key);
             ++count;
-            result.append({event.identifier, event.title, start, end, event.allDay, event.location});
+            add(at, until);
         };
 
         consider(event.startInstant);
         for (const QDateTime &extra : event.extraStarts)
             consider(extra);
-        if (!event.hasRule || event.startInstant >= to)
+        if (!event.hasRule || event.startMs >= toMs)
             continue;
 
         icalrecur_iterator *walk = icalrecur_iterator_new(event.rule, event.start);
@@ -297,15 +325,14 @@ QList<NyroEventStore::Occurrence> NyroICalendarFile::occurrences(const QDateTime
             const icaltimetype next = icalrecur_iterator_next(walk);
             if (icaltime_is_null_time(next))
                 break;
-            const QDateTime start = instant(next, event.zone);
-            if (!start.isValid() || start >= to)
+            const QDateTime at = instant(next, event.zone);
+            if (!at.isValid() || at >= to)
                 break;
-            consider(start);
+            consider(at);
         }
         icalrecur_iterator_free(walk);
     }
     icalerror_clear_errno();
-    return result;
 }
 
 QByteArray NyroICalendarFile::newEvent(const QString &uid, const QString &title, const QDateTime &start,

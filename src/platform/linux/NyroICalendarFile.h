@@ -27,6 +27,7 @@ public:
     qsizetype componentCount() const;
     // Occurrences overlapping [start, end), in the order of the file.
     QList<NyroEventStore::Occurrence> occurrences(const QDateTime &start, const QDateTime &end) const;
+    void appendOccurrences(const QDateTime &start, const QDateTime &end, QList<NyroEventStore::Occurrence> &into) const;
 
     // A whole calendar file for one new event, written the way other iCalendar programs expect.
     static QByteArray newEvent(const QString &uid, const QString &title, const QDateTime &start, const QDateTime &end,

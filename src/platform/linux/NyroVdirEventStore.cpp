@@ -6,9 +6,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
+#include <algorithm>
 
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -122,55 +125,74 @@ std::optional<NyroEventStore::Calendar> NyroVdirEventStore::defaultCalendarForNe
     return std::nullopt;
 }
 
-std::shared_ptr<const NyroICalendarFile> NyroVdirEventStore::parsedFile(const QString &path, CacheEntry stamp,
-                                                                        QHash<QString, CacheEntry> &seen) const
+std::shared_ptr<const NyroICalendarFile> NyroVdirEventStore::parsedFile(const QString &path,
+                                                                        const CacheEntry &stamp) const
 {
-    const auto cached = m_cache.constFind(path);
-    if (cached != m_cache.cend() && cached->modified == stamp.modified && cached->changed == stamp.changed
-        && cached->size == stamp.size) {
-        seen.insert(path, *cached);
-        return cached->parsed;
-    }
+    CacheEntry &entry = m_cache[path];
+    const bool known = entry.modified == stamp.modified && entry.changed == stamp.changed && entry.size == stamp.size;
+    entry.seenIn = m_load;
+    if (known)
+        return entry.parsed;
+    entry.modified = stamp.modified;
+    entry.changed = stamp.changed;
+    entry.size = stamp.size;
+    entry.parsed.reset();
     if (stamp.size > largestFile) {
         // Remembered as skipped, so the log says it once, not every minute.
         qWarning().noquote() << QStringLiteral("NYRO: calendar file skipped, too large: %1").arg(path);
-        seen.insert(path, stamp);
         return {};
     }
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {}; // vanished or closed since the listing: it is read again at the next load
-    // Read no more than the listing promised, in case the file grows while it is read.
+    if (!file.open(QIODevice::ReadOnly)) {
+        entry.size = -1; // vanished or closed since the listing: read again at the next load
+        return {};
+    }
+    // Read no more than the limit, in case the file grows while it is read.
     const QByteArray data = file.read(largestFile + 1);
     if (data.size() > largestFile)
         return {};
-    stamp.parsed = NyroICalendarFile::parse(data, QFileInfo(path).completeBaseName());
-    seen.insert(path, stamp);
-    return stamp.parsed;
+    entry.parsed = NyroICalendarFile::parse(data, QFileInfo(path).completeBaseName());
+    return entry.parsed;
 }
 
 QList<NyroEventStore::Occurrence> NyroVdirEventStore::events(const QDateTime &start, const QDateTime &end) const
 {
     QList<Occurrence> result;
-    QHash<QString, CacheEntry> seen;
+    ++m_load;
     if (access() == Access::FullAccess && start.isValid() && end.isValid() && start < end) {
+        const QDateTime from = start.toUTC();
+        const QDateTime to = end.toUTC();
         for (const QFileInfo &folder : calendarFolders(m_root)) {
             // Only .ics files: a sync tool's .tmp files and files without an extension are not events.
-            QDir calendar(folder.filePath());
-            const QFileInfoList files =
-                calendar.entryInfoList({QStringLiteral("*.ics")}, QDir::Files | QDir::Readable, QDir::Name);
-            for (const QFileInfo &info : files) {
-                CacheEntry stamp;
-                stamp.modified = info.lastModified().toMSecsSinceEpoch();
-                stamp.changed = info.metadataChangeTime().toMSecsSinceEpoch();
-                stamp.size = info.size();
-                if (const auto parsed = parsedFile(info.filePath(), stamp, seen))
-                    result.append(parsed->occurrences(start, end));
+            // Listed and examined through the folder's own handle: this runs every minute over every event.
+            const QString folderPath = folder.filePath();
+            DIR *listing = ::opendir(QFile::encodeName(folderPath).constData());
+            if (!listing)
+                continue;
+            QList<QByteArray> names;
+            while (const dirent *entry = ::readdir(listing)) {
+                const QByteArray name(entry->d_name);
+                if (name.endsWith(".ics") && !name.startsWith('.'))
+                    names.append(name);
             }
+            std::sort(names.begin(), names.end());
+            for (const QByteArray &name : std::as_const(names)) {
+                struct stat status;
+                if (::fstatat(::dirfd(listing), name.constData(), &status, 0) != 0 || !S_ISREG(status.st_mode))
+                    continue;
+                CacheEntry stamp;
+                stamp.modified = qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+                stamp.changed = qint64(status.st_ctim.tv_sec) * 1000000000 + status.st_ctim.tv_nsec;
+                stamp.size = qint64(status.st_size);
+                const QString path = folderPath + QLatin1Char('/') + QFile::decodeName(name);
+                if (const auto parsed = parsedFile(path, stamp))
+                    parsed->appendOccurrences(from, to, result);
+            }
+            ::closedir(listing);
         }
     }
-    // Files that are gone, or were not seen this time, are let go.
-    m_cache.swap(seen);
+    // Files that are gone, or were not listed this time, are let go.
+    m_cache.removeIf([load = m_load](const auto &entry) { return entry.value().seenIn != load; });
     return result;
 }
 

@@ -46,12 +46,13 @@ private:
         qint64 modified = 0;
         qint64 changed = 0;
         qint64 size = -1;
+        quint64 seenIn = 0; // the load that last listed the file
         std::shared_ptr<const NyroICalendarFile> parsed;
     };
 
-    std::shared_ptr<const NyroICalendarFile> parsedFile(const QString &path, CacheEntry stamp,
-                                                        QHash<QString, CacheEntry> &seen) const;
+    std::shared_ptr<const NyroICalendarFile> parsedFile(const QString &path, const CacheEntry &stamp) const;
 
     QString m_root;
     mutable QHash<QString, CacheEntry> m_cache;
+    mutable quint64 m_load = 0;
 };
