@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
@@ -278,10 +279,9 @@ QWidget *NyroCalendarView::buildWeekHeader()
         button->setAction([this, offset] { navigate(offset); });
         row->addWidget(button);
     };
-    // Earlier days lie toward the leading edge: in a right-to-left language the arrows point the other way.
-    const bool rtl = NyroLanguage::isRightToLeft();
-    dayNavButton(rtl ? QStringLiteral("chevron.right") : QStringLiteral("chevron.left"), QStringLiteral("Previous seven days"), -days);
-    dayNavButton(rtl ? QStringLiteral("chevron.left") : QStringLiteral("chevron.right"), QStringLiteral("Next seven days"), days);
+    // The symbol font mirrors the chevrons itself in a right-to-left layout.
+    dayNavButton(QStringLiteral("chevron.left"), QStringLiteral("Previous seven days"), -days);
+    dayNavButton(QStringLiteral("chevron.right"), QStringLiteral("Next seven days"), days);
 
     auto *toggle = filledButton(QStringLiteral("plus"), QStringLiteral("New event"), 11, QMargins(12, 0, 12, 0), 29,
                                 &m_toggleSymbol, &m_toggleLabel, header);
@@ -351,6 +351,12 @@ QWidget *NyroCalendarView::buildAgenda()
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroll->viewport()->setAutoFillBackground(false);
+    // A thin indicator in place of the platform's scroll bar with its arrows.
+    m_scroll->verticalScrollBar()->setStyleSheet(QStringLiteral(
+        "QScrollBar:vertical { width: 5px; background: transparent; margin: 0; }"
+        "QScrollBar::handle:vertical { background: rgba(128, 128, 128, 0.45); border-radius: 2px; min-height: 18px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
     auto *canvas = new QWidget;
     canvas->setAutoFillBackground(false);
     m_rows = new QVBoxLayout(canvas);
