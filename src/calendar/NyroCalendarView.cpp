@@ -358,12 +358,12 @@ QWidget *NyroCalendarView::buildAgenda()
         "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
         "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
     auto *canvas = new QWidget;
-    canvas->setAutoFillBackground(false);
     m_rows = new QVBoxLayout(canvas);
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(rowSpacing);
     m_rows->addStretch(1);
     m_scroll->setWidget(canvas);
+    canvas->setAutoFillBackground(false); // setWidget turns it on, which would paint over the glass
     column->addWidget(m_scroll, 1);
     return agenda;
 }
