@@ -283,8 +283,7 @@ void NyroICalendarFile::appendOccurrences(const QDateTime &start, const QDateTim
     const qint64 toMs = to.toMSecsSinceEpoch();
     for (const Event &event : std::as_const(d->events)) {
         auto add = [&](const QDateTime &at, const QDateTime &until) {
-            result.append({event.identifier, event.title, at.toLocalTime(), until.toLocalTime(), event.allDay,
-                           event.location});
+            result.append({event.identifier, event.title, at, until, event.allDay, event.location});
         };
         // Most events happen once: numbers decide.
         if (!event.hasRule && event.extraStarts.isEmpty()) {
