@@ -24,6 +24,7 @@ public:
     struct Calendar {
         QString identifier;
         QString title;
+        QString colour; // "#RRGGBB" when the calendar names one
         bool writable = false;
     };
 

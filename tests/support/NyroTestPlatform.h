@@ -61,7 +61,7 @@ public:
 
     Access state = Access::NotDetermined;
     QList<Occurrence> stored;
-    QList<Calendar> calendarList{{QStringLiteral("personal"), QStringLiteral("Personal"), true}};
+    QList<Calendar> calendarList{{QStringLiteral("personal"), QStringLiteral("Personal"), QString(), true}};
     bool grantOnRequest = true;
     std::optional<QString> requestError;
     std::optional<QString> saveError;

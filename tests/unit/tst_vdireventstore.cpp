@@ -100,12 +100,14 @@ void TestVdirEventStore::calendarsInNameOrder()
 {
     Vdir v;
     v.calendar(QStringLiteral("work"), "Work\n");
+    v.write(QStringLiteral("work/color"), "#3a87adff\n");
     v.calendar(QStringLiteral("family"));
+    v.write(QStringLiteral("family/color"), "blue-ish");
     v.calendar(QStringLiteral(".hidden"));
-    QList<QString> titles;
+    QStringList shown;
     for (const auto &c : v.store.calendars())
-        titles << c.title;
-    QCOMPARE(titles, QStringList({"family", "Work"}));
+        shown << c.title + QLatin1Char(' ') + c.colour;
+    QCOMPARE(shown, QStringList({"family ", "Work #3A87AD"}));
     QCOMPARE(v.store.defaultCalendarForNewEvents()->identifier, QStringLiteral("family"));
 
     Vdir empty;

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QUuid>
 #include <algorithm>
 
@@ -26,6 +27,18 @@ QString calendarTitle(const QDir &folder)
             return name;
     }
     return folder.dirName();
+}
+
+// The colour a sync tool stored for the calendar, when it is one.
+QString calendarColour(const QDir &folder)
+{
+    QFile file(folder.filePath(QStringLiteral("color")));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QString text = QString::fromUtf8(file.read(64)).trimmed();
+    // CalDAV servers often add an alpha pair ("#RRGGBBAA"); the colour is the first six digits.
+    static const QRegularExpression hex(QStringLiteral("^#[0-9A-Fa-f]{6}([0-9A-Fa-f]{2})?$"));
+    return hex.match(text).hasMatch() ? text.left(7).toUpper() : QString();
 }
 
 QFileInfoList calendarFolders(const QString &root)
@@ -110,7 +123,8 @@ QList<NyroEventStore::Calendar> NyroVdirEventStore::calendars() const
     for (const QFileInfo &folder : calendarFolders(m_root)) {
         if (!folder.isReadable() || !folder.isExecutable())
             continue;
-        result.append({folder.fileName(), calendarTitle(QDir(folder.filePath())),
+        const QDir dir(folder.filePath());
+        result.append({folder.fileName(), calendarTitle(dir), calendarColour(dir),
                        folder.isWritable() && folder.isExecutable()});
     }
     return result;
