@@ -283,15 +283,15 @@ QWidget *NyroCalendarView::buildWeekHeader()
     dayNavButton(QStringLiteral("chevron.left"), QStringLiteral("Previous seven days"), -days);
     dayNavButton(QStringLiteral("chevron.right"), QStringLiteral("Next seven days"), days);
 
-    auto *toggle = filledButton(QStringLiteral("plus"), QStringLiteral("New event"), 11, QMargins(12, 0, 12, 0), 29,
-                                &m_toggleSymbol, &m_toggleLabel, header);
-    toggle->setAction([this] {
+    m_toggle = filledButton(QStringLiteral("plus"), QStringLiteral("New event"), 11, QMargins(12, 0, 12, 0), 29,
+                            &m_toggleSymbol, &m_toggleLabel, header);
+    m_toggle->setAction([this] {
         if (m_isCreating)
             closeForm();
         else
             beginEvent();
     });
-    row->addWidget(toggle);
+    row->addWidget(m_toggle);
     return header;
 }
 

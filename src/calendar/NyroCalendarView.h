@@ -73,6 +73,7 @@ public:
     QString formMessage() const;
     QList<NyroCalendarDayButton *> dayButtons() const { return m_dayButtons; }
     NyroFilledCapsuleButton *saveButton() const { return m_save; }
+    NyroFilledCapsuleButton *formToggle() const { return m_toggle; }
     NyroFilledCapsuleButton *accessButton() const { return m_accessButton; }
     QLineEdit *titleField() const { return m_title; }
 
@@ -109,6 +110,7 @@ private:
     NyroTextLabel *m_accessLabel = nullptr;
 
     NyroTextLabel *m_monthYear = nullptr;
+    NyroFilledCapsuleButton *m_toggle = nullptr;
     NyroSymbolView *m_toggleSymbol = nullptr;
     NyroTextLabel *m_toggleLabel = nullptr;
     QList<NyroCalendarDayButton *> m_dayButtons;
