@@ -383,7 +383,9 @@ QWidget *NyroCalendarView::eventRow(const NyroEvent &event, QWidget *parent)
     auto *texts = new QVBoxLayout;
     texts->setSpacing(3);
     texts->setContentsMargins(0, 6, 0, 6);
-    texts->addWidget(new NyroTextLabel(event.name, NyroFonts::system(11, QFont::DemiBold), Tone::ivory, 1.0, row));
+    // One line: a title written elsewhere with line breaks reads as one.
+    const QString name = QString(event.name).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    texts->addWidget(new NyroTextLabel(name, NyroFonts::system(11, QFont::DemiBold), Tone::ivory, 1.0, row));
     if (!event.location.isEmpty()) {
         auto *place = new QHBoxLayout;
         place->setSpacing(4);

@@ -129,7 +129,9 @@ void TestVdirEventStore::savedEventIsOneFileNamedAfterItsUid()
     QCOMPARE(files.first(), events.first().identifier + QStringLiteral(".ics"));
     QCOMPARE(events.first().start, start);
 
-    QVERIFY(v.store.saveEvent(QStringLiteral("../elsewhere"), QStringLiteral("Run"), start, start).has_value());
+    for (const QString &outside : {QStringLiteral("../elsewhere"), QStringLiteral(".."), QStringLiteral(".")})
+        QVERIFY(v.store.saveEvent(outside, QStringLiteral("Run"), start, start).has_value());
+    QCOMPARE(QDir(v.dir.path()).entryList(QDir::Files), QStringList());
     QVERIFY(v.store.saveEvent(QStringLiteral("gone"), QStringLiteral("Run"), start, start).has_value());
 }
 

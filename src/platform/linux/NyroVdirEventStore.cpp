@@ -214,7 +214,9 @@ std::optional<QString> NyroVdirEventStore::saveEvent(const QString &calendarIden
                                                      const QDateTime &start, const QDateTime &end)
 {
     const QDir calendar(QDir(m_root).filePath(calendarIdentifier));
-    if (calendarIdentifier.isEmpty() || calendarIdentifier.contains(QLatin1Char('/')) || !calendar.exists())
+    // A calendar is a folder directly under the root, never a path that leads elsewhere.
+    if (calendarIdentifier.isEmpty() || calendarIdentifier.contains(QLatin1Char('/')) || calendarIdentifier == u"."
+        || calendarIdentifier == u".." || !calendar.exists())
         return QStringLiteral("The calendar folder is missing.");
     const QString uid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     const QByteArray data =
