@@ -4,15 +4,36 @@
 #include "ui/NyroFonts.h"
 #include "ui/NyroLiquidSurface.h"
 #include "ui/NyroPalette.h"
+#include "ui/NyroSymbolView.h"
+#include "ui/NyroTextLabel.h"
 
+#include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
-NyroFilledCapsuleButton::NyroFilledCapsuleButton(QWidget *parent) : NyroSurfaceButton(Surface::none, 0, parent)
+NyroFilledCapsuleButton::NyroFilledCapsuleButton(const QString &symbol, const QString &key, double fontSize,
+                                                 QMargins padding, int height, QWidget *parent)
+    : NyroSurfaceButton(Surface::none, 0, parent)
 {
     setCursor(Qt::PointingHandCursor);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(padding);
+    row->setSpacing(symbolSpacing);
+    m_symbol = new NyroSymbolView(symbol.isEmpty() ? QStringLiteral("plus") : symbol, fontSize,
+                                  NyroPalette::Tone::base, 1.0, this);
+    m_symbol->setVisible(!symbol.isEmpty());
+    row->addWidget(m_symbol);
+    m_label = new NyroTextLabel(QString(), NyroFonts::system(fontSize, QFont::DemiBold), NyroPalette::Tone::base, 1.0, this);
+    m_label->setKey(key);
+    row->addWidget(m_label);
+    if (height > 0)
+        setFixedHeight(height);
 }
+
+void NyroFilledCapsuleButton::setSymbol(const QString &symbol) { m_symbol->setSymbol(symbol); }
+
+void NyroFilledCapsuleButton::setKey(const QString &key) { m_label->setKey(key); }
 
 void NyroFilledCapsuleButton::paintEvent(QPaintEvent *)
 {

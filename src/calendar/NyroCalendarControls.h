@@ -2,6 +2,8 @@
 
 #include "ui/NyroSurfaceButton.h"
 
+#include <QMargins>
+
 #include <QDate>
 #include <QList>
 #include <QWidget>
@@ -9,14 +11,27 @@
 
 // A button on a solid paleGold capsule, its label in the dark `base` tone: the tab's primary actions
 // ("New event", "Save event", "Connect Calendar"). Drawn at half opacity while disabled.
+class NyroSymbolView;
+class NyroTextLabel;
+
 class NyroFilledCapsuleButton : public NyroSurfaceButton {
     Q_OBJECT
 public:
     static constexpr double disabledOpacity = 0.5;
-    explicit NyroFilledCapsuleButton(QWidget *parent = nullptr);
+    static constexpr int symbolSpacing = 5;
+    // A fixed height of 0 leaves the height to the padding.
+    NyroFilledCapsuleButton(const QString &symbol, const QString &key, double fontSize, QMargins padding, int height,
+                            QWidget *parent = nullptr);
+
+    void setSymbol(const QString &symbol);
+    void setKey(const QString &key);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    NyroSymbolView *m_symbol = nullptr;
+    NyroTextLabel *m_label = nullptr;
 };
 
 // One day of the week strip:

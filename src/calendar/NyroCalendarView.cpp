@@ -2,12 +2,13 @@
 
 #include "calendar/NyroCalendarControls.h"
 #include "calendar/NyroCalendarDates.h"
+#include "calendar/NyroEventForm.h"
+#include "calendar/NyroEventRow.h"
 #include "core/NyroLanguage.h"
 #include "core/NyroStore.h"
 #include "platform/NyroEventStore.h"
 #include "ui/NyroFonts.h"
 #include "ui/NyroIconButton.h"
-#include "ui/NyroLiquidSurface.h"
 #include "ui/NyroPalette.h"
 #include "ui/NyroSectionHeading.h"
 #include "ui/NyroSymbolView.h"
@@ -16,22 +17,14 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTimeEdit>
 #include <QVBoxLayout>
 
 using Tone = NyroPalette::Tone;
 
 namespace {
 const QString saveFailurePrefix = QStringLiteral("Couldn't save the event: ");
-
-// The system's orange, for the form's message.
-QColor systemOrange(bool light)
-{
-    return light ? QColor(255, 149, 0) : QColor(255, 159, 10);
-}
 
 NyroTextLabel *keyed(const QString &key, const QFont &font, Tone tone, QWidget *parent)
 {
@@ -40,29 +33,6 @@ NyroTextLabel *keyed(const QString &key, const QFont &font, Tone tone, QWidget *
     return label;
 }
 
-// A filled capsule with a keyed label (and a symbol before it), padded as the design asks.
-NyroFilledCapsuleButton *filledButton(const QString &symbol, const QString &key, double fontSize, QMargins padding,
-                                      int height, NyroSymbolView **symbolOut, NyroTextLabel **labelOut,
-                                      QWidget *parent)
-{
-    auto *button = new NyroFilledCapsuleButton(parent);
-    auto *row = new QHBoxLayout(button);
-    row->setContentsMargins(padding);
-    row->setSpacing(5);
-    if (!symbol.isEmpty()) {
-        auto *glyph = new NyroSymbolView(symbol, fontSize, Tone::base, 1.0, button);
-        row->addWidget(glyph);
-        if (symbolOut)
-            *symbolOut = glyph;
-    }
-    auto *label = keyed(key, NyroFonts::system(fontSize, QFont::DemiBold), Tone::base, button);
-    row->addWidget(label);
-    if (labelOut)
-        *labelOut = label;
-    if (height > 0)
-        button->setFixedHeight(height);
-    return button;
-}
 } // namespace
 
 NyroCalendarView::NyroCalendarView(NyroStore *store, QWidget *parent) : QWidget(parent), m_store(store)
@@ -84,7 +54,8 @@ NyroCalendarView::NyroCalendarView(NyroStore *store, QWidget *parent) : QWidget(
     body->addWidget(buildWeekHeader());
     body->addWidget(buildStrip());
     m_agenda = buildAgenda();
-    m_form = buildForm();
+    m_form = new NyroEventForm(m_calendar);
+    connect(m_form, &NyroEventForm::saveRequested, this, &NyroCalendarView::saveEvent);
     body->addWidget(m_agenda, 1);
     body->addWidget(m_form, 0, Qt::AlignTop);
     body->addStretch(0);
@@ -145,8 +116,6 @@ void NyroCalendarView::closeForm()
 
 void NyroCalendarView::beginEvent()
 {
-    m_title->clear();
-    m_duration->setValue(defaultDuration);
     const QDateTime now = m_store->now().toLocalTime();
 
     // Late in the evening the next free hour is tomorrow's: start the form there.
@@ -157,46 +126,27 @@ void NyroCalendarView::beginEvent()
         m_selectedDay = next;
     }
     const int hour = m_selectedDay == now.date() ? now.time().hour() + 1 : defaultHour;
-    m_time->setTime(QTime(hour, 0));
+    m_form->reset(QTime(hour, 0));
 
     m_isCreating = true;
     sync();
-    // The panel never takes the keyboard by hovering; opening the form is a click, so it may.
-    if (QWidget *top = window(); top && top->isVisible())
-        top->activateWindow();
-    m_title->setFocus(Qt::OtherFocusReason);
+    m_form->focusTitle();
 }
 
 void NyroCalendarView::saveEvent()
 {
-    const QTime time = m_time->time().isValid() ? m_time->time() : QTime(defaultHour, 0);
+    const QTime time = m_form->time().isValid() ? m_form->time() : QTime(defaultHour, 0);
     const QDateTime start = NyroCalendarDates::wallClock(m_selectedDay, time.hour(), time.minute());
     if (!start.isValid())
         return;
-    if (m_store->createCalendarEvent(m_title->text(), start, durationMinutes())) {
+    if (m_store->createCalendarEvent(m_form->title(), start, m_form->duration())) {
         m_isCreating = false;
         releaseFocus();
     }
     sync();
 }
 
-void NyroCalendarView::releaseFocus()
-{
-    if (m_title && m_title->hasFocus())
-        m_title->clearFocus();
-}
-
-int NyroCalendarView::durationMinutes() const { return m_duration->value(); }
-
-void NyroCalendarView::setDurationMinutes(int minutes) { m_duration->setValue(minutes); }
-
-QTime NyroCalendarView::eventTime() const { return m_time->time(); }
-
-void NyroCalendarView::setEventTime(const QTime &time) { m_time->setTime(time); }
-
-QString NyroCalendarView::eventTitle() const { return m_title->text(); }
-
-void NyroCalendarView::setEventTitle(const QString &title) { m_title->setText(title); }
+void NyroCalendarView::releaseFocus() { m_form->releaseFocus(); }
 
 // --- What is shown
 
@@ -223,7 +173,6 @@ QStringList NyroCalendarView::agendaTimes() const
 
 QString NyroCalendarView::agendaCount() const { return m_count->shownText(); }
 
-QString NyroCalendarView::formMessage() const { return m_message->isHidden() ? QString() : m_message->text(); }
 
 QString NyroCalendarView::shownMessage(const QString &message)
 {
@@ -283,8 +232,8 @@ QWidget *NyroCalendarView::buildWeekHeader()
     dayNavButton(QStringLiteral("chevron.left"), QStringLiteral("Previous seven days"), -days);
     dayNavButton(QStringLiteral("chevron.right"), QStringLiteral("Next seven days"), days);
 
-    m_toggle = filledButton(QStringLiteral("plus"), QStringLiteral("New event"), 11, QMargins(12, 0, 12, 0), 29,
-                            &m_toggleSymbol, &m_toggleLabel, header);
+    m_toggle = new NyroFilledCapsuleButton(QStringLiteral("plus"), QStringLiteral("New event"), 11,
+                                           QMargins(12, 0, 12, 0), 29, header);
     m_toggle->setAction([this] {
         if (m_isCreating)
             closeForm();
@@ -368,106 +317,6 @@ QWidget *NyroCalendarView::buildAgenda()
     return agenda;
 }
 
-//     | Name                                   09:00
-//     | (pin) Location                                   bar 3 wide, row ≥ 38 high, glass radius 11
-QWidget *NyroCalendarView::eventRow(const NyroEvent &event, QWidget *parent)
-{
-    auto *row = new NyroLiquidSurface(11, false, parent);
-    row->setMinimumHeight(38);
-    auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(10, 0, 10, 0);
-    line->setSpacing(11);
-    auto *bar = new NyroEventBar(row);
-    line->addWidget(bar);
-
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(3);
-    texts->setContentsMargins(0, 6, 0, 6);
-    // One line: a title written elsewhere with line breaks reads as one.
-    const QString name = QString(event.name).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    texts->addWidget(new NyroTextLabel(name, NyroFonts::system(11, QFont::DemiBold), Tone::ivory, 1.0, row));
-    if (!event.location.isEmpty()) {
-        auto *place = new QHBoxLayout;
-        place->setSpacing(4);
-        place->addWidget(new NyroSymbolView(QStringLiteral("mappin"), 9, Tone::muted, 1.0, row));
-        place->addWidget(new NyroTextLabel(event.location, NyroFonts::system(9), Tone::muted, 1.0, row), 1);
-        texts->addLayout(place);
-    }
-    line->addLayout(texts, 1);
-    line->addSpacing(6);
-
-    auto *time = new NyroTextLabel(QString(), NyroFonts::system(10, QFont::Medium), Tone::paleGold, 1.0, row);
-    if (event.isAllDay)
-        time->setKey(QStringLiteral("All day"));
-    else
-        time->setText(NyroCalendarDates::shortTime(event.start, NyroLanguage::currentLocale()));
-    line->addWidget(time);
-    return row;
-}
-
-//     New event for Dec 16, 2026
-//     [ What's the event?              ] [ 10:00 ]
-//     Duration [30m|1h|2h]          [Save event]
-//     message, orange, two lines at most
-QWidget *NyroCalendarView::buildForm()
-{
-    auto *form = new NyroLiquidSurface(12, false, m_calendar);
-    auto *column = new QVBoxLayout(form);
-    column->setContentsMargins(11, 11, 11, 11);
-    column->setSpacing(8);
-
-    m_formTitle = new NyroTextLabel(QString(), NyroFonts::system(11, QFont::DemiBold), Tone::ivory, 1.0, form);
-    column->addWidget(m_formTitle);
-
-    auto *fields = new QHBoxLayout;
-    fields->setSpacing(8);
-    auto *field = new NyroLiquidSurface(9, false, form);
-    field->setFixedHeight(32);
-    auto *fieldRow = new QHBoxLayout(field);
-    fieldRow->setContentsMargins(10, 0, 10, 0);
-    m_title = new QLineEdit(field);
-    m_title->setFrame(false);
-    m_title->setFont(NyroFonts::system(11));
-    m_title->setAttribute(Qt::WA_MacShowFocusRect, false);
-    m_title->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
-    m_title->setAcceptDrops(false); // file drags belong to the panel's shelf, never to this field
-    fieldRow->addWidget(m_title);
-    fields->addWidget(field, 1);
-
-    m_time = new QTimeEdit(form);
-    m_time->setAccessibleName(NyroLanguage::text(QStringLiteral("Time")));
-    m_time->setFixedWidth(88);
-    m_time->setFont(NyroFonts::system(11));
-    m_time->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    m_time->setAlignment(Qt::AlignCenter);
-    fields->addWidget(m_time);
-    column->addLayout(fields);
-
-    auto *choices = new QHBoxLayout;
-    choices->setSpacing(8);
-    choices->addWidget(keyed(QStringLiteral("Duration"), NyroFonts::system(10), Tone::muted, form));
-    m_duration = new NyroSegmentedChoice({{QStringLiteral("30m"), 30}, {QStringLiteral("1h"), 60}, {QStringLiteral("2h"), 120}}, form);
-    m_duration->setFixedWidth(160);
-    m_duration->setValue(defaultDuration);
-    choices->addWidget(m_duration);
-    choices->addStretch(1);
-    m_save = filledButton(QString(), QStringLiteral("Save event"), 11, QMargins(13, 0, 13, 0), 30, nullptr, nullptr, form);
-    m_save->setAction([this] { saveEvent(); });
-    choices->addWidget(m_save);
-    column->addLayout(choices);
-
-    m_message = new QLabel(form);
-    m_message->setWordWrap(true);
-    m_message->setFont(NyroFonts::system(9));
-    m_message->setMaximumHeight(2 * QFontMetrics(m_message->font()).lineSpacing() + 2);
-    column->addWidget(m_message);
-
-    connect(m_title, &QLineEdit::returnPressed, this, [this] { saveEvent(); });
-    connect(m_title, &QLineEdit::textChanged, this, [this] { m_save->setEnabled(!m_title->text().trimmed().isEmpty()); });
-    m_save->setEnabled(false);
-    return form;
-}
-
 QWidget *NyroCalendarView::buildAccess()
 {
     auto *access = new QWidget(this);
@@ -486,8 +335,8 @@ QWidget *NyroCalendarView::buildAccess()
     m_accessMessage->setAlignment(Qt::AlignHCenter);
     m_accessMessage->setFont(NyroFonts::system(11));
     column->addWidget(m_accessMessage);
-    m_accessButton = filledButton(QString(), QStringLiteral("Connect Calendar"), 11, QMargins(15, 9, 15, 9), 0, nullptr,
-                                  &m_accessLabel, access);
+    m_accessButton = new NyroFilledCapsuleButton(QString(), QStringLiteral("Connect Calendar"), 11,
+                                                 QMargins(15, 9, 15, 9), 0, access);
     m_accessButton->setAction([this] {
         if (m_accessKey == QStringLiteral("Open System Settings"))
             m_store->showCalendarPermissions();
@@ -531,7 +380,7 @@ void NyroCalendarView::sync()
         const auto &events = m_store->platform().eventStore;
         const bool denied = events && events->access() == NyroEventStore::Access::Denied;
         m_accessKey = denied ? QStringLiteral("Open System Settings") : QStringLiteral("Connect Calendar");
-        m_accessLabel->setKey(m_accessKey);
+        m_accessButton->setKey(m_accessKey);
         m_accessMessage->setText(shownMessage(m_store->calendarMessage()));
         QPalette palette = m_accessMessage->palette();
         palette.setColor(QPalette::WindowText, NyroPalette::muted(light));
@@ -541,8 +390,8 @@ void NyroCalendarView::sync()
 
     const QLocale locale = NyroLanguage::currentLocale();
     m_monthYear->setText(NyroCalendarDates::monthAndYear(m_store->calendarVisibleStart().toLocalTime().date(), locale));
-    m_toggleSymbol->setSymbol(m_isCreating ? QStringLiteral("xmark") : QStringLiteral("plus"));
-    m_toggleLabel->setKey(m_isCreating ? QStringLiteral("Cancel") : QStringLiteral("New event"));
+    m_toggle->setSymbol(m_isCreating ? QStringLiteral("xmark") : QStringLiteral("plus"));
+    m_toggle->setKey(m_isCreating ? QStringLiteral("Cancel") : QStringLiteral("New event"));
 
     const QList<QDate> week = weekDays();
     const QDate current = today();
@@ -587,25 +436,13 @@ void NyroCalendarView::syncAgenda()
         delete item;
     }
     for (int i = 0; i < events.size(); ++i)
-        m_rows->insertWidget(i, eventRow(events.at(i), m_scroll->widget()));
+        m_rows->insertWidget(i, new NyroEventRow(events.at(i), m_scroll->widget()));
     m_shownEvents = events;
     m_rowsBuilt = true;
 }
 
 void NyroCalendarView::syncForm()
 {
-    const QLocale locale = NyroLanguage::currentLocale();
-    m_formTitle->setText(NyroLanguage::text(QStringLiteral("New event for %@"))
-                             .replace(QStringLiteral("%@"), NyroCalendarDates::abbreviatedDate(m_selectedDay, locale)));
-    m_title->setPlaceholderText(NyroLanguage::text(QStringLiteral("What's the event?")));
-    m_time->setLocale(locale);
-    QString format = locale.timeFormat(QLocale::ShortFormat);
-    m_time->setDisplayFormat(format);
-
-    const QString message = m_store->calendarMessage();
-    m_message->setVisible(!message.isEmpty());
-    m_message->setText(shownMessage(message));
-    QPalette palette = m_message->palette();
-    palette.setColor(QPalette::WindowText, systemOrange(NyroPalette::isLight(this)));
-    m_message->setPalette(palette);
+    m_form->render(m_selectedDay, m_store->calendarMessage().isEmpty() ? QString()
+                                                                      : shownMessage(m_store->calendarMessage()));
 }

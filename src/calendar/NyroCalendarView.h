@@ -7,15 +7,12 @@
 #include <QWidget>
 
 class NyroCalendarDayButton;
+class NyroEventForm;
 class NyroFilledCapsuleButton;
-class NyroSegmentedChoice;
 class NyroStore;
-class NyroSymbolView;
 class NyroTextLabel;
 class QLabel;
-class QLineEdit;
 class QScrollArea;
-class QTimeEdit;
 class QVBoxLayout;
 
 // The Calendar tab: seven days from the store's first visible day, the picked day's agenda, a small
@@ -40,7 +37,6 @@ public:
     static constexpr int agendaSpacing = 7;
     static constexpr int rowSpacing = 6;
     static constexpr int days = 7;
-    static constexpr int defaultDuration = 60;
     static constexpr int defaultHour = 9;
 
     explicit NyroCalendarView(NyroStore *store, QWidget *parent = nullptr);
@@ -56,12 +52,7 @@ public:
     QList<QDate> weekDays() const;
     QDate selectedDay() const { return m_selectedDay; }
     bool isCreating() const { return m_isCreating; }
-    int durationMinutes() const;
-    void setDurationMinutes(int minutes);
-    QTime eventTime() const;
-    void setEventTime(const QTime &time);
-    QString eventTitle() const;
-    void setEventTitle(const QString &title);
+    NyroEventForm *form() const { return m_form; }
 
     // What is shown, for tests and accessibility.
     bool showsAccessView() const;
@@ -70,12 +61,9 @@ public:
     QStringList agendaNames() const;
     QStringList agendaTimes() const;
     QString agendaCount() const;
-    QString formMessage() const;
     QList<NyroCalendarDayButton *> dayButtons() const { return m_dayButtons; }
-    NyroFilledCapsuleButton *saveButton() const { return m_save; }
     NyroFilledCapsuleButton *formToggle() const { return m_toggle; }
     NyroFilledCapsuleButton *accessButton() const { return m_accessButton; }
-    QLineEdit *titleField() const { return m_title; }
 
     // A store message in the chosen language; a save failure's reason is looked up on its own.
     static QString shownMessage(const QString &message);
@@ -89,9 +77,7 @@ private:
     QWidget *buildWeekHeader();
     QWidget *buildStrip();
     QWidget *buildAgenda();
-    QWidget *buildForm();
     QWidget *buildAccess();
-    QWidget *eventRow(const NyroEvent &event, QWidget *parent);
     QDate today() const;
     void releaseFocus();
     void sync();
@@ -107,12 +93,9 @@ private:
     QWidget *m_calendar = nullptr;
     QLabel *m_accessMessage = nullptr;
     NyroFilledCapsuleButton *m_accessButton = nullptr;
-    NyroTextLabel *m_accessLabel = nullptr;
 
     NyroTextLabel *m_monthYear = nullptr;
     NyroFilledCapsuleButton *m_toggle = nullptr;
-    NyroSymbolView *m_toggleSymbol = nullptr;
-    NyroTextLabel *m_toggleLabel = nullptr;
     QList<NyroCalendarDayButton *> m_dayButtons;
 
     QWidget *m_agenda = nullptr;
@@ -124,11 +107,5 @@ private:
     QList<NyroEvent> m_shownEvents;
     bool m_rowsBuilt = false;
 
-    QWidget *m_form = nullptr;
-    NyroTextLabel *m_formTitle = nullptr;
-    QLineEdit *m_title = nullptr;
-    QTimeEdit *m_time = nullptr;
-    NyroSegmentedChoice *m_duration = nullptr;
-    NyroFilledCapsuleButton *m_save = nullptr;
-    QLabel *m_message = nullptr;
+    NyroEventForm *m_form = nullptr;
 };

@@ -2,6 +2,7 @@
 // khal's event is listed, and an event typed into the form with the X keyboard reaches khal.
 #include "calendar/NyroCalendarControls.h"
 #include "calendar/NyroCalendarView.h"
+#include "calendar/NyroEventForm.h"
 #include "core/NyroStore.h"
 #include "NyroTestPlatform.h"
 #include "panel/NyroPanel.h"
@@ -90,9 +91,9 @@ void TestCalendarTab::khalsEventShowsAndTypedEventReachesKhal()
     xdotool({"mousemove", QString::number(toggle.x()), QString::number(toggle.y())});
     xdotool({"click", "1"});
     QTRY_VERIFY(view->isCreating());
-    QTRY_VERIFY(view->titleField()->hasFocus());
+    QTRY_VERIFY(view->form()->titleField()->hasFocus());
     xdotool({"type", "--delay", "40", "Review, then; notes"});
-    QTRY_COMPARE(view->eventTitle(), QStringLiteral("Review, then; notes"));
+    QTRY_COMPARE(view->form()->title(), QStringLiteral("Review, then; notes"));
     QProcess::execute(QStringLiteral("import"), {"-window", "root", QStringLiteral(NYRO_BINARY_DIR "/calendar-form.png")});
     xdotool({"key", "Return"});
 

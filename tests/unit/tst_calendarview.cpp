@@ -1,6 +1,7 @@
 #include "calendar/NyroCalendarControls.h"
 #include "calendar/NyroCalendarDates.h"
 #include "calendar/NyroCalendarView.h"
+#include "calendar/NyroEventForm.h"
 #include "core/NyroLanguage.h"
 #include "core/NyroStore.h"
 #include "NyroTestPlatform.h"
@@ -158,32 +159,32 @@ void TestCalendarView::newEventProposals()
     CalendarViewFixture f(now);
     f.store->setCalendarVisibleStart(at(windowStart, 0));
     f.view->pickDay(today.addDays(picked));
-    f.view->setEventTitle(QStringLiteral("left over"));
-    f.view->setDurationMinutes(120);
+    f.view->form()->setTitle(QStringLiteral("left over"));
+    f.view->form()->setDuration(120);
     f.view->beginEvent();
 
     QVERIFY(f.view->isCreating());
     QCOMPARE(f.view->selectedDay(), today.addDays(proposedDay));
-    QCOMPARE(f.view->eventTime(), proposedTime);
+    QCOMPARE(f.view->form()->time(), proposedTime);
     QCOMPARE(f.visibleStart(), today.addDays(newWindowStart));
-    QCOMPARE(f.view->eventTitle(), QString());
-    QCOMPARE(f.view->durationMinutes(), 60);
+    QCOMPARE(f.view->form()->title(), QString());
+    QCOMPARE(f.view->form()->duration(), 60);
 }
 
 void TestCalendarView::blankTitleIsRefused()
 {
     CalendarViewFixture f;
     f.view->beginEvent();
-    f.view->setEventTitle(QStringLiteral("   "));
-    QVERIFY(!f.view->saveButton()->isEnabled());
+    f.view->form()->setTitle(QStringLiteral("   "));
+    QVERIFY(!f.view->form()->saveButton()->isEnabled());
 
-    QTest::keyClick(f.view->titleField(), Qt::Key_Return);
+    QTest::keyClick(f.view->form()->titleField(), Qt::Key_Return);
     QVERIFY(f.view->isCreating());
-    QCOMPARE(f.view->formMessage(), QStringLiteral("Please enter an event title."));
+    QCOMPARE(f.view->form()->message(), QStringLiteral("Please enter an event title."));
     QVERIFY(f.env.eventStore->savedTo.isEmpty());
 
-    f.view->setEventTitle(QStringLiteral("Run"));
-    QVERIFY(f.view->saveButton()->isEnabled());
+    f.view->form()->setTitle(QStringLiteral("Run"));
+    QVERIFY(f.view->form()->saveButton()->isEnabled());
 }
 
 void TestCalendarView::savedEventTakesTheFormsTimeOnThePickedDay()
@@ -191,10 +192,10 @@ void TestCalendarView::savedEventTakesTheFormsTimeOnThePickedDay()
     CalendarViewFixture f;
     f.view->pickDay(today.addDays(4)); // Sunday 29 March
     f.view->beginEvent();
-    f.view->setEventTitle(QStringLiteral("Run"));
-    f.view->setEventTime(QTime(7, 30));
-    f.view->setDurationMinutes(30);
-    QTest::mouseClick(f.view->saveButton(), Qt::LeftButton);
+    f.view->form()->setTitle(QStringLiteral("Run"));
+    f.view->form()->setTime(QTime(7, 30));
+    f.view->form()->setDuration(30);
+    QTest::mouseClick(f.view->form()->saveButton(), Qt::LeftButton);
 
     QVERIFY(!f.view->isCreating());
     const auto &saved = f.env.eventStore->stored.constLast();
@@ -207,7 +208,7 @@ void TestCalendarView::pickingADayClosesTheForm()
 {
     CalendarViewFixture f;
     f.view->beginEvent();
-    f.view->setEventTitle(QStringLiteral("Never saved"));
+    f.view->form()->setTitle(QStringLiteral("Never saved"));
     QTest::mouseClick(f.view->dayButtons().at(1), Qt::LeftButton);
     QVERIFY(!f.view->isCreating());
     QVERIFY(f.env.eventStore->stored.isEmpty());
