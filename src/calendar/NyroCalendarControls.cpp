@@ -35,6 +35,17 @@ void NyroFilledCapsuleButton::setSymbol(const QString &symbol) { m_symbol->setSy
 
 void NyroFilledCapsuleButton::setKey(const QString &key) { m_label->setKey(key); }
 
+void NyroFilledCapsuleButton::changeEvent(QEvent *event)
+{
+    // The whole button fades while disabled, its label with its capsule.
+    if (event->type() == QEvent::EnabledChange) {
+        const double opacity = isEnabled() ? 1.0 : disabledOpacity;
+        m_symbol->setTone(NyroPalette::Tone::base, opacity);
+        m_label->setTone(NyroPalette::Tone::base, opacity);
+    }
+    NyroSurfaceButton::changeEvent(event);
+}
+
 void NyroFilledCapsuleButton::paintEvent(QPaintEvent *)
 {
     QPainter p(this);

@@ -62,18 +62,24 @@ NyroEventForm::NyroEventForm(QWidget *parent) : NyroLiquidSurface(radius, false,
     m_duration->setFixedWidth(durationWidth);
     m_duration->setValue(defaultDuration);
     choices->addWidget(m_duration);
-    choices->addStretch(1);
+    // The message takes the room between the choice and the button: the panel's height is fixed, and a
+    // line under the form would squeeze the fields above it.
+    m_message = new QLabel(this);
+    m_message->setWordWrap(true);
+    m_message->setFont(NyroFonts::system(9));
+    m_message->setMaximumHeight(2 * QFontMetrics(m_message->font()).lineSpacing() + 2);
+    m_message->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    QSizePolicy keepRoom = m_message->sizePolicy();
+    keepRoom.setHorizontalPolicy(QSizePolicy::Ignored);
+    keepRoom.setRetainSizeWhenHidden(true);
+    m_message->setSizePolicy(keepRoom);
+    choices->addWidget(m_message, 1);
     m_save = new NyroFilledCapsuleButton(QString(), QStringLiteral("Save event"), 11, QMargins(13, 0, 13, 0), 30, this);
     m_save->setAction([this] { emit saveRequested(); });
     m_save->setEnabled(false);
     choices->addWidget(m_save);
     column->addLayout(choices);
 
-    m_message = new QLabel(this);
-    m_message->setWordWrap(true);
-    m_message->setFont(NyroFonts::system(9));
-    m_message->setMaximumHeight(2 * QFontMetrics(m_message->font()).lineSpacing() + 2);
-    column->addWidget(m_message);
 
     connect(m_title, &QLineEdit::returnPressed, this, &NyroEventForm::saveRequested);
     connect(m_title, &QLineEdit::textChanged, this,

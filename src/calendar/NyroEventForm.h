@@ -17,8 +17,7 @@ class QTimeEdit;
 //
 //     New event for Dec 16, 2026
 //     [ What's the event?              ] [ 10:00 ]
-//     Duration [30m|1h|2h]          [Save event]
-//     message, orange, two lines at most
+//     Duration [30m|1h|2h]  message   [Save event]     message: orange, two lines at most
 class NyroEventForm : public NyroLiquidSurface {
     Q_OBJECT
 public:
