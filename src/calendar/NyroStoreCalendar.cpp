@@ -1,6 +1,38 @@
 #include "core/NyroStore.h"
 
 #include "platform/NyroEventStore.h"
+#include "platform/NyroWorkspace.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QUuid>
+#include <algorithm>
+#include <charconv>
+
+namespace {
+const QString turnedOff =
+    QStringLiteral("Calendar access is turned off. Enable it in System Settings to see your events.");
+const QString notConnected = QStringLiteral("Connect your Mac calendar to view and create events.");
+
+QDateTime startOfDay(const QDateTime &date)
+{
+    return QDateTime(date.toLocalTime().date(), QTime(0, 0));
+}
+} // namespace
+
+QString NyroStore::calendarEventId(const QString &identifier, const QDateTime &start)
+{
+    // The shortest decimal that reads back as the same number, and whole seconds still show a fraction
+    // ("1765843200.0"), so ids stay the same text whoever computes them.
+    const double seconds = double(start.toMSecsSinceEpoch()) / 1000.0;
+    char buffer[64];
+    const auto [end, failed] = std::to_chars(buffer, buffer + sizeof buffer, seconds, std::chars_format::fixed);
+    QString number = failed == std::errc() ? QString::fromLatin1(buffer, int(end - buffer)) : QString::number(seconds);
+    if (!number.contains(QLatin1Char('.')))
+        number += QStringLiteral(".0");
+    const QString id = identifier.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() : identifier;
+    return id + QLatin1Char('-') + number;
+}
 
 void NyroStore::refreshCalendar()
 {
@@ -10,22 +42,79 @@ void NyroStore::refreshCalendar()
 
     if (access != NyroEventStore::Access::FullAccess) {
         setCalendarEvents({});
-        setCalendarMessage(access == NyroEventStore::Access::Denied
-                               ? QStringLiteral("Calendar access is turned off. Enable it in System Settings to see your events.")
-                               : QStringLiteral("Connect your Mac calendar to view and create events."));
+        setCalendarMessage(access == NyroEventStore::Access::Denied ? turnedOff : notConnected);
         return;
     }
 
     // Seven whole local days, whatever daylight-saving changes lie between.
-    const QDateTime start(m_calendarVisibleStart.toLocalTime().date(), QTime(0, 0));
+    const QDateTime start = startOfDay(m_calendarVisibleStart);
     const QDateTime end = start.addDays(7);
     if (!end.isValid())
         return;
     QList<NyroEvent> events;
-    for (const NyroEventStore::Occurrence &o : m_platform.eventStore->events(start, end))
-        events.append({o.identifier, o.title, o.start, o.end, o.allDay, o.location});
+    for (const NyroEventStore::Occurrence &o : m_platform.eventStore->events(start, end)) {
+        events.append({calendarEventId(o.identifier, o.start),
+                       o.title.isEmpty() ? QStringLiteral("Untitled event") : o.title, o.start, o.end, o.allDay,
+                       o.location});
+    }
     std::stable_sort(events.begin(), events.end(),
                      [](const NyroEvent &a, const NyroEvent &b) { return a.start < b.start; });
     setCalendarEvents(events);
     setCalendarMessage(QString());
+}
+
+void NyroStore::requestCalendar()
+{
+    // Answered later on the main thread, like a system prompt; a store that is gone by then hears nothing.
+    QTimer::singleShot(0, this, [self = QPointer<NyroStore>(this)] {
+        if (!self || !self->m_platform.eventStore)
+            return;
+        if (const std::optional<QString> error = self->m_platform.eventStore->requestAccess()) {
+            self->setCalendarMessage(*error);
+            return;
+        }
+        self->refreshCalendar();
+    });
+}
+
+void NyroStore::showCalendarPermissions()
+{
+    if (!m_platform.eventStore || !m_platform.workspace)
+        return;
+    const QUrl url = m_platform.eventStore->accessSettingsUrl();
+    if (url.isValid())
+        m_platform.workspace->openUrl(url);
+}
+
+void NyroStore::setCalendarVisibleStart(const QDateTime &date)
+{
+    setCalendarVisibleStartValue(startOfDay(date));
+    refreshCalendar();
+}
+
+bool NyroStore::createCalendarEvent(const QString &title, const QDateTime &date, int durationMinutes)
+{
+    if (!m_calendarPermission || !m_platform.eventStore) {
+        setCalendarMessage(QStringLiteral("Allow calendar access before creating an event."));
+        return false;
+    }
+    const QString trimmed = title.trimmed();
+    if (trimmed.isEmpty()) {
+        setCalendarMessage(QStringLiteral("Please enter an event title."));
+        return false;
+    }
+    const std::optional<NyroEventStore::Calendar> calendar = m_platform.eventStore->defaultCalendarForNewEvents();
+    if (!calendar) {
+        setCalendarMessage(QStringLiteral("No writable calendar is available on this Mac."));
+        return false;
+    }
+    const QDateTime end = date.addSecs(qint64(std::max(durationMinutes, shortestEventMinutes)) * 60);
+    if (const std::optional<QString> error =
+            m_platform.eventStore->saveEvent(calendar->identifier, trimmed, date, end)) {
+        setCalendarMessage(QStringLiteral("Couldn't save the event: ") + *error);
+        return false;
+    }
+    setCalendarMessage(QString());
+    refreshCalendar();
+    return true;
 }

@@ -81,6 +81,7 @@ public:
     static constexpr int clipboardHistoryLength = 30;
     static constexpr double downloadsRescanInterval = 7;
     static constexpr double calendarRescanInterval = 60;
+    static constexpr int shortestEventMinutes = 15;
     static constexpr int downloadsListLength = 16;
     static constexpr double notchStatusWingWidth = 94;
 
@@ -88,6 +89,8 @@ public:
     ~NyroStore() override;
 
     const NyroPlatform &platform() const { return m_platform; }
+    // The store's clock; views that show times read it, so that they follow a test's clock too.
+    QDateTime now() const;
     MediaService *media() const { return m_media; }
 
     // --- Presentation
@@ -212,6 +215,12 @@ public:
     static QString downloadsFolder();
     // Calendar
     void refreshCalendar();
+    void requestCalendar();
+    void showCalendarPermissions();
+    void setCalendarVisibleStart(const QDateTime &date);
+    bool createCalendarEvent(const QString &title, const QDateTime &date, int durationMinutes = 60);
+    // An occurrence's id: its event's identifier, "-", and its start in seconds since 1970.
+    static QString calendarEventId(const QString &identifier, const QDateTime &start);
     // Focus
     void startPauseTimer();
     void resetTimer();

@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QUrl>
+#include <optional>
 
 // The user's calendars.
 class NyroEventStore {
@@ -19,8 +21,27 @@ public:
         QString location;
     };
 
+    struct Calendar {
+        QString identifier;
+        QString title;
+        QString colour; // "#RRGGBB" when the calendar names one
+        bool writable = false;
+    };
+
     virtual ~NyroEventStore() = default;
     virtual Access access() const = 0;
+    // Asks for access to the calendars. Answers an error text (a string-table key or the system's own
+    // words) when the request itself failed; none when it was answered, granted or not.
+    virtual std::optional<QString> requestAccess() = 0;
+    // Where the user changes the access, for the button that sends them there.
+    virtual QUrl accessSettingsUrl() const = 0;
+
     // Occurrences overlapping [start, end), recurrences expanded.
     virtual QList<Occurrence> events(const QDateTime &start, const QDateTime &end) const = 0;
+    virtual QList<Calendar> calendars() const = 0;
+    // Where new events go: none when no calendar can take one.
+    virtual std::optional<Calendar> defaultCalendarForNewEvents() const = 0;
+    // Saves one new event in the calendar; an error text when it could not be saved.
+    virtual std::optional<QString> saveEvent(const QString &calendarIdentifier, const QString &title,
+                                             const QDateTime &start, const QDateTime &end) = 0;
 };

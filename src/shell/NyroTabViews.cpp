@@ -1,5 +1,6 @@
 #include "shell/NyroTabViews.h"
 
+#include "calendar/NyroCalendarView.h"
 #include "clipboard/NyroClipboardView.h"
 #include "downloads/NyroDownloadsView.h"
 #include "focus/NyroFocusView.h"
@@ -57,6 +58,7 @@ QWidget *make(NyroTab tab, NyroStore *store, QWidget *parent)
     case NyroTab::tasks: return new NyroTasksView(store, parent);
     case NyroTab::downloads: return new NyroDownloadsView(store, parent);
     case NyroTab::focus: return new NyroFocusView(store, parent);
+    case NyroTab::calendar: return new NyroCalendarView(store, parent);
     default: break;
     }
     // Tabs whose views are still to come show their heading alone.

@@ -17,10 +17,20 @@ public:
     int alerts = 0;
 };
 
-// Calendars with a settable access state and events.
+// Calendars with a settable access state, events and answers; what is saved is kept in `stored`.
 class FakeEventStore : public NyroEventStore {
 public:
     Access access() const override { return state; }
+    std::optional<QString> requestAccess() override
+    {
+        ++requests;
+        if (requestError)
+            return requestError;
+        if (state == Access::NotDetermined)
+            state = grantOnRequest ? Access::FullAccess : Access::Denied;
+        return std::nullopt;
+    }
+    QUrl accessSettingsUrl() const override { return QUrl::fromLocalFile(QStringLiteral("/calendars")); }
     QList<Occurrence> events(const QDateTime &start, const QDateTime &end) const override
     {
         QList<Occurrence> result;
@@ -30,8 +40,33 @@ public:
         }
         return result;
     }
+    QList<Calendar> calendars() const override { return calendarList; }
+    std::optional<Calendar> defaultCalendarForNewEvents() const override
+    {
+        for (const Calendar &c : calendarList) {
+            if (c.writable)
+                return c;
+        }
+        return std::nullopt;
+    }
+    std::optional<QString> saveEvent(const QString &calendar, const QString &title, const QDateTime &start,
+                                     const QDateTime &end) override
+    {
+        if (saveError)
+            return saveError;
+        savedTo.append(calendar);
+        stored.append({QStringLiteral("saved-%1").arg(stored.size()), title, start, end, false, QString()});
+        return std::nullopt;
+    }
+
     Access state = Access::NotDetermined;
     QList<Occurrence> stored;
+    QList<Calendar> calendarList{{QStringLiteral("personal"), QStringLiteral("Personal"), QString(), true}};
+    bool grantOnRequest = true;
+    std::optional<QString> requestError;
+    std::optional<QString> saveError;
+    int requests = 0;
+    QStringList savedTo;
 };
 
 // Real settings file, login entry and folders in a private temporary folder; a clock, sound and calendar

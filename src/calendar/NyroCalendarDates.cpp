@@ -1,0 +1,93 @@
+#include "calendar/NyroCalendarDates.h"
+
+#include <algorithm>
+
+namespace NyroCalendarDates {
+
+namespace {
+// Patterns by the order a language writes its dates in; Qt has no skeletons to derive them from.
+enum class Order { monthFirst, dayFirst, yearFirst };
+
+Order orderOf(const QLocale &locale)
+{
+    if (locale.language() == QLocale::Chinese)
+        return Order::yearFirst;
+    if (locale.language() == QLocale::English && locale.territory() != QLocale::UnitedKingdom)
+        return Order::monthFirst;
+    return Order::dayFirst;
+}
+} // namespace
+
+QDateTime wallClock(const QDate &day, int hour, int minute)
+{
+    const QTime wanted(hour, minute);
+    QDateTime result(day, wanted);
+    // A skipped hour leaves the wall time without an instant: walk forward to the first that has one.
+    for (int step = 1; !result.isValid() && step <= 24 * 60; ++step)
+        result = QDateTime(day, wanted.addSecs(step * 60));
+    return result;
+}
+
+QList<NyroEvent> eventsOn(const QList<NyroEvent> &events, const QDate &day)
+{
+    const QDateTime dayStart(day, QTime(0, 0));
+    const QDateTime dayEnd(day.addDays(1), QTime(0, 0));
+    QList<NyroEvent> result;
+    if (!dayEnd.isValid())
+        return result;
+    for (const NyroEvent &event : events) {
+        if (event.start < dayEnd && event.end > dayStart)
+            result.append(event);
+    }
+    std::stable_sort(result.begin(), result.end(),
+                     [](const NyroEvent &a, const NyroEvent &b) { return a.start < b.start; });
+    return result;
+}
+
+QString monthAndYear(const QDate &date, const QLocale &locale)
+{
+    return locale.toString(date, orderOf(locale) == Order::yearFirst ? QStringLiteral("yyyy年M月")
+                                                                      : QStringLiteral("MMM yyyy"));
+}
+
+QString weekdayMonthDay(const QDate &date, const QLocale &locale)
+{
+    switch (orderOf(locale)) {
+    case Order::monthFirst: return locale.toString(date, QStringLiteral("dddd, MMM d"));
+    case Order::yearFirst: return locale.toString(date, QStringLiteral("M月d日 dddd"));
+    case Order::dayFirst: break;
+    }
+    return locale.toString(date, QStringLiteral("dddd d MMM"));
+}
+
+QString abbreviatedDate(const QDate &date, const QLocale &locale)
+{
+    switch (orderOf(locale)) {
+    case Order::monthFirst: return locale.toString(date, QStringLiteral("MMM d, yyyy"));
+    case Order::yearFirst: return locale.toString(date, QStringLiteral("yyyy年M月d日"));
+    case Order::dayFirst: break;
+    }
+    return locale.toString(date, QStringLiteral("d MMM yyyy"));
+}
+
+QString fullDate(const QDate &date, const QLocale &locale)
+{
+    return locale.toString(date, QLocale::LongFormat);
+}
+
+QString shortWeekday(const QDate &date, const QLocale &locale)
+{
+    return locale.dayName(date.dayOfWeek(), QLocale::ShortFormat);
+}
+
+QString dayOfMonth(const QDate &date, const QLocale &locale)
+{
+    return locale.toString(date.day());
+}
+
+QString shortTime(const QDateTime &time, const QLocale &locale)
+{
+    return locale.toString(time.toLocalTime().time(), QLocale::ShortFormat);
+}
+
+} // namespace NyroCalendarDates

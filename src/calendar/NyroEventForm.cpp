@@ -1,0 +1,139 @@
+#include "calendar/NyroEventForm.h"
+
+#include "calendar/NyroCalendarControls.h"
+#include "calendar/NyroCalendarDates.h"
+#include "core/NyroLanguage.h"
+#include "ui/NyroFonts.h"
+#include "ui/NyroPalette.h"
+#include "ui/NyroTextLabel.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+namespace {
+// The system's orange, for the form's message.
+QColor systemOrange(bool light)
+{
+    return light ? QColor(255, 149, 0) : QColor(255, 159, 10);
+}
+} // namespace
+
+NyroEventForm::NyroEventForm(QWidget *parent) : NyroLiquidSurface(radius, false, parent)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(padding, padding, padding, padding);
+    column->setSpacing(spacing);
+
+    m_heading = new NyroTextLabel(QString(), NyroFonts::system(11, QFont::DemiBold), NyroPalette::Tone::ivory, 1.0, this);
+    column->addWidget(m_heading);
+
+    auto *fields = new QHBoxLayout;
+    fields->setSpacing(spacing);
+    auto *field = new NyroLiquidSurface(9, false, this);
+    field->setFixedHeight(fieldHeight);
+    auto *fieldRow = new QHBoxLayout(field);
+    fieldRow->setContentsMargins(10, 0, 10, 0);
+    m_title = new QLineEdit(field);
+    m_title->setFrame(false);
+    m_title->setFont(NyroFonts::system(11));
+    m_title->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
+    m_title->setAcceptDrops(false); // file drags belong to the panel's shelf, never to this field
+    fieldRow->addWidget(m_title);
+    fields->addWidget(field, 1);
+
+    m_time = new QTimeEdit(this);
+    m_time->setFixedWidth(timeWidth);
+    m_time->setFont(NyroFonts::system(11));
+    m_time->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    m_time->setAlignment(Qt::AlignCenter);
+    fields->addWidget(m_time);
+    column->addLayout(fields);
+
+    auto *choices = new QHBoxLayout;
+    choices->setSpacing(spacing);
+    auto *durationLabel = new NyroTextLabel(QString(), NyroFonts::system(10), NyroPalette::Tone::muted, 1.0, this);
+    durationLabel->setKey(QStringLiteral("Duration"));
+    choices->addWidget(durationLabel);
+    m_duration = new NyroSegmentedChoice(
+        {{QStringLiteral("30m"), 30}, {QStringLiteral("1h"), 60}, {QStringLiteral("2h"), 120}}, this);
+    m_duration->setFixedWidth(durationWidth);
+    m_duration->setValue(defaultDuration);
+    choices->addWidget(m_duration);
+    // The message takes the room between the choice and the button: the panel's height is fixed, and a
+    // line under the form would squeeze the fields above it.
+    m_message = new QLabel(this);
+    m_message->setWordWrap(true);
+    m_message->setFont(NyroFonts::system(9));
+    m_message->setMaximumHeight(2 * QFontMetrics(m_message->font()).lineSpacing() + 2);
+    m_message->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    QSizePolicy keepRoom = m_message->sizePolicy();
+    keepRoom.setHorizontalPolicy(QSizePolicy::Ignored);
+    keepRoom.setRetainSizeWhenHidden(true);
+    m_message->setSizePolicy(keepRoom);
+    choices->addWidget(m_message, 1);
+    m_save = new NyroFilledCapsuleButton(QString(), QStringLiteral("Save event"), 11, QMargins(13, 0, 13, 0), 30, this);
+    m_save->setAction([this] { emit saveRequested(); });
+    m_save->setEnabled(false);
+    choices->addWidget(m_save);
+    column->addLayout(choices);
+
+
+    connect(m_title, &QLineEdit::returnPressed, this, &NyroEventForm::saveRequested);
+    connect(m_title, &QLineEdit::textChanged, this,
+            [this] { m_save->setEnabled(!m_title->text().trimmed().isEmpty()); });
+}
+
+void NyroEventForm::reset(const QTime &time)
+{
+    m_title->clear();
+    m_duration->setValue(defaultDuration);
+    m_time->setTime(time);
+}
+
+void NyroEventForm::render(const QDate &day, const QString &message)
+{
+    const QLocale locale = NyroLanguage::currentLocale();
+    m_heading->setText(NyroLanguage::text(QStringLiteral("New event for %@"))
+                           .replace(QStringLiteral("%@"), NyroCalendarDates::abbreviatedDate(day, locale)));
+    m_title->setPlaceholderText(NyroLanguage::text(QStringLiteral("What's the event?")));
+    m_time->setAccessibleName(NyroLanguage::text(QStringLiteral("Time")));
+    m_time->setLocale(locale);
+    m_time->setDisplayFormat(locale.timeFormat(QLocale::ShortFormat));
+
+    m_message->setVisible(!message.isEmpty());
+    m_message->setText(message);
+    QPalette palette = m_message->palette();
+    palette.setColor(QPalette::WindowText, systemOrange(NyroPalette::isLight(this)));
+    m_message->setPalette(palette);
+}
+
+void NyroEventForm::focusTitle()
+{
+    // The panel never takes the keyboard by hovering; opening the form is a click, so it may.
+    if (QWidget *top = window(); top && top->isVisible())
+        top->activateWindow();
+    m_title->setFocus(Qt::OtherFocusReason);
+}
+
+void NyroEventForm::releaseFocus()
+{
+    if (m_title->hasFocus())
+        m_title->clearFocus();
+}
+
+QString NyroEventForm::title() const { return m_title->text(); }
+
+void NyroEventForm::setTitle(const QString &title) { m_title->setText(title); }
+
+QTime NyroEventForm::time() const { return m_time->time(); }
+
+void NyroEventForm::setTime(const QTime &time) { m_time->setTime(time); }
+
+int NyroEventForm::duration() const { return m_duration->value(); }
+
+void NyroEventForm::setDuration(int minutes) { m_duration->setValue(minutes); }
+
+QString NyroEventForm::message() const { return m_message->isHidden() ? QString() : m_message->text(); }

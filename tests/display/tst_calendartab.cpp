@@ -1,0 +1,108 @@
+// The Calendar tab in the real panel on a real X server, over a real calendar folder that khal shares:
+// khal's event is listed, and an event typed into the form with the X keyboard reaches khal.
+#include "calendar/NyroCalendarControls.h"
+#include "calendar/NyroCalendarView.h"
+#include "calendar/NyroEventForm.h"
+#include "core/NyroStore.h"
+#include "NyroTestPlatform.h"
+#include "panel/NyroPanel.h"
+#include "panel/NyroWindowController.h"
+#include "platform/linux/NyroQtScreens.h"
+#include "platform/linux/NyroSystemClock.h"
+#include "platform/linux/NyroVdirEventStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QProcess>
+#include <QScreen>
+#include <QTest>
+
+namespace {
+void xdotool(const QStringList &args)
+{
+    QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), args), 0);
+}
+
+// khal with a throw-away configuration over the calendar folder.
+QString khal(const QTemporaryDir &dir, const QString &calendar, const QStringList &arguments)
+{
+    QDir().mkpath(dir.filePath(QStringLiteral("config/khal")));
+    QFile config(dir.filePath(QStringLiteral("config/khal/config")));
+    if (config.open(QIODevice::WriteOnly))
+        config.write("[calendars]\n[[personal]]\npath = " + calendar.toUtf8()
+                     + "\n[locale]\ntimeformat = %H:%M\ndateformat = %Y-%m-%d\nlongdateformat = %Y-%m-%d\n"
+                       "datetimeformat = %Y-%m-%d %H:%M\nlongdatetimeformat = %Y-%m-%d %H:%M\n");
+    config.close();
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral("khal"), arguments);
+    process.waitForFinished(30000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+} // namespace
+
+class TestCalendarTab : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void khalsEventShowsAndTypedEventReachesKhal();
+};
+
+void TestCalendarTab::initTestCase()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        QSKIP("needs an X server");
+}
+
+void TestCalendarTab::khalsEventShowsAndTypedEventReachesKhal()
+{
+    QTemporaryDir dir;
+    const QString root = dir.filePath(QStringLiteral("calendars"));
+    const QString calendar = QDir(root).filePath(QStringLiteral("personal"));
+    QVERIFY(QDir().mkpath(calendar));
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    khal(dir, calendar, {"new", "-a", "personal", today, "12:00", "13:00", "Lunch from khal"});
+
+    NyroTestPlatform env;
+    NyroPlatform platform = env.platform();
+    platform.clock = std::make_shared<NyroSystemClock>();
+    platform.screens = std::make_shared<NyroQtScreens>();
+    platform.eventStore = std::make_shared<NyroVdirEventStore>(root);
+    NyroStore store(platform);
+    NyroWindowController controller(&store);
+    store.setPinned(true); // the pointer stays away; the panel must not close
+    store.showTab(NyroTab::calendar);
+    NyroPanel *panel = controller.panel();
+    QVERIFY(QTest::qWaitForWindowExposed(panel));
+
+    NyroCalendarView *view = nullptr;
+    QTRY_VERIFY((view = panel->findChild<NyroCalendarView *>()) && view->isVisible());
+    QTRY_COMPARE(view->agendaNames(), QStringList{"Lunch from khal"});
+    QTest::qWait(600); // the expansion's animation
+
+    // A real click on "New event", then the X keyboard into the title field.
+    const QPoint toggle = view->formToggle()->mapToGlobal(view->formToggle()->rect().center());
+    xdotool({"mousemove", QString::number(toggle.x()), QString::number(toggle.y())});
+    xdotool({"click", "1"});
+    QTRY_VERIFY(view->isCreating());
+    QTRY_VERIFY(view->form()->titleField()->hasFocus());
+    xdotool({"type", "--delay", "40", "Review, then; notes"});
+    QTRY_COMPARE(view->form()->title(), QStringLiteral("Review, then; notes"));
+    QProcess::execute(QStringLiteral("import"), {"-window", "root", QStringLiteral(NYRO_BINARY_DIR "/calendar-form.png")});
+    xdotool({"key", "Return"});
+
+    QTRY_VERIFY(!view->isCreating());
+    QVERIFY(view->agendaNames().contains(QStringLiteral("Review, then; notes")));
+    QProcess::execute(QStringLiteral("import"), {"-window", "root", QStringLiteral(NYRO_BINARY_DIR "/calendar-tab.png")});
+    const QString listed = khal(dir, calendar, {"list", "--format", "{title}", today, "2d"});
+    QVERIFY2(listed.contains(QStringLiteral("Review, then; notes")), qPrintable(listed));
+}
+
+QTEST_MAIN(TestCalendarTab)
+#include "tst_calendartab.moc"

@@ -1,0 +1,278 @@
+#include "calendar/NyroCalendarControls.h"
+#include "calendar/NyroCalendarDates.h"
+#include "calendar/NyroCalendarView.h"
+#include "calendar/NyroEventForm.h"
+#include "core/NyroLanguage.h"
+#include "core/NyroStore.h"
+#include "NyroTestPlatform.h"
+#include "RecordingWorkspace.h"
+#include "ui/NyroPalette.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+#include <ctime>
+
+static const bool berlin = [] {
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    return true;
+}();
+
+namespace {
+using Access = NyroEventStore::Access;
+
+// Wednesday 25 March 2026.
+const QDate today(2026, 3, 25);
+
+struct CalendarViewFixture {
+    NyroTestPlatform env;
+    std::shared_ptr<RecordingWorkspace> workspace = std::make_shared<RecordingWorkspace>();
+    std::unique_ptr<NyroStore> store;
+    std::unique_ptr<NyroCalendarView> view;
+
+    explicit CalendarViewFixture(QTime now = QTime(10, 0), Access access = Access::FullAccess)
+    {
+        env.clock->set(QDateTime(today, now));
+        env.eventStore->state = access;
+        NyroPlatform platform = env.platform();
+        platform.workspace = workspace;
+        store = std::make_unique<NyroStore>(platform);
+        view = std::make_unique<NyroCalendarView>(store.get());
+        view->setPalette(NyroPalette::qtPalette(false));
+        view->resize(640, 300);
+        view->show();
+    }
+
+    void add(const QString &title, const QDateTime &start, const QDateTime &end, bool allDay = false)
+    {
+        env.eventStore->stored.append({title, title, start, end, allDay, QString()});
+        store->refreshCalendar();
+    }
+
+    QDate visibleStart() const { return store->calendarVisibleStart().date(); }
+};
+
+QDateTime at(int dayOffset, int hour, int minute = 0)
+{
+    return QDateTime(today.addDays(dayOffset), QTime(hour, minute));
+}
+} // namespace
+
+class TestCalendarView : public QObject {
+    Q_OBJECT
+private slots:
+    void firstDisplayShowsToday();
+    void arrowsAndTodayMoveTheWindow();
+    void overnightEventCountsOnBothDays();
+    void newEventProposals_data();
+    void newEventProposals();
+    void blankTitleIsRefused();
+    void savedEventTakesTheFormsTimeOnThePickedDay();
+    void pickingADayClosesTheForm();
+    void selectionOutsideTheWindowFollowsIt();
+    void accessView_data();
+    void accessView();
+    void datesInTheChosenLanguage_data();
+    void datesInTheChosenLanguage();
+    void skippedHourBecomesTheNextThatExists();
+};
+
+void TestCalendarView::firstDisplayShowsToday()
+{
+    CalendarViewFixture f;
+    f.add(QStringLiteral("Standup"), at(0, 9), at(0, 9, 30));
+    f.add(QStringLiteral("All hands"), at(0, 0), at(1, 0), true);
+    f.add(QStringLiteral("Tomorrow"), at(1, 9), at(1, 10));
+
+    QCOMPARE(f.view->weekDays().first(), today);
+    QCOMPARE(f.view->selectedDay(), today);
+    const auto first = f.view->dayButtons().first()->state();
+    QVERIFY(first.today && first.selected && first.hasEvents);
+    QVERIFY(!f.view->dayButtons().at(2)->state().hasEvents);
+    QCOMPARE(f.view->agendaNames(), QStringList({"All hands", "Standup"}));
+    QCOMPARE(f.view->agendaTimes().first(), QStringLiteral("All day"));
+    QCOMPARE(f.view->agendaCount(), QStringLiteral("2 events"));
+
+    f.view->goToToday();
+    QCOMPARE(f.visibleStart(), today);
+    QCOMPARE(f.view->agendaNames(), QStringList({"All hands", "Standup"}));
+
+    QTest::mouseClick(f.view->dayButtons().at(2), Qt::LeftButton);
+    QCOMPARE(f.view->selectedDay(), today.addDays(2));
+    QVERIFY(f.view->showsEmptyDay());
+    QCOMPARE(f.view->agendaCount(), QStringLiteral("0 events"));
+}
+
+void TestCalendarView::arrowsAndTodayMoveTheWindow()
+{
+    CalendarViewFixture f;
+    f.view->pickDay(today.addDays(3));
+    f.view->navigate(NyroCalendarView::days);
+    f.view->navigate(NyroCalendarView::days);
+    QCOMPARE(f.visibleStart(), today.addDays(14));
+    QCOMPARE(f.view->selectedDay(), today.addDays(14));
+    QCOMPARE(f.view->dayButtons().first()->state().day, today.addDays(14));
+    QVERIFY(!f.view->dayButtons().first()->state().today);
+
+    f.view->goToToday();
+    QCOMPARE(f.visibleStart(), today);
+    QCOMPARE(f.view->selectedDay(), today);
+}
+
+void TestCalendarView::overnightEventCountsOnBothDays()
+{
+    CalendarViewFixture f;
+    f.add(QStringLiteral("Night train"), at(1, 22), at(2, 2));
+    QVERIFY(f.view->dayButtons().at(1)->state().hasEvents);
+    QVERIFY(f.view->dayButtons().at(2)->state().hasEvents);
+    QVERIFY(!f.view->dayButtons().at(3)->state().hasEvents);
+    f.view->pickDay(today.addDays(2));
+    QCOMPARE(f.view->agendaNames(), QStringList{"Night train"});
+    QCOMPARE(f.view->agendaCount(), QStringLiteral("1 event"));
+}
+
+void TestCalendarView::newEventProposals_data()
+{
+    QTest::addColumn<QTime>("now");
+    QTest::addColumn<int>("windowStart"); // days from today
+    QTest::addColumn<int>("picked");
+    QTest::addColumn<int>("proposedDay");
+    QTest::addColumn<QTime>("proposedTime");
+    QTest::addColumn<int>("newWindowStart");
+
+    QTest::newRow("another day") << QTime(10, 0) << 0 << 2 << 2 << QTime(9, 0) << 0;
+    QTest::newRow("today") << QTime(14, 20) << 0 << 0 << 0 << QTime(15, 0) << 0;
+    QTest::newRow("today at 23:10") << QTime(23, 10) << 0 << 0 << 1 << QTime(9, 0) << 0;
+    QTest::newRow("23:10 on the window's last day") << QTime(23, 10) << -6 << 0 << 1 << QTime(9, 0) << 1;
+}
+
+void TestCalendarView::newEventProposals()
+{
+    QFETCH(QTime, now);
+    QFETCH(int, windowStart);
+    QFETCH(int, picked);
+    QFETCH(int, proposedDay);
+    QFETCH(QTime, proposedTime);
+    QFETCH(int, newWindowStart);
+
+    CalendarViewFixture f(now);
+    f.store->setCalendarVisibleStart(at(windowStart, 0));
+    f.view->pickDay(today.addDays(picked));
+    f.view->form()->setTitle(QStringLiteral("left over"));
+    f.view->form()->setDuration(120);
+    f.view->beginEvent();
+
+    QVERIFY(f.view->isCreating());
+    QCOMPARE(f.view->selectedDay(), today.addDays(proposedDay));
+    QCOMPARE(f.view->form()->time(), proposedTime);
+    QCOMPARE(f.visibleStart(), today.addDays(newWindowStart));
+    QCOMPARE(f.view->form()->title(), QString());
+    QCOMPARE(f.view->form()->duration(), 60);
+}
+
+void TestCalendarView::blankTitleIsRefused()
+{
+    CalendarViewFixture f;
+    f.view->beginEvent();
+    f.view->form()->setTitle(QStringLiteral("   "));
+    QVERIFY(!f.view->form()->saveButton()->isEnabled());
+
+    QTest::keyClick(f.view->form()->titleField(), Qt::Key_Return);
+    QVERIFY(f.view->isCreating());
+    QCOMPARE(f.view->form()->message(), QStringLiteral("Please enter an event title."));
+    QVERIFY(f.env.eventStore->savedTo.isEmpty());
+
+    f.view->form()->setTitle(QStringLiteral("Run"));
+    QVERIFY(f.view->form()->saveButton()->isEnabled());
+}
+
+void TestCalendarView::savedEventTakesTheFormsTimeOnThePickedDay()
+{
+    CalendarViewFixture f;
+    f.view->pickDay(today.addDays(4)); // Sunday 29 March
+    f.view->beginEvent();
+    f.view->form()->setTitle(QStringLiteral("Run"));
+    f.view->form()->setTime(QTime(7, 30));
+    f.view->form()->setDuration(30);
+    QTest::mouseClick(f.view->form()->saveButton(), Qt::LeftButton);
+
+    QVERIFY(!f.view->isCreating());
+    const auto &saved = f.env.eventStore->stored.constLast();
+    QCOMPARE(saved.start, at(4, 7, 30));
+    QCOMPARE(saved.end, at(4, 8, 0));
+    QCOMPARE(f.view->agendaNames(), QStringList{"Run"});
+}
+
+void TestCalendarView::pickingADayClosesTheForm()
+{
+    CalendarViewFixture f;
+    f.view->beginEvent();
+    f.view->form()->setTitle(QStringLiteral("Never saved"));
+    QTest::mouseClick(f.view->dayButtons().at(1), Qt::LeftButton);
+    QVERIFY(!f.view->isCreating());
+    QVERIFY(f.env.eventStore->stored.isEmpty());
+}
+
+void TestCalendarView::selectionOutsideTheWindowFollowsIt()
+{
+    CalendarViewFixture f;
+    f.store->setCalendarVisibleStart(at(21, 0)); // moved elsewhere, not by this view
+    f.view->hide();
+    f.view->show();
+    QCOMPARE(f.view->selectedDay(), today.addDays(21));
+    QVERIFY(f.view->dayButtons().first()->state().selected);
+}
+
+void TestCalendarView::accessView_data()
+{
+    QTest::addColumn<Access>("access");
+    QTest::addColumn<QString>("button");
+    QTest::newRow("not asked") << Access::NotDetermined << "Connect Calendar";
+    QTest::newRow("denied") << Access::Denied << "Open System Settings";
+}
+
+void TestCalendarView::accessView()
+{
+    QFETCH(Access, access);
+    QFETCH(QString, button);
+    CalendarViewFixture f(QTime(10, 0), access);
+    QVERIFY(f.view->showsAccessView());
+    QCOMPARE(f.view->accessButtonKey(), button);
+
+    QTest::mouseClick(f.view->accessButton(), Qt::LeftButton);
+    if (access == Access::Denied) {
+        QCOMPARE(f.workspace->openedUrls.size(), 1);
+    } else {
+        QTRY_VERIFY(!f.view->showsAccessView());
+        QCOMPARE(f.view->selectedDay(), today);
+    }
+}
+
+void TestCalendarView::datesInTheChosenLanguage_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("abbreviated");
+    QTest::addColumn<QString>("monthAndYear");
+    QTest::newRow("en") << "en_US" << "Mar 25, 2026" << "Mar 2026";
+    QTest::newRow("fr") << "fr_FR" << "25 mars 2026" << "mars 2026";
+    QTest::newRow("zh-Hans") << "zh_Hans" << "2026年3月25日" << "2026年3月";
+}
+
+void TestCalendarView::datesInTheChosenLanguage()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, abbreviated);
+    QFETCH(QString, monthAndYear);
+    QCOMPARE(NyroCalendarDates::abbreviatedDate(today, QLocale(locale)), abbreviated);
+    QCOMPARE(NyroCalendarDates::monthAndYear(today, QLocale(locale)), monthAndYear);
+}
+
+void TestCalendarView::skippedHourBecomesTheNextThatExists()
+{
+    QCOMPARE(NyroCalendarDates::wallClock(QDate(2026, 3, 29), 2, 30), QDateTime(QDate(2026, 3, 29), QTime(3, 0)));
+    QCOMPARE(NyroCalendarDates::wallClock(QDate(2026, 3, 29), 7, 30).time(), QTime(7, 30));
+}
+
+QTEST_MAIN(TestCalendarView)
+#include "tst_calendarview.moc"

@@ -1,0 +1,176 @@
+#include "platform/linux/NyroICalendarFile.h"
+
+#include <QTest>
+
+#include <ctime>
+
+// Local time is Berlin's for every row, so daylight saving (29 March 2026) and other zones show.
+static const bool berlin = [] {
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    return true;
+}();
+
+namespace {
+using Occurrence = NyroEventStore::Occurrence;
+
+// The week under test: Monday 23 to Sunday 29 March 2026, whose Sunday loses an hour.
+const QDateTime weekStart(QDate(2026, 3, 23), QTime(0, 0));
+const QDateTime weekEnd = weekStart.addDays(7);
+
+QByteArray calendar(const QByteArray &events, const QByteArray &zones = {})
+{
+    return "BEGIN:VCALENDAR\nVERSION:2.0\nPRODID:-//test//EN\n" + zones + events + "END:VCALENDAR\n";
+}
+
+QByteArray vevent(const QByteArray &lines, const QByteArray &uid = "e1")
+{
+    return "BEGIN:VEVENT\nUID:" + uid + "\nSUMMARY:Event\n" + lines + "\nEND:VEVENT\n";
+}
+
+// "start/end" in local time, "all day" marked; sorted, so rows do not depend on the file's order.
+QStringList shown(const QList<Occurrence> &occurrences)
+{
+    QStringList result;
+    for (const Occurrence &o : occurrences) {
+        const QString format = QStringLiteral("yyyy-MM-dd HH:mm");
+        result << o.start.toLocalTime().toString(format) + QLatin1Char('/') + o.end.toLocalTime().toString(format)
+                      + (o.allDay ? QStringLiteral(" all day") : QString());
+    }
+    result.sort();
+    return result;
+}
+} // namespace
+
+class TestICalendarFile : public QObject {
+    Q_OBJECT
+private slots:
+    void expansion_data();
+    void expansion();
+    void badInputStaysBounded_data();
+    void badInputStaysBounded();
+    void writtenEventReadsBack_data();
+    void writtenEventReadsBack();
+};
+
+void TestICalendarFile::expansion_data()
+{
+    QTest::addColumn<QByteArray>("ics");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("utc") << calendar(vevent("DTSTART:20260324T080000Z\nDTEND:20260324T090000Z"))
+                         << QStringList{"2026-03-24 09:00/2026-03-24 10:00"};
+    QTest::newRow("other zone by name")
+        << calendar(vevent("DTSTART;TZID=America/New_York:20260324T090000\nDTEND;TZID=America/New_York:20260324T100000"))
+        << QStringList{"2026-03-24 14:00/2026-03-24 15:00"};
+    QTest::newRow("floating") << calendar(vevent("DTSTART:20260324T090000\nDTEND:20260324T093000"))
+                              << QStringList{"2026-03-24 09:00/2026-03-24 09:30"};
+    QTest::newRow("all day") << calendar(vevent("DTSTART;VALUE=DATE:20260325\nDTEND;VALUE=DATE:20260326"))
+                             << QStringList{"2026-03-25 00:00/2026-03-26 00:00 all day"};
+    QTest::newRow("all day without end") << calendar(vevent("DTSTART;VALUE=DATE:20260325"))
+                                         << QStringList{"2026-03-25 00:00/2026-03-26 00:00 all day"};
+    QTest::newRow("from the night before")
+        << calendar(vevent("DTSTART;TZID=Europe/Berlin:20260322T220000\nDTEND;TZID=Europe/Berlin:20260323T020000"))
+        << QStringList{"2026-03-22 22:00/2026-03-23 02:00"};
+    // Walked from near the window, not from 2025; the hour stays 09:00 across the change.
+    QTest::newRow("weekly across daylight saving")
+        << calendar(vevent("DTSTART;TZID=Europe/Berlin:20250106T090000\nDTEND;TZID=Europe/Berlin:20250106T100000\n"
+                          "RRULE:FREQ=WEEKLY;BYDAY=MO,SU"))
+        << QStringList{"2026-03-23 09:00/2026-03-23 10:00", "2026-03-29 09:00/2026-03-29 10:00"};
+    QTest::newRow("monthly by weekday since 2020")
+        << calendar(vevent("DTSTART:20200128T090000\nDTEND:20200128T100000\nRRULE:FREQ=MONTHLY;BYDAY=4TU"))
+        << QStringList{"2026-03-24 09:00/2026-03-24 10:00"};
+    QTest::newRow("yearly all day") << calendar(vevent("DTSTART;VALUE=DATE:20000325\nRRULE:FREQ=YEARLY"))
+                                    << QStringList{"2026-03-25 00:00/2026-03-26 00:00 all day"};
+    QTest::newRow("count ended") << calendar(vevent("DTSTART:20260101T090000\nRRULE:FREQ=DAILY;COUNT=5")) << QStringList{};
+    QTest::newRow("until in the week")
+        << calendar(vevent("DTSTART:20260320T090000Z\nDTEND:20260320T091500Z\nRRULE:FREQ=DAILY;UNTIL=20260324T235959Z"))
+        << QStringList{"2026-03-23 10:00/2026-03-23 10:15", "2026-03-24 10:00/2026-03-24 10:15"};
+    QTest::newRow("excluded, extra and moved instances")
+        << calendar(vevent("DTSTART;TZID=Europe/Berlin:20260101T120000\nDTEND;TZID=Europe/Berlin:20260101T130000\n"
+                          "RRULE:FREQ=DAILY\nEXDATE;TZID=Europe/Berlin:20260324T120000,20260328T120000\n"
+                          "RDATE;TZID=Europe/Berlin:20260325T180000")
+                    + vevent("RECURRENCE-ID;TZID=Europe/Berlin:20260326T120000\n"
+                            "DTSTART;TZID=Europe/Berlin:20260326T150000\nDTEND;TZID=Europe/Berlin:20260326T160000"))
+        << QStringList{"2026-03-23 12:00/2026-03-23 13:00", "2026-03-25 12:00/2026-03-25 13:00",
+                       "2026-03-25 18:00/2026-03-25 19:00", "2026-03-26 15:00/2026-03-26 16:00",
+                       "2026-03-27 12:00/2026-03-27 13:00", "2026-03-29 12:00/2026-03-29 13:00"};
+    QTest::newRow("no end") << calendar(vevent("DTSTART:20260324T080000Z"))
+                            << QStringList{"2026-03-24 09:00/2026-03-24 09:00"};
+    QTest::newRow("end before start") << calendar(vevent("DTSTART:20260324T080000Z\nDTEND:20260324T070000Z"))
+                                      << QStringList{"2026-03-24 09:00/2026-03-24 09:00"};
+    QTest::newRow("duration") << calendar(vevent("DTSTART:20260324T080000Z\nDURATION:PT90M"))
+                              << QStringList{"2026-03-24 09:00/2026-03-24 10:30"};
+    QTest::newRow("unknown zone read as local")
+        << calendar(vevent("DTSTART;TZID=Mars/Olympus:20260324T090000\nDTEND;TZID=Mars/Olympus:20260324T100000"))
+        << QStringList{"2026-03-24 09:00/2026-03-24 10:00"};
+    QTest::newRow("the file's own zone")
+        << calendar(vevent("DTSTART;TZID=Office:20260324T090000\nDTEND;TZID=Office:20260324T100000"),
+                    "BEGIN:VTIMEZONE\nTZID:Office\nBEGIN:STANDARD\nDTSTART:19700101T000000\nTZOFFSETFROM:+0500\n"
+                    "TZOFFSETTO:+0500\nEND:STANDARD\nEND:VTIMEZONE\n")
+        << QStringList{"2026-03-24 05:00/2026-03-24 06:00"};
+    QTest::newRow("outside the week") << calendar(vevent("DTSTART:20260330T090000\nDTEND:20260330T100000"))
+                                      << QStringList{};
+}
+
+void TestICalendarFile::expansion()
+{
+    QFETCH(QByteArray, ics);
+    QFETCH(QStringList, expected);
+    const auto file = NyroICalendarFile::parse(ics, QStringLiteral("fallback"));
+    QCOMPARE(shown(file->occurrences(weekStart, weekEnd)), expected);
+}
+
+void TestICalendarFile::badInputStaysBounded_data()
+{
+    QTest::addColumn<QByteArray>("ics");
+    QTest::addColumn<int>("expected"); // occurrences in the week
+
+    const QByteArray whole = calendar(vevent("DTSTART:20260324T090000\nDTEND:20260324T100000"));
+    QTest::newRow("empty") << QByteArray() << 0;
+    QTest::newRow("not iCalendar") << QByteArray("PK\x03\x04 binary \xff\xfe junk\n") << 0;
+    QTest::newRow("truncated") << whole.left(whole.size() / 2) << 0;
+    QTest::newRow("every second, forever")
+        << calendar(vevent("DTSTART:20000101T000000Z\nRRULE:FREQ=SECONDLY")) << NyroICalendarFile::mostOccurrencesPerEvent;
+    QTest::newRow("millions counted")
+        << calendar(vevent("DTSTART:20000101T000000Z\nRRULE:FREQ=MINUTELY;COUNT=10000000")) << 0;
+
+    QByteArray many;
+    for (int i = 0; i < 10000; ++i)
+        many += vevent("DTSTART:20260325T" + QByteArray::number(100000 + i % 50 * 100) + "Z", "e" + QByteArray::number(i));
+    QTest::newRow("10,000 events") << calendar(many) << 10000;
+}
+
+void TestICalendarFile::badInputStaysBounded()
+{
+    QFETCH(QByteArray, ics);
+    QFETCH(int, expected);
+    const auto file = NyroICalendarFile::parse(ics, QStringLiteral("fallback"));
+    QCOMPARE(file->occurrences(weekStart, weekEnd).size(), expected);
+}
+
+void TestICalendarFile::writtenEventReadsBack_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::newRow("plain") << QStringLiteral("Dentist");
+    QTest::newRow("escapes") << QStringLiteral("Lunch, then; a\\b\nsecond line");
+    QTest::newRow("non-ASCII") << QStringLiteral("اجتماع 会议 Café 🎉");
+}
+
+void TestICalendarFile::writtenEventReadsBack()
+{
+    QFETCH(QString, title);
+    const QDateTime start(QDate(2026, 3, 29), QTime(7, 30));
+    const QDateTime end = start.addSecs(90 * 60);
+    const QByteArray ics = NyroICalendarFile::newEvent(QStringLiteral("ABC-1"), title, start, end, start);
+    const auto occurrences = NyroICalendarFile::parse(ics, {})->occurrences(weekStart, weekEnd);
+    QCOMPARE(occurrences.size(), 1);
+    QCOMPARE(occurrences.first().identifier, QStringLiteral("ABC-1"));
+    QCOMPARE(occurrences.first().title, title);
+    QCOMPARE(occurrences.first().start, start);
+    QCOMPARE(occurrences.first().end, end);
+    QVERIFY(!occurrences.first().allDay);
+}
+
+QTEST_GUILESS_MAIN(TestICalendarFile)
+#include "tst_icalendarfile.moc"

@@ -1,0 +1,189 @@
+#include "platform/linux/NyroVdirEventStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <ctime>
+
+static const bool berlin = [] {
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    return true;
+}();
+
+namespace {
+using Access = NyroEventStore::Access;
+
+const QDateTime weekStart(QDate(2026, 3, 23), QTime(0, 0));
+const QDateTime weekEnd = weekStart.addDays(7);
+
+QByteArray timedEvent(const QByteArray &uid, const QByteArray &title, const QByteArray &start = "20260324T090000")
+{
+    return "BEGIN:VCALENDAR\nVERSION:2.0\nPRODID:-//test//EN\nBEGIN:VEVENT\nUID:" + uid + "\nSUMMARY:" + title
+         + "\nDTSTART:" + start + "\nDURATION:PT1H\nEND:VEVENT\nEND:VCALENDAR\n";
+}
+
+// A vdir in a temporary folder: `root` holds the calendars.
+struct Vdir {
+    QTemporaryDir dir;
+    QString root = dir.filePath(QStringLiteral("calendars"));
+    NyroVdirEventStore store{root};
+
+    QString calendar(const QString &name, const QByteArray &displayName = {})
+    {
+        const QString path = QDir(root).filePath(name);
+        QDir().mkpath(path);
+        if (!displayName.isEmpty())
+            write(name + QStringLiteral("/displayname"), displayName);
+        return path;
+    }
+    void write(const QString &relative, const QByteArray &data)
+    {
+        QFile file(QDir(root).filePath(relative));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(data);
+    }
+    QStringList titles() const
+    {
+        QStringList result;
+        for (const auto &o : store.events(weekStart, weekEnd))
+            result << o.title;
+        result.sort();
+        return result;
+    }
+};
+} // namespace
+
+class TestVdirEventStore : public QObject {
+    Q_OBJECT
+private slots:
+    void accessFollowsTheRoot();
+    void requestMakesTheRootAndOneCalendar();
+    void calendarsInNameOrder();
+    void savedEventIsOneFileNamedAfterItsUid();
+    void onlyEventFilesAreRead();
+    void brokenFilesLeaveTheOthers();
+    void changesOnDiskShowAtTheNextLoad();
+};
+
+void TestVdirEventStore::accessFollowsTheRoot()
+{
+    Vdir v;
+    QCOMPARE(v.store.access(), Access::NotDetermined);
+    QVERIFY(v.store.events(weekStart, weekEnd).isEmpty());
+    // Something there that cannot be read as a folder of calendars.
+    QVERIFY(QFile(v.root).open(QIODevice::WriteOnly));
+    QCOMPARE(v.store.access(), Access::Denied);
+    QVERIFY(v.store.calendars().isEmpty());
+    QVERIFY(!v.store.requestAccess()); // answered, still denied
+    QCOMPARE(v.store.access(), Access::Denied);
+    QCOMPARE(v.store.accessSettingsUrl(), QUrl::fromLocalFile(v.root));
+}
+
+void TestVdirEventStore::requestMakesTheRootAndOneCalendar()
+{
+    Vdir v;
+    QCOMPARE(v.store.requestAccess(), std::nullopt);
+    QCOMPARE(v.store.access(), Access::FullAccess);
+    QCOMPARE(QFile::permissions(v.root) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+    QCOMPARE(v.store.requestAccess(), std::nullopt);
+    const auto calendars = v.store.calendars();
+    QCOMPARE(calendars.size(), 1);
+    QCOMPARE(calendars.first().identifier, NyroVdirEventStore::firstCalendarFolder);
+    QCOMPARE(calendars.first().title, NyroVdirEventStore::firstCalendarName);
+    QVERIFY(calendars.first().writable);
+}
+
+void TestVdirEventStore::calendarsInNameOrder()
+{
+    Vdir v;
+    v.calendar(QStringLiteral("work"), "Work\n");
+    v.write(QStringLiteral("work/color"), "#3a87adff\n");
+    v.calendar(QStringLiteral("family"));
+    v.write(QStringLiteral("family/color"), "blue-ish");
+    v.calendar(QStringLiteral(".hidden"));
+    QStringList shown;
+    for (const auto &c : v.store.calendars())
+        shown << c.title + QLatin1Char(' ') + c.colour;
+    QCOMPARE(shown, QStringList({"family ", "Work #3A87AD"}));
+    QCOMPARE(v.store.defaultCalendarForNewEvents()->identifier, QStringLiteral("family"));
+
+    Vdir empty;
+    QDir().mkpath(empty.root);
+    QCOMPARE(empty.store.defaultCalendarForNewEvents(), std::nullopt);
+}
+
+void TestVdirEventStore::savedEventIsOneFileNamedAfterItsUid()
+{
+    Vdir v;
+    const QString folder = v.calendar(QStringLiteral("personal"));
+    const QDateTime start(QDate(2026, 3, 29), QTime(7, 30));
+    QCOMPARE(v.store.saveEvent(QStringLiteral("personal"), QStringLiteral("Run"), start, start.addSecs(3600)), std::nullopt);
+
+    const QStringList files = QDir(folder).entryList(QDir::Files);
+    QCOMPARE(files.size(), 1); // no .tmp left behind
+    const auto events = v.store.events(weekStart, weekEnd);
+    QCOMPARE(events.size(), 1);
+    QCOMPARE(files.first(), events.first().identifier + QStringLiteral(".ics"));
+    QCOMPARE(events.first().start, start);
+
+    for (const QString &outside : {QStringLiteral("../elsewhere"), QStringLiteral(".."), QStringLiteral(".")})
+        QVERIFY(v.store.saveEvent(outside, QStringLiteral("Run"), start, start).has_value());
+    QCOMPARE(QDir(v.dir.path()).entryList(QDir::Files), QStringList());
+    QVERIFY(v.store.saveEvent(QStringLiteral("gone"), QStringLiteral("Run"), start, start).has_value());
+}
+
+void TestVdirEventStore::onlyEventFilesAreRead()
+{
+    Vdir v;
+    v.calendar(QStringLiteral("a"));
+    v.write(QStringLiteral("a/one.ics"), timedEvent("one", "Event"));
+    v.write(QStringLiteral("a/two.ics.tmp"), timedEvent("two", "Half written"));
+    v.write(QStringLiteral("a/three"), timedEvent("three", "No extension"));
+    // A calendar that is a link to a folder elsewhere is read like any other.
+    QTemporaryDir elsewhere;
+    QFile::link(elsewhere.path(), QDir(v.root).filePath(QStringLiteral("linked")));
+    QFile file(elsewhere.filePath(QStringLiteral("four.ics")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(timedEvent("four", "Linked"));
+    file.close();
+    QCOMPARE(v.titles(), QStringList({"Event", "Linked"}));
+}
+
+void TestVdirEventStore::brokenFilesLeaveTheOthers()
+{
+    Vdir v;
+    v.calendar(QStringLiteral("a"));
+    v.write(QStringLiteral("a/good.ics"), timedEvent("good", "Good"));
+    v.write(QStringLiteral("a/empty.ics"), {});
+    v.write(QStringLiteral("a/junk.ics"), "not a calendar at all\n\x01\x02");
+    v.write(QStringLiteral("a/cut.ics"), timedEvent("cut", "Cut").left(60));
+    v.write(QStringLiteral("a/huge.ics"), QByteArray(NyroVdirEventStore::largestFile + 1, 'x'));
+    QCOMPARE(v.titles(), QStringList{"Good"});
+}
+
+void TestVdirEventStore::changesOnDiskShowAtTheNextLoad()
+{
+    Vdir v;
+    v.calendar(QStringLiteral("a"));
+    v.write(QStringLiteral("a/e.ics"), timedEvent("e", "Before"));
+    v.write(QStringLiteral("a/f.ics"), timedEvent("f", "Other"));
+    QCOMPARE(v.titles(), QStringList({"Before", "Other"}));
+    QCOMPARE(v.store.cachedFiles(), 2);
+
+    // A sync tool replaces one file and deletes another.
+    v.write(QStringLiteral("a/e.ics.tmp"), timedEvent("e", "After, moved", "20260325T090000"));
+    QVERIFY(QFile::remove(QDir(v.root).filePath(QStringLiteral("a/e.ics"))));
+    QVERIFY(QFile::rename(QDir(v.root).filePath(QStringLiteral("a/e.ics.tmp")), QDir(v.root).filePath(QStringLiteral("a/e.ics"))));
+    QVERIFY(QFile::remove(QDir(v.root).filePath(QStringLiteral("a/f.ics"))));
+    const auto events = v.store.events(weekStart, weekEnd);
+    QCOMPARE(events.size(), 1);
+    QCOMPARE(events.first().title, QStringLiteral("After, moved"));
+    QCOMPARE(events.first().start.date(), QDate(2026, 3, 25));
+    QCOMPARE(v.store.cachedFiles(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestVdirEventStore)
+#include "tst_vdireventstore.moc"
