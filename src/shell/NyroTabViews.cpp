@@ -1,6 +1,8 @@
 #include "shell/NyroTabViews.h"
 
 #include "media/NyroMusicView.h"
+#include "mirror/NyroMirrorView.h"
+#include "settings/NyroSettingsView.h"
 #include "shelf/NyroShelfView.h"
 #include "ui/NyroSectionHeading.h"
 
@@ -47,6 +49,8 @@ QWidget *make(NyroTab tab, NyroStore *store, QWidget *parent)
     switch (tab) {
     case NyroTab::media: return new NyroMusicView(store, parent);
     case NyroTab::shelf: return new NyroShelfView(store, parent);
+    case NyroTab::mirror: return new NyroMirrorView(store, parent);
+    case NyroTab::settings: return new NyroSettingsView(store, parent);
     default: break;
     }
     // Tabs whose views are still to come show their heading alone.
