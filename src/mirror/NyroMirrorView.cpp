@@ -14,6 +14,11 @@
 
 using Tone = NyroPalette::Tone;
 
+namespace {
+// The box is black in both appearances, so what is written on it keeps the dark appearance's ivory.
+QColor onBlack() { return NyroPalette::ivory(false); }
+} // namespace
+
 NyroMirrorView::NyroMirrorView(NyroStore *store, QWidget *parent)
     : QWidget(parent), m_camera(new NyroCameraManager(store->platform().cameras, this))
 {
@@ -29,6 +34,7 @@ NyroMirrorView::NyroMirrorView(NyroStore *store, QWidget *parent)
     m_denied = buildDenied(m_preview);
     overlay->addWidget(m_denied, 0, Qt::AlignCenter);
     m_missing = new NyroTextLabel(QString(), NyroFonts::system(13), Tone::ivory, 1.0, m_preview);
+    m_missing->setColour(onBlack());
     m_missing->setKey(QStringLiteral("No camera found"));
     overlay->addWidget(m_missing, 0, Qt::AlignCenter);
     overlay->addStretch(1);
@@ -56,9 +62,11 @@ QWidget *NyroMirrorView::buildDenied(QWidget *box)
     auto *stack = new QVBoxLayout(denied);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(failureSpacing);
-    stack->addWidget(new NyroSymbolView(QStringLiteral("camera.slash"), 25, Tone::ivory, 1.0, denied), 0,
-                     Qt::AlignHCenter);
+    auto *symbol = new NyroSymbolView(QStringLiteral("camera.slash"), 25, Tone::ivory, 1.0, denied);
+    symbol->setColour(onBlack());
+    stack->addWidget(symbol, 0, Qt::AlignHCenter);
     auto *text = new NyroTextLabel(QString(), NyroFonts::system(12), Tone::ivory, 1.0, denied);
+    text->setColour(onBlack());
     text->setKey(QStringLiteral("Camera access denied"));
     stack->addWidget(text, 0, Qt::AlignHCenter);
     return denied;

@@ -9,12 +9,14 @@
 #include "ui/NyroSectionHeading.h"
 #include "ui/NyroTextLabel.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QStandardPaths>
@@ -50,6 +52,12 @@ NyroSettingsView::NyroSettingsView(NyroStore *store, QWidget *parent) : QWidget(
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->viewport()->setAutoFillBackground(false);
+    // A slim indicator without arrows, readable on both appearances.
+    scroll->verticalScrollBar()->setStyleSheet(QStringLiteral(
+        "QScrollBar:vertical { width: 6px; background: transparent; margin: 2px 0; }"
+        "QScrollBar::handle:vertical { background: rgba(128, 128, 128, 0.45); border-radius: 3px; min-height: 24px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
     auto *canvas = new QWidget;
     canvas->setAutoFillBackground(false);
     auto *stack = new QVBoxLayout(canvas);
@@ -239,6 +247,8 @@ NyroTextLabel *NyroSettingsView::makeValue(QWidget *parent, bool emphasised)
     auto *value = new NyroTextLabel(parent);
     value->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setValueStyle(value, emphasised);
+    // As wide as the widest figure, so the two sliders line up whatever their values.
+    value->setMinimumWidth(QFontMetrics(value->font()).horizontalAdvance(QStringLiteral("000 pt")) + 2);
     return value;
 }
 
@@ -352,5 +362,10 @@ void NyroSettingsView::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange)
         retranslate();
+    // The menus open in windows of their own, outside the panel's direction; they follow it by hand.
+    if (event->type() == QEvent::LayoutDirectionChange) {
+        for (QComboBox *picker : {m_appearance, m_language})
+            picker->view()->setLayoutDirection(layoutDirection());
+    }
     QWidget::changeEvent(event);
 }
