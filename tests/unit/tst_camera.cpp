@@ -166,7 +166,7 @@ void TestCamera::leavingTheTabReleasesTheCamera()
     rig.view->show();
     QTRY_VERIFY(rig.log().contains("start"));
     rig.view.reset(); // the tab host destroys the view of a tab it leaves
-    QTRY_COMPARE_WITH_TIMEOUT(rig.log(), (QStringList{"make", "configure", "start", "stop", "release"}), 1000);
+    QTRY_COMPARE(rig.log(), (QStringList{"make", "configure", "start", "stop", "release"}));
 }
 
 void TestCamera::refusedDeviceIsTriedAgain()

@@ -52,18 +52,23 @@ public:
         return true;
     }
 
-    bool isRunning() const override { return m_camera && m_camera->isActive(); }
+    // What was last asked, not what the device reports yet: a camera still waking up must be
+    // stopped by a stop that comes right after the start.
+    bool isRunning() const override { return m_running; }
 
     void start() override
     {
-        if (m_camera)
-            m_camera->start();
+        if (!m_camera)
+            return;
+        m_camera->start();
+        m_running = true;
     }
 
     void stop() override
     {
         if (m_camera)
             m_camera->stop();
+        m_running = false;
     }
 
     void setFrameHandler(std::function<void(const QVideoFrame &)> handler) override
@@ -78,6 +83,7 @@ private:
     QVideoSink m_sink;
     QMediaCaptureSession m_session;
     std::unique_ptr<QCamera> m_camera;
+    bool m_running = false;
 };
 
 } // namespace
