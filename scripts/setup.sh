@@ -13,6 +13,8 @@ NYRO_PACKAGES=(
   fonts-material-design-icons-iconfont fonts-noto-core fonts-noto-cjk adwaita-icon-theme
   dbus dbus-x11 xvfb xauth xdotool xclip x11-utils
   mpv mpv-mpris playerctl ffmpeg khal imagemagick
+  # the camera: v4l2 capture for Qt Multimedia's GStreamer backend
+  gstreamer1.0-plugins-good
 )
 
 nyro_sudo() {
