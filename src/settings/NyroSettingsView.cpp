@@ -59,12 +59,13 @@ NyroSettingsView::NyroSettingsView(NyroStore *store, QWidget *parent) : QWidget(
         "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
         "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
     auto *canvas = new QWidget;
-    canvas->setAutoFillBackground(false);
     auto *stack = new QVBoxLayout(canvas);
     stack->setContentsMargins(0, 0, 0, bottomPadding);
     stack->addWidget(buildCard());
     stack->addStretch(1);
     scroll->setWidget(canvas);
+    // setWidget() turns the fill on; the panel's glass must show around the card's corners.
+    canvas->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
 
     connect(m_store, &NyroStore::stateChanged, this, &NyroSettingsView::sync);
