@@ -5,6 +5,7 @@
 #include "mirror/NyroMirrorView.h"
 #include "NyroTestPlatform.h"
 #include "platform/linux/NyroQtCameraDevices.h"
+#include "shell/NyroRootView.h"
 #include "ui/NyroPalette.h"
 
 #include <QSignalSpy>
@@ -46,6 +47,7 @@ private slots:
     void newStartClearsTheFailures();
     void leavingTheTabReleasesTheCamera();
     void refusedDeviceIsTriedAgain();
+    void cameraRunsOnlyWhileThePanelShowsTheTab();
     void filledPart_data();
     void filledPart();
     void previewIsMirroredAndNeverLetterBoxed();
@@ -179,6 +181,26 @@ void TestCamera::refusedDeviceIsTriedAgain()
     rig.view->hide();
     rig.view->show();
     QTRY_COMPARE(rig.log(), (QStringList{"make", "configure", "configure", "start"}));
+}
+
+void TestCamera::cameraRunsOnlyWhileThePanelShowsTheTab()
+{
+    // Through the panel: another tab, and closing the panel, each end the camera.
+    MirrorRig rig;
+    rig.view.reset();
+    NyroRootView root(rig.store.get());
+    root.resize(684, 435);
+    root.show();
+    rig.store->showTab(NyroTab::mirror);
+    QTRY_COMPARE(rig.log(), (QStringList{"make", "configure", "start"}));
+    rig.store->showTab(NyroTab::settings);
+    QTRY_COMPARE(rig.log(), (QStringList{"make", "configure", "start", "stop", "release"}));
+
+    rig.store->showTab(NyroTab::mirror);
+    QTRY_COMPARE(rig.log().count("start"), 2);
+    rig.store->dismissPanel();
+    QTRY_COMPARE(rig.log().count("release"), 2);
+    QCOMPARE(rig.log().last(), QStringLiteral("release"));
 }
 
 void TestCamera::filledPart_data()
