@@ -363,10 +363,32 @@ void NyroSettingsView::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange)
         retranslate();
-    // The menus open in windows of their own, outside the panel's direction; they follow it by hand.
-    if (event->type() == QEvent::LayoutDirectionChange) {
-        for (QComboBox *picker : {m_appearance, m_language})
-            picker->view()->setLayoutDirection(layoutDirection());
-    }
+    if (event->type() == QEvent::LayoutDirectionChange || event->type() == QEvent::PaletteChange)
+        syncMenus();
     QWidget::changeEvent(event);
+}
+
+void NyroSettingsView::showEvent(QShowEvent *event)
+{
+    syncMenus();
+    QWidget::showEvent(event);
+}
+
+void NyroSettingsView::syncMenus()
+{
+    // The pickers' menus open in windows of their own, outside the panel's palette and direction.
+    // Their items are drawn with the menu palette filling in whatever is not set outright, so every
+    // colour of the panel is set outright here.
+    QPalette menu = palette();
+    for (int group = 0; group < QPalette::NColorGroups; ++group) {
+        for (int role = 0; role < QPalette::NColorRoles; ++role) {
+            const auto g = QPalette::ColorGroup(group);
+            const auto r = QPalette::ColorRole(role);
+            menu.setColor(g, r, menu.color(g, r));
+        }
+    }
+    for (QComboBox *picker : {m_appearance, m_language}) {
+        picker->view()->setPalette(menu);
+        picker->view()->setLayoutDirection(layoutDirection());
+    }
 }

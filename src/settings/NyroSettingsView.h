@@ -46,6 +46,7 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     QWidget *buildCard();
@@ -61,6 +62,7 @@ private:
     static void setValueStyle(NyroTextLabel *value, bool emphasised);
     void openShortcutsFolder();
     void retranslate();
+    void syncMenus();
     void sync();
 
     NyroStore *m_store;
