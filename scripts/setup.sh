@@ -14,6 +14,8 @@ NYRO_PACKAGES=(
   dbus dbus-x11 xvfb xauth xdotool xclip x11-utils
   mpv mpv-mpris playerctl ffmpeg khal imagemagick
   libglib2.0-bin gsettings-desktop-schemas dunst
+  # the camera: v4l2 capture for Qt Multimedia's GStreamer backend
+  gstreamer1.0-plugins-good
 )
 
 nyro_sudo() {

@@ -94,6 +94,19 @@ void NyroStore::loadPersistedState()
     setCompactWidth(width && *width >= minimumCompactWidth && *width <= maximumCompactWidth ? int(*width)
                                                                                             : defaultCompactWidth);
 
+    // The close delay is a setting like the others, so it outlives the run that chose it.
+    std::optional<double> delay;
+    if (const auto stored = defaults->object(secondsSinceHoverKey)) {
+        if (const double *value = std::get_if<double>(&*stored))
+            delay = *value;
+        else if (const qint64 *whole = std::get_if<qint64>(&*stored))
+            delay = double(*whole);
+    }
+    if (delay && !(*delay >= shortestCloseDelay && *delay <= longestCloseDelay))
+        delay.reset();
+    if (delay)
+        m_secondsSinceHover = *delay;
+
     m_startAtLogin = m_platform.loginItem && m_platform.loginItem->isEnabled();
     changeLoginState();
 }
@@ -266,7 +279,13 @@ void NyroStore::setStartAtLogin(bool value)
     emit stateChanged();
 }
 
-NYRO_PLAIN_SETTER(double, m_secondsSinceHover, setSecondsSinceHover, secondsSinceHoverChanged)
+void NyroStore::setSecondsSinceHover(double seconds)
+{
+    m_secondsSinceHover = seconds;
+    m_platform.defaults->setDouble(secondsSinceHoverKey, seconds);
+    emit secondsSinceHoverChanged();
+    emit stateChanged();
+}
 NYRO_PLAIN_SETTER(const std::optional<QSizeF> &, m_nativeNotchSize, setNativeNotchSize, nativeNotchSizeChanged)
 
 void NyroStore::applyAppearance()

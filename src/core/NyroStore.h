@@ -74,6 +74,12 @@ public:
     static inline const QString appearanceKey = QStringLiteral("nyro.appearance");
     static inline const QString languageKey = QStringLiteral("nyro.language");
     static inline const QString compactWidthKey = QStringLiteral("nyro.compactWidth");
+    static inline const QString secondsSinceHoverKey = QStringLiteral("nyro.secondsSinceHover");
+
+    // The close delay the settings offer; a stored value outside it falls back to the default.
+    static constexpr double shortestCloseDelay = 0.2;
+    static constexpr double longestCloseDelay = 2.0;
+    static constexpr double defaultCloseDelay = 0.42;
 
     // Limits of the routine work.
     static constexpr double routineInterval = 0.75;
@@ -339,7 +345,7 @@ private:
     QString m_languageSelection = QStringLiteral("Automatic");
     int m_compactWidth = 240;
     bool m_startAtLogin = false;
-    double m_secondsSinceHover = 0.42;
+    double m_secondsSinceHover = defaultCloseDelay;
     std::optional<QSizeF> m_nativeNotchSize;
 
     qint64 m_clipboardChangeCount = 0;

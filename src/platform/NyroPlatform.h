@@ -14,6 +14,7 @@ class NyroShortcutsTool;
 class NyroMediaBridge;
 class NyroScriptRunner;
 class NyroAppearance;
+class NyroCameraDevices;
 
 // Everything Nyro asks of the operating system, handed to the store, the window controller and the
 // services at creation. system() builds the real set for the platform Nyro was built for; tests build
@@ -31,6 +32,7 @@ struct NyroPlatform {
     std::shared_ptr<NyroMediaBridge> mediaBridge;
     std::shared_ptr<NyroScriptRunner> scriptRunner;
     std::shared_ptr<NyroAppearance> appearance;
+    std::shared_ptr<NyroCameraDevices> cameras;
 
     static NyroPlatform system();
 };

@@ -5,8 +5,10 @@
 #include "downloads/NyroDownloadsView.h"
 #include "focus/NyroFocusView.h"
 #include "media/NyroMusicView.h"
+#include "mirror/NyroMirrorView.h"
 #include "notes/NyroNotesView.h"
 #include "notes/NyroTasksView.h"
+#include "settings/NyroSettingsView.h"
 #include "shelf/NyroShelfView.h"
 #include "ui/NyroSectionHeading.h"
 
@@ -59,6 +61,8 @@ QWidget *make(NyroTab tab, NyroStore *store, QWidget *parent)
     case NyroTab::downloads: return new NyroDownloadsView(store, parent);
     case NyroTab::focus: return new NyroFocusView(store, parent);
     case NyroTab::calendar: return new NyroCalendarView(store, parent);
+    case NyroTab::mirror: return new NyroMirrorView(store, parent);
+    case NyroTab::settings: return new NyroSettingsView(store, parent);
     default: break;
     }
     // Tabs whose views are still to come show their heading alone.

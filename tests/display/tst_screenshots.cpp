@@ -216,6 +216,12 @@ void TestScreenshots::expanded_data()
     }
     QTest::newRow("dark-settings") << "Dark" << "en" << int(NyroTab::settings); // the row scrolled to its end
     QTest::newRow("dark-arabic-shelf") << "Dark" << "ar" << int(NyroTab::shelf);
+    QTest::newRow("light-settings") << "Light" << "en" << int(NyroTab::settings);
+    QTest::newRow("light-arabic-settings") << "Light" << "ar" << int(NyroTab::settings);
+    // No camera in the scene: the box says so.
+    QTest::newRow("dark-mirror") << "Dark" << "en" << int(NyroTab::mirror);
+    QTest::newRow("light-mirror") << "Light" << "en" << int(NyroTab::mirror);
+    QTest::newRow("dark-arabic-mirror") << "Dark" << "ar" << int(NyroTab::mirror);
 }
 
 void TestScreenshots::expanded()

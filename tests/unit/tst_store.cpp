@@ -4,6 +4,9 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
+#include <limits>
+
+Q_DECLARE_METATYPE(NyroDefaultsValue)
 
 namespace {
 // Records the order of writes while keeping them in the real settings file.
@@ -37,6 +40,8 @@ private slots:
     void filesOfVanishedPathsAreDroppedAndRewritten();
     void undecodableListStaysUntilTheNextSave();
     void settingsSurviveARestart();
+    void storedCloseDelayOutsideTheSliderIsIgnored_data();
+    void storedCloseDelayOutsideTheSliderIsIgnored();
     void presentationOperations();
     void compactSize_data();
     void compactSize();
@@ -163,10 +168,10 @@ void TestStore::settingsSurviveARestart()
         store.setLanguageSelection("ar");
         store.setCompactWidth(300);
         store.setClipboardEnabled(true);
+        store.setSecondsSinceHover(1.5);
         store.setTasks({NyroTask{QUuid::createUuid(), "water plants", true}});
         // Not persisted: these come back at their initial values.
         store.setSessionLength(50);
-        store.setSecondsSinceHover(1.5);
         store.setPinned(true);
     }
     env.reopenDefaults();
@@ -179,9 +184,33 @@ void TestStore::settingsSurviveARestart()
     QCOMPARE(store.clipboardEnabled(), true);
     QCOMPARE(store.tasks().size(), 1);
     QCOMPARE(store.tasks().first().done, true);
+    QCOMPARE(store.secondsSinceHover(), 1.5);
     QCOMPARE(store.sessionLength(), 25);
-    QCOMPARE(store.secondsSinceHover(), 0.42);
     QCOMPARE(store.pinned(), false);
+}
+
+void TestStore::storedCloseDelayOutsideTheSliderIsIgnored_data()
+{
+    QTest::addColumn<NyroDefaultsValue>("stored");
+    QTest::addColumn<double>("expected");
+    QTest::newRow("in range") << NyroDefaultsValue(0.7) << 0.7;
+    QTest::newRow("whole seconds") << NyroDefaultsValue(qint64(2)) << 2.0;
+    QTest::newRow("too long") << NyroDefaultsValue(45.0) << 0.42;
+    QTest::newRow("zero") << NyroDefaultsValue(0.0) << 0.42;
+    QTest::newRow("not a number") << NyroDefaultsValue(std::numeric_limits<double>::quiet_NaN()) << 0.42;
+    QTest::newRow("text") << NyroDefaultsValue(QStringLiteral("1.0")) << 0.42;
+}
+
+void TestStore::storedCloseDelayOutsideTheSliderIsIgnored()
+{
+    // A hand-edited delay of 45 s would leave the panel open for good; 0 would close it under the pointer.
+    QFETCH(NyroDefaultsValue, stored);
+    QFETCH(double, expected);
+    NyroTestPlatform env;
+    env.defaults->setObject(NyroStore::secondsSinceHoverKey, stored);
+    env.reopenDefaults();
+    NyroStore store(env.platform());
+    QCOMPARE(store.secondsSinceHover(), expected);
 }
 
 void TestStore::presentationOperations()

@@ -8,6 +8,7 @@
 #include "platform/linux/NyroLinuxScriptRunner.h"
 #include "platform/linux/NyroMprisBridge.h"
 #include "platform/linux/NyroPortalAppearance.h"
+#include "platform/linux/NyroQtCameraDevices.h"
 #include "platform/linux/NyroQtPasteboard.h"
 #include "platform/linux/NyroQtScreens.h"
 #include "platform/linux/NyroSystemClock.h"
@@ -28,6 +29,7 @@ NyroPlatform NyroPlatform::system()
     p.shortcuts = std::make_shared<NyroCompanionShortcuts>();
     p.mediaBridge = std::make_shared<NyroMprisBridge>();
     p.scriptRunner = std::make_shared<NyroLinuxScriptRunner>();
+    p.cameras = std::make_shared<NyroQtCameraDevices>();
     // Other services join here as they are built.
     return p;
 }

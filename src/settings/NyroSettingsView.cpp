@@ -1,0 +1,394 @@
+#include "settings/NyroSettingsView.h"
+
+#include "core/NyroLanguage.h"
+#include "core/NyroStore.h"
+#include "platform/NyroWorkspace.h"
+#include "settings/NyroSettingsCard.h"
+#include "settings/NyroSettingsSwitch.h"
+#include "ui/NyroFonts.h"
+#include "ui/NyroSectionHeading.h"
+#include "ui/NyroTextLabel.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QDir>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+
+using Tone = NyroPalette::Tone;
+
+namespace {
+const QStringList appearanceOptions{QStringLiteral("Automatic"), QStringLiteral("Light"), QStringLiteral("Dark")};
+
+// Controls are the "small" size of the design.
+QFont controlFont() { return NyroFonts::system(11); }
+
+void selectTag(QComboBox *picker, const QString &tag)
+{
+    const QSignalBlocker quiet(picker);
+    picker->setCurrentIndex(picker->findData(tag));
+}
+} // namespace
+
+NyroSettingsView::NyroSettingsView(NyroStore *store, QWidget *parent) : QWidget(parent), m_store(store)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(spacing);
+    column->addWidget(new NyroSectionHeading(QStringLiteral("Settings"),
+                                             QStringLiteral("Personalize your DALMEROT NYRO experience."), this),
+                      0, Qt::AlignLeading);
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->viewport()->setAutoFillBackground(false);
+    // A slim indicator without arrows, readable on both appearances.
+    scroll->verticalScrollBar()->setStyleSheet(QStringLiteral(
+        "QScrollBar:vertical { width: 6px; background: transparent; margin: 2px 0; }"
+        "QScrollBar::handle:vertical { background: rgba(128, 128, 128, 0.45); border-radius: 3px; min-height: 24px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
+    auto *canvas = new QWidget;
+    auto *stack = new QVBoxLayout(canvas);
+    stack->setContentsMargins(0, 0, 0, bottomPadding);
+    stack->addWidget(buildCard());
+    stack->addStretch(1);
+    scroll->setWidget(canvas);
+    // setWidget() turns the fill on; the panel's glass must show around the card's corners.
+    canvas->setAutoFillBackground(false);
+    column->addWidget(scroll, 1);
+
+    connect(m_store, &NyroStore::stateChanged, this, &NyroSettingsView::sync);
+    retranslate();
+    sync();
+}
+
+// The card, rows top to bottom:
+//
+//     Appearance / Follow ...                        [Automatic v]
+//     ----------------------------------------------------------
+//     Language / Automatic follows ...               [Automatic   v]
+//     ----------------------------------------------------------
+//     Open on hover, Live preview, Focus -> DND            (o )
+//     Apple Shortcuts                                [Open Shortcuts…]
+//     Clipboard history, Launch at login                   (o )
+//     Software updates                               [Check for Updates…]
+//     ----------------------------------------------------------
+//     Compact width (or Built-in notch)              [---o---] 240 pt
+//     Close delay                                    [--o----] 0.4 s
+QWidget *NyroSettingsView::buildCard()
+{
+    auto *card = new NyroSettingsCard;
+    auto *rows = new QVBoxLayout(card);
+    rows->setContentsMargins(cardPadding, cardPadding, cardPadding, cardPadding);
+    rows->setSpacing(rowSpacing);
+
+    m_appearance = makePicker(QStringLiteral("appearance"), appearanceWidth, card);
+    for (const QString &option : appearanceOptions)
+        m_appearance->addItem(option, option);
+    connect(m_appearance, &QComboBox::activated, this,
+            [this](int index) { m_store->setAppearance(m_appearance->itemData(index).toString()); });
+    addRow(card, settingsLabel(QStringLiteral("Appearance"), QStringLiteral("Follow macOS or choose a mode"), card),
+           m_appearance);
+    rows->addWidget(new NyroSettingsDivider(card));
+
+    // Each language is written in its own script, whatever the panel's language.
+    m_language = makePicker(QStringLiteral("language"), languageWidth, card);
+    m_language->setAccessibleName(QStringLiteral("Language"));
+    m_language->addItem(NyroLanguage::automatic, NyroLanguage::automatic);
+    for (const QString &code : NyroLanguage::codes())
+        m_language->addItem(NyroLanguage::displayName(code), code);
+    connect(m_language, &QComboBox::activated, this,
+            [this](int index) { m_store->setLanguageSelection(m_language->itemData(index).toString()); });
+    addRow(card, settingsLabel(QStringLiteral("Language"), QStringLiteral("Automatic follows macOS's preferred language"),
+                               card),
+           m_language);
+    rows->addWidget(new NyroSettingsDivider(card));
+
+    m_openOnHover = addSwitch(card, QStringLiteral("openOnHover"), QStringLiteral("Open on hover"),
+                              QStringLiteral("Move your pointer to the top-center notch"), &NyroStore::setOpenOnHover);
+    m_showNotchActivity = addSwitch(card, QStringLiteral("showNotchActivity"), QStringLiteral("Live preview in notch"),
+                                    QStringLiteral("Show music, Focus and other active status before hovering"),
+                                    &NyroStore::setShowNotchActivity);
+    m_useSystemDoNotDisturb = addSwitch(card, QStringLiteral("useSystemDoNotDisturb"),
+                                        QStringLiteral("Focus → Do Not Disturb"),
+                                        QStringLiteral("Requires two Apple Shortcuts. See Focus → Set up"),
+                                        &NyroStore::setUseSystemDoNotDisturb);
+    m_openShortcuts = makeButton(QStringLiteral("openShortcuts"), QStringLiteral("Open Shortcuts…"), card);
+    connect(m_openShortcuts, &QPushButton::clicked, this, &NyroSettingsView::openShortcutsFolder);
+    addRow(card, settingsLabel(QStringLiteral("Apple Shortcuts"),
+                               QStringLiteral("Configure NYRO - Focus On / NYRO - Focus Off"), card),
+           m_openShortcuts);
+    m_clipboardEnabled = addSwitch(card, QStringLiteral("clipboardEnabled"), QStringLiteral("Clipboard history"),
+                                   QStringLiteral("Off by default. Stored in memory only"),
+                                   &NyroStore::setClipboardEnabled);
+    m_startAtLogin = addSwitch(card, QStringLiteral("startAtLogin"), QStringLiteral("Launch at login"),
+                               QStringLiteral("Start NYRO when you sign in to macOS"), &NyroStore::setStartAtLogin);
+
+    m_checkForUpdates = makeButton(QStringLiteral("checkForUpdates"), QStringLiteral("Check for Updates…"), card);
+    connect(m_checkForUpdates, &QPushButton::clicked, this, [this] {
+        if (m_store->checkForUpdates)
+            m_store->checkForUpdates();
+    });
+    addRow(card, settingsLabel(QStringLiteral("Software updates"), QString(), card, nullptr, &m_updatesDetail),
+           m_checkForUpdates);
+    rows->addWidget(new NyroSettingsDivider(card));
+
+    // Row 13: the notch's measured size, or the width of the imitated one.
+    auto *notchControl = new QWidget(card);
+    auto *notchLine = new QHBoxLayout(notchControl);
+    notchLine->setContentsMargins(0, 0, 0, 0);
+    notchLine->setSpacing(valueSpacing);
+    m_compactWidth = makeSlider(QStringLiteral("compactWidth"), compactWidthMinimum, compactWidthMaximum, notchControl);
+    connect(m_compactWidth, &QSlider::valueChanged, this, [this](int step) { m_store->setCompactWidth(step * 10); });
+    m_notchValue = makeValue(notchControl, false);
+    notchLine->addWidget(m_compactWidth);
+    notchLine->addWidget(m_notchValue);
+    addRow(card, settingsLabel(QString(), QString(), card, &m_notchTitle, &m_notchDetail), notchControl);
+
+    auto *delayControl = new QWidget(card);
+    auto *delayLine = new QHBoxLayout(delayControl);
+    delayLine->setContentsMargins(0, 0, 0, 0);
+    delayLine->setSpacing(valueSpacing);
+    m_closeDelay = makeSlider(QStringLiteral("secondsSinceHover"), closeDelayMinimum, closeDelayMaximum, delayControl);
+    connect(m_closeDelay, &QSlider::valueChanged, this,
+            [this](int step) { m_store->setSecondsSinceHover(step / 10.0); });
+    m_closeDelayValue = makeValue(delayControl, false);
+    delayLine->addWidget(m_closeDelay);
+    delayLine->addWidget(m_closeDelayValue);
+    addRow(card, settingsLabel(QStringLiteral("Close delay"), QStringLiteral("After the pointer leaves the panel"), card),
+           delayControl);
+    return card;
+}
+
+QWidget *NyroSettingsView::settingsLabel(const QString &title, const QString &detail, QWidget *parent,
+                                         NyroTextLabel **titleLabel, NyroTextLabel **detailLabel)
+{
+    auto *label = new QWidget(parent);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto *stack = new QVBoxLayout(label);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(labelSpacing);
+    auto *top = new NyroTextLabel(QString(), NyroFonts::system(12, QFont::Medium), Tone::ivory, 1.0, label);
+    top->setKey(title);
+    auto *bottom = new NyroTextLabel(QString(), NyroFonts::system(10), Tone::muted, 1.0, label);
+    bottom->setKey(detail);
+    stack->addWidget(top);
+    stack->addWidget(bottom);
+    if (titleLabel)
+        *titleLabel = top;
+    if (detailLabel)
+        *detailLabel = bottom;
+    return label;
+}
+
+void NyroSettingsView::addRow(QWidget *card, QWidget *label, QWidget *control)
+{
+    auto *row = new QHBoxLayout;
+    row->setSpacing(minimumGap);
+    row->addWidget(label, 1, Qt::AlignVCenter);
+    row->addWidget(control, 0, Qt::AlignVCenter);
+    static_cast<QVBoxLayout *>(card->layout())->addLayout(row);
+}
+
+NyroSettingsSwitch *NyroSettingsView::addSwitch(QWidget *card, const QString &name, const QString &title,
+                                                const QString &detail, void (NyroStore::*setter)(bool))
+{
+    auto *toggle = new NyroSettingsSwitch(card);
+    toggle->setObjectName(name);
+    connect(toggle, &NyroSettingsSwitch::toggled, this, [this, setter](bool on) { (m_store->*setter)(on); });
+    addRow(card, settingsLabel(title, detail, card), toggle);
+    return toggle;
+}
+
+QPushButton *NyroSettingsView::makeButton(const QString &name, const QString &key, QWidget *parent)
+{
+    auto *button = new QPushButton(parent);
+    button->setObjectName(name);
+    button->setProperty("textKey", key);
+    button->setFont(controlFont());
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+QComboBox *NyroSettingsView::makePicker(const QString &name, int width, QWidget *parent)
+{
+    auto *picker = new QComboBox(parent);
+    picker->setObjectName(name);
+    picker->setFont(controlFont());
+    picker->setFixedWidth(width);
+    picker->setCursor(Qt::PointingHandCursor);
+    return picker;
+}
+
+QSlider *NyroSettingsView::makeSlider(const QString &name, int minimum, int maximum, QWidget *parent)
+{
+    auto *slider = new QSlider(Qt::Horizontal, parent);
+    slider->setObjectName(name);
+    slider->setRange(minimum, maximum);
+    slider->setSingleStep(1);
+    slider->setPageStep(1);
+    slider->setFixedWidth(sliderWidth);
+    slider->setCursor(Qt::PointingHandCursor);
+    return slider;
+}
+
+NyroTextLabel *NyroSettingsView::makeValue(QWidget *parent, bool emphasised)
+{
+    auto *value = new NyroTextLabel(parent);
+    value->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setValueStyle(value, emphasised);
+    // As wide as the widest figure, so the two sliders line up whatever their values.
+    value->setMinimumWidth(QFontMetrics(value->font()).horizontalAdvance(QStringLiteral("000 pt")) + 2);
+    return value;
+}
+
+void NyroSettingsView::setValueStyle(NyroTextLabel *value, bool emphasised)
+{
+    // Only on a real change: a new font re-measures the row, and this runs on every store change.
+    const QFont font = NyroFonts::system(10, emphasised ? QFont::Medium : QFont::Normal);
+    if (value->font() != font)
+        value->setFont(font);
+    value->setTone(emphasised ? Tone::paleGold : Tone::muted);
+}
+
+QString NyroSettingsView::closeDelayText(double seconds)
+{
+    // Not a translated text: the same figure and unit in every language.
+    return QString::asprintf("%.1f s", seconds);
+}
+
+QString NyroSettingsView::builtInNotchText(double width, double height)
+{
+    // Whole points, fractions dropped; the placeholders are filled in order, width first.
+    QString text = NyroLanguage::text(QStringLiteral("%lld × %lld pt"));
+    for (const double value : {width, height}) {
+        const qsizetype at = text.indexOf(QStringLiteral("%lld"));
+        if (at >= 0)
+            text.replace(at, 4, QString::number(qint64(value)));
+    }
+    return text;
+}
+
+QString NyroSettingsView::compactWidthText(int width)
+{
+    return NyroLanguage::text(QStringLiteral("%lld pt")).replace(QStringLiteral("%lld"), QString::number(width));
+}
+
+QString NyroSettingsView::notchTitle() const { return m_notchTitle->shownText(); }
+QString NyroSettingsView::notchValue() const { return m_notchValue->shownText(); }
+QString NyroSettingsView::closeDelayValue() const { return m_closeDelayValue->shownText(); }
+QString NyroSettingsView::updatesDetail() const { return m_updatesDetail->shownText(); }
+
+void NyroSettingsView::openShortcutsFolder()
+{
+    // The user's shortcut scripts live in a folder of their own; make it so there is something to open.
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                           + QStringLiteral("/nyro/shortcuts");
+    QDir().mkpath(folder);
+    if (const auto &workspace = m_store->platform().workspace)
+        workspace->openUrl(QUrl::fromLocalFile(folder));
+}
+
+void NyroSettingsView::retranslate()
+{
+    for (int i = 0; i < appearanceOptions.size(); ++i)
+        m_appearance->setItemText(i, NyroLanguage::text(appearanceOptions[i]));
+    m_language->setItemText(0, NyroLanguage::text(NyroLanguage::automatic));
+    for (QPushButton *button : {m_openShortcuts, m_checkForUpdates})
+        button->setText(NyroLanguage::text(button->property("textKey").toString()));
+    sync(); // the counted texts of row 13
+}
+
+void NyroSettingsView::sync()
+{
+    selectTag(m_appearance, m_store->appearance());
+    // An unknown stored selection reads as "Automatic", as it behaves.
+    const QString selection = m_store->languageSelection();
+    selectTag(m_language, m_language->findData(selection) >= 0 ? selection : NyroLanguage::automatic);
+
+    const std::pair<NyroSettingsSwitch *, bool> switches[] = {
+        {m_openOnHover, m_store->openOnHover()},
+        {m_showNotchActivity, m_store->showNotchActivity()},
+        {m_useSystemDoNotDisturb, m_store->useSystemDoNotDisturb()},
+        {m_clipboardEnabled, m_store->clipboardEnabled()},
+        {m_startAtLogin, m_store->startAtLogin()},
+    };
+    for (const auto &[toggle, on] : switches) {
+        const QSignalBlocker quiet(toggle);
+        toggle->setChecked(on);
+    }
+
+    const bool updates = bool(m_store->checkForUpdates);
+    m_checkForUpdates->setEnabled(updates);
+    m_updatesDetail->setKey(updates ? QStringLiteral("Check for new versions of Dalmerot Nyro")
+                                    : QStringLiteral("Configure the signed update feed to enable updates"));
+
+    if (const auto notch = m_store->nativeNotchSize()) {
+        m_notchTitle->setKey(QStringLiteral("Built-in notch"));
+        m_notchDetail->setKey(QStringLiteral("Automatically matches this Mac's camera notch"));
+        m_compactWidth->hide();
+        setValueStyle(m_notchValue, true);
+        m_notchValue->setText(builtInNotchText(notch->width(), notch->height()));
+    } else {
+        m_notchTitle->setKey(QStringLiteral("Compact width"));
+        m_notchDetail->setKey(QStringLiteral("For displays without a built-in notch"));
+        m_compactWidth->show();
+        if (!m_compactWidth->isSliderDown()) {
+            const QSignalBlocker quiet(m_compactWidth);
+            m_compactWidth->setValue(qRound(m_store->compactWidth() / 10.0));
+        }
+        setValueStyle(m_notchValue, false);
+        m_notchValue->setText(compactWidthText(m_store->compactWidth()));
+    }
+
+    if (!m_closeDelay->isSliderDown()) {
+        const QSignalBlocker quiet(m_closeDelay);
+        m_closeDelay->setValue(qRound(m_store->secondsSinceHover() * 10));
+    }
+    m_closeDelayValue->setText(closeDelayText(m_store->secondsSinceHover()));
+}
+
+void NyroSettingsView::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    if (event->type() == QEvent::LayoutDirectionChange || event->type() == QEvent::PaletteChange)
+        syncMenus();
+    QWidget::changeEvent(event);
+}
+
+void NyroSettingsView::showEvent(QShowEvent *event)
+{
+    syncMenus();
+    QWidget::showEvent(event);
+}
+
+void NyroSettingsView::syncMenus()
+{
+    // The pickers' menus open in windows of their own, outside the panel's palette and direction.
+    // Their items are drawn with the menu palette filling in whatever is not set outright, so every
+    // colour of the panel is set outright here.
+    QPalette menu = palette();
+    for (int group = 0; group < QPalette::NColorGroups; ++group) {
+        for (int role = 0; role < QPalette::NColorRoles; ++role) {
+            const auto g = QPalette::ColorGroup(group);
+            const auto r = QPalette::ColorRole(role);
+            menu.setColor(g, r, menu.color(g, r));
+        }
+    }
+    for (QComboBox *picker : {m_appearance, m_language}) {
+        picker->view()->setPalette(menu);
+        picker->view()->setLayoutDirection(layoutDirection());
+    }
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QWidget>
+
+class NyroSettingsSwitch;
+class NyroStore;
+class NyroTextLabel;
+class QComboBox;
+class QPushButton;
+class QSlider;
+
+// The Settings tab: every setting in one scrolling card. Each control writes straight into the store
+// and every row re-reads the store when it changes, so the view keeps nothing of its own.
+//
+// Controls carry object names for tests and accessibility: "appearance", "language", "openOnHover",
+// "showNotchActivity", "useSystemDoNotDisturb", "openShortcuts", "clipboardEnabled", "startAtLogin",
+// "checkForUpdates", "compactWidth", "secondsSinceHover".
+class NyroSettingsView : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int spacing = 10;
+    static constexpr int rowSpacing = 11;
+    static constexpr int cardPadding = 14;
+    static constexpr int bottomPadding = 18;
+    static constexpr int labelSpacing = 2;
+    static constexpr int minimumGap = 8;
+    static constexpr int valueSpacing = 6;
+    static constexpr int appearanceWidth = 135;
+    static constexpr int languageWidth = 155;
+    static constexpr int sliderWidth = 120;
+    // Slider positions are whole steps: tenths of a second, tens of points.
+    static constexpr int closeDelayMinimum = 2, closeDelayMaximum = 20; // 0.2 s .. 2.0 s
+    static constexpr int compactWidthMinimum = 20, compactWidthMaximum = 34; // 200 pt .. 340 pt
+
+    explicit NyroSettingsView(NyroStore *store, QWidget *parent = nullptr);
+
+    // The shown texts of the rows whose words follow the store.
+    QString notchTitle() const;
+    QString notchValue() const;
+    QString closeDelayValue() const;
+    QString updatesDetail() const;
+
+    static QString closeDelayText(double seconds);
+    static QString builtInNotchText(double width, double height);
+    static QString compactWidthText(int width);
+
+protected:
+    void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QWidget *buildCard();
+    QWidget *settingsLabel(const QString &title, const QString &detail, QWidget *parent,
+                           NyroTextLabel **titleLabel = nullptr, NyroTextLabel **detailLabel = nullptr);
+    void addRow(QWidget *card, QWidget *label, QWidget *control);
+    NyroSettingsSwitch *addSwitch(QWidget *card, const QString &name, const QString &title, const QString &detail,
+                                  void (NyroStore::*setter)(bool));
+    QPushButton *makeButton(const QString &name, const QString &key, QWidget *parent);
+    QComboBox *makePicker(const QString &name, int width, QWidget *parent);
+    QSlider *makeSlider(const QString &name, int minimum, int maximum, QWidget *parent);
+    NyroTextLabel *makeValue(QWidget *parent, bool emphasised);
+    static void setValueStyle(NyroTextLabel *value, bool emphasised);
+    void openShortcutsFolder();
+    void retranslate();
+    void syncMenus();
+    void sync();
+
+    NyroStore *m_store;
+    QComboBox *m_appearance = nullptr;
+    QComboBox *m_language = nullptr;
+    NyroSettingsSwitch *m_openOnHover = nullptr;
+    NyroSettingsSwitch *m_showNotchActivity = nullptr;
+    NyroSettingsSwitch *m_useSystemDoNotDisturb = nullptr;
+    NyroSettingsSwitch *m_clipboardEnabled = nullptr;
+    NyroSettingsSwitch *m_startAtLogin = nullptr;
+    QPushButton *m_openShortcuts = nullptr;
+    QPushButton *m_checkForUpdates = nullptr;
+    NyroTextLabel *m_updatesDetail = nullptr;
+    NyroTextLabel *m_notchTitle = nullptr;
+    NyroTextLabel *m_notchDetail = nullptr;
+    QSlider *m_compactWidth = nullptr;
+    NyroTextLabel *m_notchValue = nullptr;
+    QSlider *m_closeDelay = nullptr;
+    NyroTextLabel *m_closeDelayValue = nullptr;
+};
