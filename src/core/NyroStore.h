@@ -235,9 +235,6 @@ public:
     void enableSystemFocusForRemainingTime();
     void disableSystemFocus();
 
-    // The store's clock; views that show times read it, so that they follow a test's clock too.
-    QDateTime now() const;
-
     // One routine-timer firing; public so tests can drive it with their own clock.
     void tick();
     QTimer *routineTimer() const { return m_routine; }

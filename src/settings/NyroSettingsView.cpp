@@ -290,15 +290,7 @@ QString NyroSettingsView::notchValue() const { return m_notchValue->shownText();
 QString NyroSettingsView::closeDelayValue() const { return m_closeDelayValue->shownText(); }
 QString NyroSettingsView::updatesDetail() const { return m_updatesDetail->shownText(); }
 
-void NyroSettingsView::openShortcutsFolder()
-{
-    // The user's shortcut scripts live in a folder of their own; make it so there is something to open.
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-                           + QStringLiteral("/nyro/shortcuts");
-    QDir().mkpath(folder);
-    if (const auto &workspace = m_store->platform().workspace)
-        workspace->openUrl(QUrl::fromLocalFile(folder));
-}
+void NyroSettingsView::openShortcutsFolder() { m_store->openSystemFocusSetup(); }
 
 void NyroSettingsView::retranslate()
 {
