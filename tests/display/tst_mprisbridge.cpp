@@ -190,8 +190,10 @@ private slots:
         QTRY_COMPARE(rig.service->title(), u"First again"_s);
         QTRY_VERIFY(rig.service->isPlaying());
 
-        // Both paused: the one whose state changed last.
+        // Both paused: the one whose state changed last. The pause is seen first, so that the two changes
+        // from two processes cannot arrive the other way round on a busy machine.
         QVERIFY(first.send(u"status Paused"_s));
+        QTRY_VERIFY(!rig.service->isPlaying());
         QVERIFY(second.send(track(u"Second again"_s)));
         QTRY_COMPARE(rig.service->title(), u"Second again"_s);
         QVERIFY(!rig.service->isPlaying());

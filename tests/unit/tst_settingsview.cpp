@@ -1,6 +1,7 @@
 #include "core/NyroLanguage.h"
 #include "core/NyroStore.h"
 #include "NyroTestPlatform.h"
+#include "platform/linux/NyroCompanionShortcuts.h"
 #include "RecordingWorkspace.h"
 #include "settings/NyroSettingsSwitch.h"
 #include "settings/NyroSettingsView.h"
@@ -31,6 +32,7 @@ struct SettingsRig {
     {
         NyroPlatform platform = env.platform();
         platform.workspace = workspace;
+        platform.shortcuts = std::make_shared<NyroCompanionShortcuts>();
         store = std::make_unique<NyroStore>(platform);
         store->routineTimer()->stop();
         view = std::make_unique<NyroSettingsView>(store.get());
