@@ -3,11 +3,11 @@
 //
 // Window figures need an X server (DISPLAY); without one they are skipped. NYRO_BENCH_IDLE_SECONDS
 // shortens the 60-second idle measurement.
+#include "BenchWaits.h"
 #include "core/NyroStore.h"
 #include "panel/NyroFileDropHostingView.h"
 #include "panel/NyroPanel.h"
 #include "panel/NyroWindowController.h"
-#include "BenchWaits.h"
 #include "PanelHarness.h"
 #include "platform/linux/NyroQtScreens.h"
 #include "platform/linux/NyroSystemClock.h"

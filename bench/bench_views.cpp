@@ -1,10 +1,10 @@
 // Cost of the panel's views: how long each surface takes to draw, to build, to switch tabs, and how
 // often anything repaints while nothing changes (it should not) or while music plays (only the
 // equaliser should).
+#include "BenchWaits.h"
 #include "core/nowplaying/MediaService.h"
 #include "core/NyroStore.h"
 #include "FakeMediaBridge.h"
-#include "BenchWaits.h"
 #include "NyroTestPlatform.h"
 #include "shell/NyroExpandedView.h"
 #include "shell/NyroPreviewView.h"

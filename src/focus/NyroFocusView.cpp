@@ -5,13 +5,14 @@
 #include "focus/NyroFocusMessages.h"
 #include "focus/NyroFocusRing.h"
 #include "focus/NyroFocusSetupView.h"
-#include "focus/NyroFocusSwitch.h"
+#include "focus/NyroFocusStartButton.h"
 #include "ui/NyroClampedText.h"
 #include "ui/NyroFonts.h"
 #include "ui/NyroIconButton.h"
 #include "ui/NyroPalette.h"
 #include "ui/NyroSectionHeading.h"
 #include "ui/NyroSurfaceButton.h"
+#include "ui/NyroSwitch.h"
 #include "ui/NyroSymbolView.h"
 #include "ui/NyroTextLabel.h"
 
@@ -102,7 +103,7 @@ QWidget *NyroFocusView::buildControls()
 
     auto *system = new QHBoxLayout;
     system->setSpacing(systemRowSpacing);
-    m_switch = new NyroFocusSwitch(controls);
+    m_switch = new NyroSwitch(QString(), NyroPalette::Tone::paleGold, controls);
     connect(m_switch, &QAbstractButton::clicked, this, [this](bool on) {
         if (m_store)
             m_store->setUseSystemDoNotDisturb(on);

@@ -7,7 +7,7 @@ class NyroClampedText;
 class NyroFocusRing;
 class NyroFocusSetupView;
 class NyroFocusStartButton;
-class NyroFocusSwitch;
+class NyroSwitch;
 class NyroIconButton;
 class NyroStore;
 class NyroSurfaceButton;
@@ -48,7 +48,7 @@ public:
     QList<NyroSurfaceButton *> chips() const { return m_chips; }
     NyroFocusStartButton *startButton() const { return m_start; }
     NyroIconButton *resetButton() const { return m_reset; }
-    NyroFocusSwitch *systemSwitch() const { return m_switch; }
+    NyroSwitch *systemSwitch() const { return m_switch; }
     NyroSurfaceButton *setUpButton() const { return m_setUp; }
     // The status line as shown (translated), and its symbol ("" while the switch is off).
     QString statusText() const;
@@ -77,7 +77,7 @@ private:
     QList<NyroTextLabel *> m_chipLabels;
     NyroFocusStartButton *m_start = nullptr;
     NyroIconButton *m_reset = nullptr;
-    NyroFocusSwitch *m_switch = nullptr;
+    NyroSwitch *m_switch = nullptr;
     NyroSurfaceButton *m_setUp = nullptr;
     NyroSymbolView *m_statusSymbol = nullptr;
     NyroClampedText *m_status = nullptr;

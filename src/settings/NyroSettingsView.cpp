@@ -4,9 +4,9 @@
 #include "core/NyroStore.h"
 #include "platform/NyroWorkspace.h"
 #include "settings/NyroSettingsCard.h"
-#include "settings/NyroSettingsSwitch.h"
 #include "ui/NyroFonts.h"
 #include "ui/NyroSectionHeading.h"
+#include "ui/NyroSwitch.h"
 #include "ui/NyroTextLabel.h"
 
 #include <QAbstractItemView>
@@ -201,12 +201,13 @@ void NyroSettingsView::addRow(QWidget *card, QWidget *label, QWidget *control)
     static_cast<QVBoxLayout *>(card->layout())->addLayout(row);
 }
 
-NyroSettingsSwitch *NyroSettingsView::addSwitch(QWidget *card, const QString &name, const QString &title,
+NyroSwitch *NyroSettingsView::addSwitch(QWidget *card, const QString &name, const QString &title,
                                                 const QString &detail, void (NyroStore::*setter)(bool))
 {
-    auto *toggle = new NyroSettingsSwitch(card);
+    auto *toggle = new NyroSwitch(QString(), NyroPalette::Tone::gold, card, NyroSwitch::regular);
+    toggle->setFocusPolicy(Qt::TabFocus);
     toggle->setObjectName(name);
-    connect(toggle, &NyroSettingsSwitch::toggled, this, [this, setter](bool on) { (m_store->*setter)(on); });
+    connect(toggle, &NyroSwitch::toggled, this, [this, setter](bool on) { (m_store->*setter)(on); });
     addRow(card, settingsLabel(title, detail, card), toggle);
     return toggle;
 }
@@ -309,7 +310,7 @@ void NyroSettingsView::sync()
     const QString selection = m_store->languageSelection();
     selectTag(m_language, m_language->findData(selection) >= 0 ? selection : NyroLanguage::automatic);
 
-    const std::pair<NyroSettingsSwitch *, bool> switches[] = {
+    const std::pair<NyroSwitch *, bool> switches[] = {
         {m_openOnHover, m_store->openOnHover()},
         {m_showNotchActivity, m_store->showNotchActivity()},
         {m_useSystemDoNotDisturb, m_store->useSystemDoNotDisturb()},

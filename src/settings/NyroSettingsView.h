@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-class NyroSettingsSwitch;
+class NyroSwitch;
 class NyroStore;
 class NyroTextLabel;
 class QComboBox;
@@ -53,7 +53,7 @@ private:
     QWidget *settingsLabel(const QString &title, const QString &detail, QWidget *parent,
                            NyroTextLabel **titleLabel = nullptr, NyroTextLabel **detailLabel = nullptr);
     void addRow(QWidget *card, QWidget *label, QWidget *control);
-    NyroSettingsSwitch *addSwitch(QWidget *card, const QString &name, const QString &title, const QString &detail,
+    NyroSwitch *addSwitch(QWidget *card, const QString &name, const QString &title, const QString &detail,
                                   void (NyroStore::*setter)(bool));
     QPushButton *makeButton(const QString &name, const QString &key, QWidget *parent);
     QComboBox *makePicker(const QString &name, int width, QWidget *parent);
@@ -68,11 +68,11 @@ private:
     NyroStore *m_store;
     QComboBox *m_appearance = nullptr;
     QComboBox *m_language = nullptr;
-    NyroSettingsSwitch *m_openOnHover = nullptr;
-    NyroSettingsSwitch *m_showNotchActivity = nullptr;
-    NyroSettingsSwitch *m_useSystemDoNotDisturb = nullptr;
-    NyroSettingsSwitch *m_clipboardEnabled = nullptr;
-    NyroSettingsSwitch *m_startAtLogin = nullptr;
+    NyroSwitch *m_openOnHover = nullptr;
+    NyroSwitch *m_showNotchActivity = nullptr;
+    NyroSwitch *m_useSystemDoNotDisturb = nullptr;
+    NyroSwitch *m_clipboardEnabled = nullptr;
+    NyroSwitch *m_startAtLogin = nullptr;
     QPushButton *m_openShortcuts = nullptr;
     QPushButton *m_checkForUpdates = nullptr;
     NyroTextLabel *m_updatesDetail = nullptr;

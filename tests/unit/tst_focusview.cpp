@@ -1,16 +1,17 @@
+#include "core/NyroLanguage.h"
 #include "core/NyroStore.h"
 #include "focus/NyroFocusRing.h"
 #include "focus/NyroFocusSetupView.h"
 #include "focus/NyroFocusShortcuts.h"
-#include "focus/NyroFocusSwitch.h"
+#include "focus/NyroFocusStartButton.h"
 #include "focus/NyroFocusView.h"
 #include "NyroTestPlatform.h"
 #include "platform/linux/NyroCompanionShortcuts.h"
 #include "RecordingWorkspace.h"
-#include "core/NyroLanguage.h"
 #include "ui/NyroIconButton.h"
 #include "ui/NyroPalette.h"
 #include "ui/NyroSurfaceButton.h"
+#include "ui/NyroSwitch.h"
 
 #include <QApplication>
 #include <QDir>

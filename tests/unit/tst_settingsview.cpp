@@ -3,13 +3,13 @@
 #include "NyroTestPlatform.h"
 #include "platform/linux/NyroCompanionShortcuts.h"
 #include "RecordingWorkspace.h"
-#include "settings/NyroSettingsSwitch.h"
 #include "settings/NyroSettingsView.h"
 #include "shell/NyroExpandedView.h"
 #include "shell/NyroRootView.h"
 #include "shell/NyroTabContentHost.h"
 #include "ui/NyroPalette.h"
 #include "ui/NyroSectionHeading.h"
+#include "ui/NyroSwitch.h"
 #include "ui/NyroTextLabel.h"
 
 #include <QComboBox>
@@ -106,17 +106,17 @@ void TestSettingsView::switchWritesTheStoreAndSurvivesARestart()
     QFETCH(QString, name);
     SettingsRig rig;
     const bool before = rig.store->property(name.toLatin1()).toBool();
-    QCOMPARE(rig.control<NyroSettingsSwitch>(name)->isChecked(), before);
+    QCOMPARE(rig.control<NyroSwitch>(name)->isChecked(), before);
 
-    QTest::mouseClick(rig.control<NyroSettingsSwitch>(name), Qt::LeftButton);
+    QTest::mouseClick(rig.control<NyroSwitch>(name), Qt::LeftButton);
     QCOMPARE(rig.store->property(name.toLatin1()).toBool(), !before);
 
     rig.reopen();
     QCOMPARE(rig.store->property(name.toLatin1()).toBool(), !before);
-    QCOMPARE(rig.control<NyroSettingsSwitch>(name)->isChecked(), !before);
+    QCOMPARE(rig.control<NyroSwitch>(name)->isChecked(), !before);
 
     // And back again: the off state is remembered too.
-    QTest::mouseClick(rig.control<NyroSettingsSwitch>(name), Qt::LeftButton);
+    QTest::mouseClick(rig.control<NyroSwitch>(name), Qt::LeftButton);
     rig.reopen();
     QCOMPARE(rig.store->property(name.toLatin1()).toBool(), before);
 }
@@ -153,7 +153,7 @@ void TestSettingsView::rowsFollowTheStore()
     rig.store->setAppearance("Dark");
     rig.store->setLanguageSelection("bn");
     rig.store->setCompactWidth(200);
-    QVERIFY(!rig.control<NyroSettingsSwitch>("openOnHover")->isChecked());
+    QVERIFY(!rig.control<NyroSwitch>("openOnHover")->isChecked());
     QCOMPARE(rig.control<QComboBox>("appearance")->currentData().toString(), QStringLiteral("Dark"));
     QCOMPARE(rig.control<QComboBox>("language")->currentData().toString(), QStringLiteral("bn"));
     QCOMPARE(rig.control<QSlider>("compactWidth")->value(), 20);

@@ -1,4 +1,4 @@
-#include "focus/NyroFocusSwitch.h"
+#include "focus/NyroFocusStartButton.h"
 
 #include "core/NyroLanguage.h"
 #include "ui/NyroFonts.h"
@@ -9,34 +9,6 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
-
-NyroFocusSwitch::NyroFocusSwitch(QWidget *parent) : QAbstractButton(parent)
-{
-    setCheckable(true);
-    setFocusPolicy(Qt::NoFocus);
-    setCursor(Qt::PointingHandCursor);
-    setFixedSize(trackWidth, trackHeight);
-}
-
-void NyroFocusSwitch::paintEvent(QPaintEvent *)
-{
-    const bool light = NyroPalette::isLight(this);
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF track = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const double radius = track.height() / 2;
-    p.setPen(QPen(NyroPalette::colour(NyroPalette::Tone::contrast, light, 0.18), 0.8));
-    p.setBrush(isChecked() ? NyroPalette::paleGold() : NyroPalette::colour(NyroPalette::Tone::contrast, light, 0.14));
-    p.drawRoundedRect(track, radius, radius);
-
-    const double knob = track.height() - 2 * knobInset;
-    // The knob sits at the trailing end when on, so it follows a right-to-left layout too.
-    const bool atRight = isChecked() != (layoutDirection() == Qt::RightToLeft);
-    const double x = atRight ? track.right() - knobInset - knob : track.left() + knobInset;
-    p.setPen(Qt::NoPen);
-    p.setBrush(isChecked() ? NyroPalette::base() : NyroPalette::ivory(light));
-    p.drawEllipse(QRectF(x, track.top() + knobInset, knob, knob));
-}
 
 NyroFocusStartButton::NyroFocusStartButton(QWidget *parent) : QAbstractButton(parent)
 {

@@ -2,23 +2,6 @@
 
 #include <QAbstractButton>
 
-// A switch of the smallest control size: a capsule track with a round knob, paleGold when on.
-// Checkable; the owner binds `toggled` to what it switches.
-class NyroFocusSwitch : public QAbstractButton {
-    Q_OBJECT
-public:
-    static constexpr int trackWidth = 26;
-    static constexpr int trackHeight = 15;
-    static constexpr double knobInset = 1.5;
-
-    explicit NyroFocusSwitch(QWidget *parent = nullptr);
-
-    QSize sizeHint() const override { return {trackWidth, trackHeight}; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-};
-
 // The Start/Pause button: symbol and text in `base` on a paleGold capsule, 39 high, 18 to each side.
 class NyroFocusStartButton : public QAbstractButton {
     Q_OBJECT
