@@ -192,6 +192,7 @@ NyroFocusSetupView::NyroFocusSetupView(NyroStore *store, std::function<void()> d
                                  &m_offStatus));
     rowStack->addStretch(1);
     scroll->setWidget(rows);
+    rows->setAutoFillBackground(false); // setWidget turns it on, which would paint over the sheet
     stack->addWidget(scroll, 1);
 
     stack->addWidget(buildStatus());

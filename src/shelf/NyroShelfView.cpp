@@ -108,7 +108,6 @@ QWidget *NyroShelfView::buildGrid()
     m_scroll->viewport()->setAutoFillBackground(false);
 
     auto *canvas = new QWidget;
-    canvas->setAutoFillBackground(false);
     auto *stack = new QVBoxLayout(canvas);
     stack->setContentsMargins(0, 0, 0, 0);
     m_grid = new QGridLayout;
@@ -120,6 +119,7 @@ QWidget *NyroShelfView::buildGrid()
     stack->addLayout(m_grid);
     stack->addStretch(1);
     m_scroll->setWidget(canvas);
+    canvas->setAutoFillBackground(false); // setWidget turns it on, which would paint over the glass
     return m_scroll;
 }
 
