@@ -8,7 +8,8 @@
 
 namespace {
 
-const QString playerNamePrefix = QStringLiteral("org.mpris.MediaPlayer2.");
+const QString &playerNamePrefix = NyroMprisPlayers::namePrefix;
+const QString rootInterface = QStringLiteral("org.mpris.MediaPlayer2");
 const QString objectPath = QStringLiteral("/org/mpris/MediaPlayer2");
 const QString playerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
 const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
@@ -76,9 +77,10 @@ QDBusPendingCallWatcher *NyroMprisBridge::call(const QDBusMessage &message)
 void NyroMprisBridge::noteFailure(const QString &owner, const QDBusMessage &reply)
 {
     const QString error = reply.errorName();
-    if (error == u"org.freedesktop.DBus.Error.ServiceUnknown" || error == u"org.freedesktop.DBus.Error.NameHasNoOwner")
+    if (error == u"org.freedesktop.DBus.Error.ServiceUnknown" || error == u"org.freedesktop.DBus.Error.NameHasNoOwner") {
         m_players.forget(owner);
-    else
+        emit playersChanged();
+    } else
         m_players.noteResponsive(owner, false);
 }
 
@@ -103,8 +105,10 @@ void NyroMprisBridge::discover()
                     [this, name](QDBusPendingCallWatcher *watcher) {
                         const QString owner = watcher->reply().arguments().value(0).toString();
                         if (watcher->reply().type() == QDBusMessage::ReplyMessage && !owner.isEmpty()
-                            && m_players.addName(name, owner))
+                            && m_players.addName(name, owner)) {
+                            readIdentity(owner, true);
                             readStatus(owner, true);
+                        }
                         discoveryStepDone();
                     });
         }
@@ -146,6 +150,36 @@ void NyroMprisBridge::readStatus(const QString &owner, bool duringDiscovery)
             });
 }
 
+void NyroMprisBridge::readIdentity(const QString &owner, bool duringDiscovery)
+{
+    if (duringDiscovery)
+        ++m_discoverySteps;
+    QDBusMessage get = QDBusMessage::createMethodCall(owner, objectPath, propertiesInterface, QStringLiteral("Get"));
+    get << rootInterface << QStringLiteral("Identity");
+    connect(call(get), &QDBusPendingCallWatcher::finished, this,
+            [this, owner, duringDiscovery](QDBusPendingCallWatcher *watcher) {
+                const QDBusMessage reply = watcher->reply();
+                const QVariant identity = reply.type() == QDBusMessage::ReplyMessage
+                                              ? NyroMprisMetadata::plain(reply.arguments().value(0))
+                                              : QVariant();
+                const QString error = reply.errorName();
+                if (error == u"org.freedesktop.DBus.Error.ServiceUnknown"
+                    || error == u"org.freedesktop.DBus.Error.NameHasNoOwner") {
+                    noteFailure(owner, reply);
+                } else {
+                    // A player without a readable Identity goes by its bus name.
+                    m_players.noteIdentity(owner, identity.typeId() == QMetaType::QString ? identity.toString()
+                                                                                         : QString());
+                    if (!duringDiscovery) {
+                        emit playersChanged();
+                        emit nowPlayingChanged();
+                    }
+                }
+                if (duringDiscovery)
+                    discoveryStepDone();
+            });
+}
+
 void NyroMprisBridge::onOwnerChanged(const QString &name, const QString &oldOwner, const QString &newOwner)
 {
     if (!isPlayerName(name))
@@ -154,11 +188,14 @@ void NyroMprisBridge::onOwnerChanged(const QString &name, const QString &oldOwne
     if (!oldOwner.isEmpty())
         changed = m_players.removeName(name, oldOwner);
     if (!newOwner.isEmpty() && m_players.addName(name, newOwner)) {
+        readIdentity(newOwner, false);
         readStatus(newOwner, false);
         changed = true;
     }
-    if (changed)
+    if (changed) {
+        emit playersChanged();
         emit nowPlayingChanged();
+    }
 }
 
 void NyroMprisBridge::onPropertiesChanged(const QDBusMessage &message)
@@ -194,7 +231,10 @@ void NyroMprisBridge::fetchFrom(Completion completion, QStringList tried)
 {
     const std::optional<QString> owner = m_players.choose(tried);
     if (!owner) {
-        QMetaObject::invokeMethod(this, [completion] { completion(std::nullopt); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this, completion] {
+            setFollowed({});
+            completion(std::nullopt);
+        }, Qt::QueuedConnection);
         return;
     }
     QDBusMessage getAll = QDBusMessage::createMethodCall(*owner, objectPath, propertiesInterface, QStringLiteral("GetAll"));
@@ -205,10 +245,12 @@ void NyroMprisBridge::fetchFrom(Completion completion, QStringList tried)
                 if (reply.type() != QDBusMessage::ReplyMessage) {
                     noteFailure(owner, reply);
                     // One more try with the next player, so that a silent one does not hide the others.
-                    if (tried.isEmpty())
+                    if (tried.isEmpty()) {
                         fetchFrom(completion, {owner});
-                    else
+                    } else {
+                        setFollowed({});
                         completion(std::nullopt);
+                    }
                     return;
                 }
                 m_players.noteResponsive(owner, true);
@@ -219,6 +261,7 @@ void NyroMprisBridge::fetchFrom(Completion completion, QStringList tried)
                     if (const std::optional<QByteArray> bytes = m_artwork->bytes(reading.artUrl))
                         reading.info.insert(artworkDataKey, *bytes);
                 }
+                setFollowed(owner);
                 completion(reading.info);
             });
 }
@@ -226,7 +269,9 @@ void NyroMprisBridge::fetchFrom(Completion completion, QStringList tried)
 void NyroMprisBridge::sendMediaCommand(qint64 command)
 {
     const QString method = commandMethod(command);
-    const std::optional<QString> owner = m_players.choose();
+    // The player on screen, so that a button steers what the person sees.
+    const std::optional<QString> owner =
+        m_players.isEligible(m_followed) ? std::optional<QString>(m_followed) : m_players.choose();
     if (method.isEmpty() || !owner)
         return;
     connect(call(QDBusMessage::createMethodCall(*owner, objectPath, playerInterface, method)),
@@ -234,4 +279,34 @@ void NyroMprisBridge::sendMediaCommand(qint64 command)
                 if (watcher->reply().type() != QDBusMessage::ReplyMessage)
                     noteFailure(owner, watcher->reply());
             });
+}
+
+void NyroMprisBridge::setFollowed(const QString &owner)
+{
+    if (m_followed == owner)
+        return;
+    m_followed = owner;
+    emit playersChanged();
+}
+
+QList<NyroMediaPlayer> NyroMprisBridge::players() const
+{
+    QList<NyroMediaPlayer> list;
+    for (const QString &owner : m_players.ownersByArrival())
+        list.append({owner, m_players.displayName(owner), m_players.isIgnored(owner)});
+    return list;
+}
+
+void NyroMprisBridge::choosePlayer(const QString &id)
+{
+    m_players.pin(id);
+    emit playersChanged();
+    emit nowPlayingChanged();
+}
+
+void NyroMprisBridge::setIgnoredPlayers(const QStringList &names)
+{
+    m_players.setIgnored(names);
+    emit playersChanged();
+    emit nowPlayingChanged();
 }
