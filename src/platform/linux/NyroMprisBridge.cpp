@@ -227,36 +227,45 @@ void NyroMprisBridge::fetchNowPlaying(Completion completion)
     fetchFrom(std::move(completion), {});
 }
 
-void NyroMprisBridge::fetchFrom(Completion completion, QStringList tried)
+void NyroMprisBridge::fetchFrom(Completion completion, Attempt attempt)
 {
-    const std::optional<QString> owner = m_players.choose(tried);
+    const std::optional<QString> owner = m_players.choose(attempt.tried);
     if (!owner) {
-        QMetaObject::invokeMethod(this, [this, completion] {
-            setFollowed({});
-            completion(std::nullopt);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this, completion, attempt] { finishWithout(completion, attempt); },
+                                  Qt::QueuedConnection);
         return;
     }
     QDBusMessage getAll = QDBusMessage::createMethodCall(*owner, objectPath, propertiesInterface, QStringLiteral("GetAll"));
     getAll << playerInterface;
     connect(call(getAll), &QDBusPendingCallWatcher::finished, this,
-            [this, completion, tried, owner = *owner](QDBusPendingCallWatcher *watcher) {
+            [this, completion, attempt, owner = *owner](QDBusPendingCallWatcher *watcher) mutable {
                 const QDBusMessage reply = watcher->reply();
+                attempt.tried.append(owner);
                 if (reply.type() != QDBusMessage::ReplyMessage) {
                     noteFailure(owner, reply);
-                    // One more try with the next player, so that a silent one does not hide the others.
-                    if (tried.isEmpty()) {
-                        fetchFrom(completion, {owner});
-                    } else {
-                        setFollowed({});
-                        completion(std::nullopt);
-                    }
+                    // One more try with the next player, so that a silent one does not hide the others
+                    // (each silent one costs a whole time-out).
+                    if (++attempt.failures < 2)
+                        fetchFrom(completion, attempt);
+                    else
+                        finishWithout(completion, attempt);
                     return;
                 }
                 m_players.noteResponsive(owner, true);
                 NyroMprisReading reading = NyroMprisMetadata::read(
                     NyroMprisMetadata::shallowMap(reply.arguments().value(0)));
                 m_players.noteStatus(owner, reading.status);
+                // A player that stopped and dropped its track does not blank the panel while another
+                // one has something to show; a person's pick is shown as it is.
+                const QVariant title = reading.info.value(NyroMediaBridge::titleKey);
+                if ((title.typeId() != QMetaType::QString || title.toString().isEmpty()) && owner != m_players.pinned()) {
+                    if (attempt.emptyOwner.isEmpty()) {
+                        attempt.emptyOwner = owner;
+                        attempt.emptyInfo = reading.info;
+                    }
+                    fetchFrom(completion, attempt);
+                    return;
+                }
                 if (reading.artUrl.isValid()) {
                     if (const std::optional<QByteArray> bytes = m_artwork->bytes(reading.artUrl))
                         reading.info.insert(artworkDataKey, *bytes);
@@ -264,6 +273,17 @@ void NyroMprisBridge::fetchFrom(Completion completion, QStringList tried)
                 setFollowed(owner);
                 completion(reading.info);
             });
+}
+
+void NyroMprisBridge::finishWithout(const Completion &completion, const Attempt &attempt)
+{
+    if (!attempt.emptyOwner.isEmpty() && m_players.contains(attempt.emptyOwner)) {
+        setFollowed(attempt.emptyOwner);
+        completion(attempt.emptyInfo);
+        return;
+    }
+    setFollowed({});
+    completion(std::nullopt);
 }
 
 void NyroMprisBridge::sendMediaCommand(qint64 command)

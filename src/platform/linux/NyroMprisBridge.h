@@ -47,7 +47,16 @@ private:
     void readIdentity(const QString &owner, bool duringDiscovery);
     void setFollowed(const QString &owner);
     void noteFailure(const QString &owner, const QDBusMessage &reply);
-    void fetchFrom(Completion completion, QStringList tried);
+    // One fetch going through the players in order of preference.
+    struct Attempt {
+        QStringList tried;
+        int failures = 0;
+        // The first player that answered with nothing to show, taken when no other has a track.
+        QString emptyOwner;
+        QVariantMap emptyInfo;
+    };
+    void fetchFrom(Completion completion, Attempt attempt);
+    void finishWithout(const Completion &completion, const Attempt &attempt);
     QDBusPendingCallWatcher *call(const QDBusMessage &message);
 
     QDBusConnection m_bus;
