@@ -205,6 +205,29 @@ private slots:
         stopMpv(mpv);
     }
 
+    // Nothing plays; the player that changed last stops and drops its track: the paused one with a
+    // track is shown, not the idle texts.
+    void aStoppedPlayerWithoutATrackStepsAside()
+    {
+        Rig rig;
+        TestMprisPlayer paused(rig.bus, u"paused"_s, {"--identity", "Paused One"});
+        TestMprisPlayer gone(rig.bus, u"gone"_s, {"--identity", "Gone"});
+        QVERIFY(paused.isReady() && gone.isReady());
+        QVERIFY(paused.send(track(u"Paused track"_s)));
+        QVERIFY(paused.send(u"status Paused"_s));
+        QVERIFY(gone.send(track(u"Gone track"_s)));
+        QVERIFY(gone.send(u"status Playing"_s));
+        QTRY_COMPARE(rig.service->title(), u"Gone track"_s);
+
+        rig.watch();
+        QVERIFY(gone.send(u"meta {}"_s));
+        QVERIFY(gone.send(u"status Stopped"_s));
+        QTRY_COMPARE(rig.service->title(), u"Paused track"_s);
+        QVERIFY(rig.settle());
+        QCOMPARE(rig.service->title(), u"Paused track"_s);
+        QVERIFY2(!rig.titles.contains(MediaService::idleTitle), qPrintable(rig.titles.join(u" | "_s)));
+    }
+
     // An ignored player is never shown or steered, alone (the idle texts) or beside another (the other
     // one is shown, even paused), whether it was ignored before it came or while it was shown.
     void ignoredPlayers_data()

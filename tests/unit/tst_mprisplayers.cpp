@@ -47,8 +47,8 @@ private slots:
         QCOMPARE(NyroMprisPlayers::matches({u"someone else"_s, entry}, {busName}, identity), ignored);
     }
 
-    // A pick beats a playing player and holds until its player leaves; ignored players and those whose
-    // Identity is still unknown are never chosen, not even when picked.
+    // A pick beats a playing player and holds until its player leaves; ignored players, and while some
+    // names are ignored those whose Identity is still unknown, are never chosen, not even when picked.
     void choice()
     {
         NyroMprisPlayers players = three();
@@ -70,6 +70,9 @@ private slots:
         players.noteStatus(u":1.4"_s, u"Playing"_s);
         players.noteChange(u":1.4"_s);
         QCOMPARE(players.choose(), u":1.2"_s);
+        players.setIgnored({});
+        QCOMPARE(players.choose(), u":1.4"_s);
+        players.setIgnored({u"gamma"_s});
         players.noteIdentity(u":1.4"_s, QString());
         QCOMPARE(players.choose(), u":1.4"_s);
         QCOMPARE(players.displayName(u":1.4"_s), u"delta"_s);

@@ -104,7 +104,8 @@ bool NyroMprisPlayers::isIgnored(const QString &owner) const
 bool NyroMprisPlayers::isEligible(const QString &owner) const
 {
     const auto it = m_players.constFind(owner);
-    return it != m_players.cend() && it->identityKnown && !isIgnored(owner);
+    // The Identity only matters to the ignore list; without one, a player is shown as soon as it is seen.
+    return it != m_players.cend() && (it->identityKnown || m_ignored.isEmpty()) && !isIgnored(owner);
 }
 
 void NyroMprisPlayers::pin(const QString &owner)

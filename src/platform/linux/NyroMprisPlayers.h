@@ -31,7 +31,7 @@ public:
     // A player that let a call time out is passed over while another one answers.
     void noteResponsive(const QString &owner, bool responsive);
     // The player's Identity, or an empty text once asking for it failed. Until then the player is not
-    // shown, since an ignored name may be its Identity.
+    // shown while some names are ignored, since an ignored name may be its Identity.
     void noteIdentity(const QString &owner, const QString &identity);
 
     // Names matched case-insensitively against the Identity and the bus name's suffix; a browser's
@@ -46,7 +46,7 @@ public:
 
     // The player to show: a person's pick, else one that answers before one that did not, then a
     // playing one, then the one whose state changed last, then the one that arrived last. Ignored
-    // players and those whose Identity is not known yet are never chosen.
+    // players, and while names are ignored those whose Identity is not known yet, are never chosen.
     std::optional<QString> choose(const QStringList &excluded = {}) const;
     bool isEligible(const QString &owner) const;
 
