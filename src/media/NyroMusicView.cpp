@@ -79,7 +79,7 @@ NyroMusicView::NyroMusicView(NyroStore *store, QWidget *parent) : QWidget(parent
     m_source = new NyroTextLabel(QString(), NyroFonts::system(10), Tone::muted, 0.7, info);
     column->addWidget(m_source);
     m_picker = new NyroPlayerPicker(m_media, info);
-    column->addWidget(m_picker);
+    column->addWidget(m_picker, 0, Qt::AlignLeading);
 
     row->addWidget(info, 1, Qt::AlignVCenter);
 

@@ -24,8 +24,8 @@ NyroPlayerPicker::NyroPlayerPicker(MediaService *media, QWidget *parent) : QWidg
     m_chevron = new NyroSymbolView(QStringLiteral("chevron.up.chevron.down"), 10, Tone::muted, 0.9, this);
     row->addWidget(m_name, 0, Qt::AlignVCenter);
     row->addWidget(m_chevron, 0, Qt::AlignVCenter);
-    row->addStretch(1);
-    m_name->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    // Only the name and its chevron answer the pointer, not the rest of the line.
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
 
@@ -102,7 +102,9 @@ void NyroPlayerPicker::mousePressEvent(QMouseEvent *event)
     }
     QMenu *menu = createMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(mapToGlobal(QPoint(layoutDirection() == Qt::RightToLeft ? width() : 0, height())));
+    // Below the name, on its leading edge.
+    const int x = layoutDirection() == Qt::RightToLeft ? width() - menu->sizeHint().width() : 0;
+    menu->popup(mapToGlobal(QPoint(x, height())));
     event->accept();
 }
 
