@@ -34,9 +34,9 @@ QJsonObject NyroStateReport::json(const NyroStore &store)
     // Every player on the bus, the ignored ones marked, so that a person can see why one is not shown.
     QJsonArray players;
     QString followed;
-    if (media && store.platform().mediaBridge) {
+    if (media) {
         const QString followedId = media->followedPlayer();
-        for (const NyroMediaPlayer &player : store.platform().mediaBridge->players()) {
+        for (const NyroMediaPlayer &player : media->allPlayers()) {
             players.append(QJsonObject{{QStringLiteral("name"), player.name},
                                        {QStringLiteral("id"), player.id},
                                        {QStringLiteral("ignored"), player.ignored},

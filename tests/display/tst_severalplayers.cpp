@@ -7,7 +7,9 @@
 #include "TestMprisPlayer.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
@@ -392,6 +394,61 @@ private slots:
         QTRY_COMPARE(picker.shownName(), u"Alpha"_s);
         QVERIFY(!rig.titles.contains(MediaService::idleTitle));
         stopMpv(mpv);
+    }
+
+    // The real program, on the players' bus with one name on its ignore list: `nyro --state` names every
+    // player on the bus, marks the ignored one, and names the one followed.
+    void stateNamesThePlayers()
+    {
+        PrivateSessionBus bus;
+        TestMprisPlayer alpha(bus, u"alpha"_s, {"--identity", "Alpha"});
+        TestMprisPlayer beta(bus, u"chromium.instance77"_s, {"--identity", "Beta"});
+        QVERIFY(alpha.isReady() && beta.isReady());
+        QVERIFY(alpha.send(track(u"Alpha track"_s)));
+        QVERIFY(alpha.send(u"status Paused"_s));
+        QVERIFY(beta.send(track(u"Beta track"_s)));
+        QVERIFY(beta.send(u"status Playing"_s));
+
+        QTemporaryDir home;
+        QDir().mkpath(home.filePath(u"config/nyro"_s));
+        QDir().mkpath(home.filePath(u"run"_s));
+        QFile::setPermissions(home.filePath(u"run"_s), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile settings(home.filePath(u"config/nyro/defaults.json"_s));
+        QVERIFY(settings.open(QIODevice::WriteOnly));
+        settings.write(R"({"nyro.ignoredPlayers": ["Chromium"]})");
+        settings.close();
+        QProcessEnvironment env = bus.environment();
+        env.insert(u"HOME"_s, home.filePath(u"home"_s));
+        env.insert(u"XDG_CONFIG_HOME"_s, home.filePath(u"config"_s));
+        env.insert(u"NYRO_RUNTIME_DIR"_s, home.filePath(u"run"_s));
+        env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+
+        QProcess nyro;
+        nyro.setProcessEnvironment(env);
+        nyro.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        nyro.start(QStringLiteral(NYRO_BINARY_DIR "/nyro"));
+        QVERIFY(nyro.waitForStarted());
+        auto media = [&env] {
+            QProcess state;
+            state.setProcessEnvironment(env);
+            state.start(QStringLiteral(NYRO_BINARY_DIR "/nyro"), {u"--state"_s});
+            state.waitForFinished(10000);
+            return QJsonDocument::fromJson(state.readAllStandardOutput()).object();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(media()["media"].toObject()["title"].toString(), u"Alpha track"_s, 20000);
+        const QJsonObject state = media();
+        const QJsonObject shown = state["media"].toObject();
+        QCOMPARE(shown["followedPlayer"].toString(), u"Alpha"_s);
+        QStringList players;
+        for (const QJsonValue &player : shown["players"].toArray()) {
+            const QJsonObject p = player.toObject();
+            players << p["name"].toString() + (p["ignored"].toBool() ? u" ignored"_s : QString())
+                           + (p["followed"].toBool() ? u" followed"_s : QString());
+        }
+        QCOMPARE(players, (QStringList{u"Alpha followed"_s, u"Beta ignored"_s}));
+        QCOMPARE(state["settings"].toObject()["ignoredPlayers"].toArray(), QJsonArray{u"Chromium"_s});
+        nyro.terminate();
+        QVERIFY(nyro.waitForFinished(10000));
     }
 };
 

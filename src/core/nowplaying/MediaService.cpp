@@ -351,6 +351,11 @@ QList<NyroMediaPlayer> MediaService::players() const
     return shown;
 }
 
+QList<NyroMediaPlayer> MediaService::allPlayers() const
+{
+    return m_platform.mediaBridge ? m_platform.mediaBridge->players() : QList<NyroMediaPlayer>();
+}
+
 QString MediaService::followedPlayer() const
 {
     return m_platform.mediaBridge ? m_platform.mediaBridge->followedPlayer() : QString();

@@ -63,6 +63,8 @@ public:
     // With several players on the bus: the ones that may be shown (ignored ones left out), the one
     // followed, and a person's pick, which holds while that player stays on the bus.
     QList<NyroMediaPlayer> players() const;
+    // Every player on the bus, the ignored ones marked: for --state and a settings list to pick from.
+    QList<NyroMediaPlayer> allPlayers() const;
     QString followedPlayer() const;
     QString followedPlayerName() const;
     void choosePlayer(const QString &id);
