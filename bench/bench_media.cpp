@@ -131,6 +131,16 @@ int main(int argc, char **argv)
     waitFor([] { return false; }, 300);
     print("a second, paused player", measureQuietRefreshes(service, *bridge, rounds));
 
+    // A browser tab playing on the ignore list: still one call per refresh, to the player shown.
+    TestMprisPlayer ignored(bus, QStringLiteral("chromium.instance3"));
+    ignored.send(QStringLiteral("meta {\"xesam:title\":\"Video\"}"));
+    ignored.send(QStringLiteral("status Playing"));
+    service.setIgnoredPlayers({QStringLiteral("chromium")});
+    waitFor([] { return false; }, 300);
+    if (service.title() != u"Quiet")
+        out << "bench_media: the ignored player was shown\n";
+    print("a third player, playing but ignored", measureQuietRefreshes(service, *bridge, rounds));
+
     // Not quiet: each round a new track with a new cover file, read off the main thread, decoded on it.
     constexpr int changes = 40;
     QStringList covers;

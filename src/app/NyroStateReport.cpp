@@ -31,6 +31,20 @@ QJsonObject NyroStateReport::json(const NyroStore &store)
     const MediaService *media = store.media();
     const auto openTasks = std::count_if(store.tasks().cbegin(), store.tasks().cend(),
                                          [](const NyroTask &t) { return !t.done; });
+    // Every player on the bus, the ignored ones marked, so that a person can see why one is not shown.
+    QJsonArray players;
+    QString followed;
+    if (media) {
+        const QString followedId = media->followedPlayer();
+        for (const NyroMediaPlayer &player : media->allPlayers()) {
+            players.append(QJsonObject{{QStringLiteral("name"), player.name},
+                                       {QStringLiteral("id"), player.id},
+                                       {QStringLiteral("ignored"), player.ignored},
+                                       {QStringLiteral("followed"), player.id == followedId}});
+            if (player.id == followedId)
+                followed = player.name;
+        }
+    }
     QJsonObject notch;
     if (const auto size = store.nativeNotchSize())
         notch = {{QStringLiteral("width"), size->width()}, {QStringLiteral("height"), size->height()}};
@@ -53,7 +67,8 @@ QJsonObject NyroStateReport::json(const NyroStore &store)
                      {QStringLiteral("clipboardEnabled"), store.clipboardEnabled()},
                      {QStringLiteral("useSystemDoNotDisturb"), store.useSystemDoNotDisturb()},
                      {QStringLiteral("startAtLogin"), store.startAtLogin()},
-                     {QStringLiteral("secondsSinceHover"), store.secondsSinceHover()}}},
+                     {QStringLiteral("secondsSinceHover"), store.secondsSinceHover()},
+                     {QStringLiteral("ignoredPlayers"), QJsonArray::fromStringList(store.ignoredPlayers())}}},
         {QStringLiteral("compactSize"),
          QJsonObject{{QStringLiteral("width"), compact.width()}, {QStringLiteral("height"), compact.height()}}},
         {QStringLiteral("nativeNotchSize"), notch.isEmpty() ? QJsonValue() : QJsonValue(notch)},
@@ -64,7 +79,9 @@ QJsonObject NyroStateReport::json(const NyroStore &store)
                      {QStringLiteral("album"), media ? media->album() : QString()},
                      {QStringLiteral("isPlaying"), media && media->isPlaying()},
                      {QStringLiteral("playerName"), media ? media->playerName() : QString()},
-                     {QStringLiteral("hasTrack"), media && media->hasTrack()}}},
+                     {QStringLiteral("hasTrack"), media && media->hasTrack()},
+                     {QStringLiteral("players"), players},
+                     {QStringLiteral("followedPlayer"), followed.isEmpty() ? QJsonValue() : QJsonValue(followed)}}},
         {QStringLiteral("focus"),
          QJsonObject{{QStringLiteral("isTimerRunning"), store.isTimerRunning()},
                      {QStringLiteral("secondsRemaining"), store.secondsRemaining()},

@@ -9,6 +9,8 @@
 #include "platform/NyroPasteboard.h"
 
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLoggingCategory>
 
 // Assignments without an effect of their own: store, then tell observers.
@@ -106,6 +108,20 @@ void NyroStore::loadPersistedState()
         delay.reset();
     if (delay)
         m_secondsSinceHover = *delay;
+
+    // Entries of another kind than text are passed over; a value that is no list at all is absent.
+    QStringList ignored;
+    if (const auto data = defaults->data(ignoredPlayersKey)) {
+        const QJsonDocument document = QJsonDocument::fromJson(*data);
+        for (const QJsonValue &entry : document.array()) {
+            if (entry.isString())
+                ignored.append(entry.toString());
+        }
+    }
+    // Read without writing back: a hand-written list stays as the person wrote it until they change it.
+    m_ignoredPlayers = tidyPlayerNames(ignored);
+    if (m_media)
+        m_media->setIgnoredPlayers(m_ignoredPlayers);
 
     m_startAtLogin = m_platform.loginItem && m_platform.loginItem->isEnabled();
     changeLoginState();

@@ -56,6 +56,7 @@ class NyroStore : public QObject {
     Q_PROPERTY(int compactWidth READ compactWidth WRITE setCompactWidth NOTIFY compactWidthChanged)
     Q_PROPERTY(bool startAtLogin READ startAtLogin WRITE setStartAtLogin NOTIFY startAtLoginChanged)
     Q_PROPERTY(double secondsSinceHover READ secondsSinceHover WRITE setSecondsSinceHover NOTIFY secondsSinceHoverChanged)
+    Q_PROPERTY(QStringList ignoredPlayers READ ignoredPlayers WRITE setIgnoredPlayers NOTIFY ignoredPlayersChanged)
 
 public:
     // The imitated notch's width, as the settings offer it.
@@ -80,6 +81,8 @@ public:
     static constexpr double shortestCloseDelay = 0.2;
     static constexpr double longestCloseDelay = 2.0;
     static constexpr double defaultCloseDelay = 0.42;
+
+    static inline const QString ignoredPlayersKey = QStringLiteral("nyro.ignoredPlayers");
 
     // Limits of the routine work.
     static constexpr double routineInterval = 0.75;
@@ -187,6 +190,11 @@ public:
     void setStartAtLogin(bool value);
     double secondsSinceHover() const { return m_secondsSinceHover; }
     void setSecondsSinceHover(double seconds);
+    // Media players never shown or steered, by Identity or bus-name suffix; kept trimmed, without
+    // blanks and without repeats (any case).
+    QStringList ignoredPlayers() const { return m_ignoredPlayers; }
+    void setIgnoredPlayers(const QStringList &names);
+    static QStringList tidyPlayerNames(const QStringList &names);
     std::optional<QSizeF> nativeNotchSize() const { return m_nativeNotchSize; }
     void setNativeNotchSize(const std::optional<QSizeF> &size);
 
@@ -282,6 +290,7 @@ signals:
     void compactWidthChanged();
     void startAtLoginChanged();
     void secondsSinceHoverChanged();
+    void ignoredPlayersChanged();
     void nativeNotchSizeChanged();
     // Any observable property (or the media service's state) was assigned.
     void stateChanged();
@@ -343,6 +352,7 @@ private:
     int m_compactWidth = 240;
     bool m_startAtLogin = false;
     double m_secondsSinceHover = defaultCloseDelay;
+    QStringList m_ignoredPlayers;
     std::optional<QSizeF> m_nativeNotchSize;
 
     qint64 m_clipboardChangeCount = 0;

@@ -4,6 +4,7 @@
 #include "core/NyroLanguage.h"
 #include "core/NyroStore.h"
 #include "media/NyroMusicCover.h"
+#include "media/NyroPlayerPicker.h"
 #include "media/NyroTransportButton.h"
 #include "ui/NyroClampedText.h"
 #include "ui/NyroDot.h"
@@ -77,6 +78,8 @@ NyroMusicView::NyroMusicView(NyroStore *store, QWidget *parent) : QWidget(parent
 
     m_source = new NyroTextLabel(QString(), NyroFonts::system(10), Tone::muted, 0.7, info);
     column->addWidget(m_source);
+    m_picker = new NyroPlayerPicker(m_media, info);
+    column->addWidget(m_picker, 0, Qt::AlignLeading);
 
     row->addWidget(info, 1, Qt::AlignVCenter);
 
@@ -129,6 +132,9 @@ void NyroMusicView::sync()
         m_source->setKey(player);
     else
         m_source->setText(player);
+    const bool several = media.players().size() > 1;
+    m_source->setVisible(!several);
+    m_picker->setVisible(several);
     fitColumn();
 }
 

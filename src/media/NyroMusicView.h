@@ -8,6 +8,7 @@ class NyroClampedText;
 class NyroDot;
 class NyroEqualizer;
 class NyroMusicCover;
+class NyroPlayerPicker;
 class NyroStore;
 class NyroTextLabel;
 class NyroTransportButton;
@@ -22,7 +23,7 @@ class QVBoxLayout;
 //     |  197   |   Album (only when there is one)
 //     |        |   ...
 //     +--------+   |<  (>)  >|            ||||
-//                  Source
+//                  Source (or the followed player's name, a picker, when there are several)
 class NyroMusicView : public QWidget {
     Q_OBJECT
 public:
@@ -43,6 +44,8 @@ public:
     QString shownAlbum() const; // empty while the album line is hidden
     QString shownSource() const;
     QString playPauseSymbol() const;
+    // Shown instead of the source line while more than one player is on the bus.
+    NyroPlayerPicker *playerPicker() const { return m_picker; }
     NyroTransportButton *previousButton() const { return m_previous; }
     NyroTransportButton *playPauseButton() const { return m_playPause; }
     NyroTransportButton *nextButton() const { return m_next; }
@@ -70,4 +73,5 @@ private:
     NyroTransportButton *m_next = nullptr;
     NyroEqualizer *m_equalizer = nullptr;
     NyroTextLabel *m_source = nullptr;
+    NyroPlayerPicker *m_picker = nullptr;
 };

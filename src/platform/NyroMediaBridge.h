@@ -1,9 +1,19 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QStringList>
 #include <QVariantMap>
 #include <functional>
 #include <optional>
+
+// A player on the bus, as a person knows it. The id holds while the player stays on the bus.
+struct NyroMediaPlayer {
+    QString id;
+    QString name;
+    bool ignored = false;
+    bool operator==(const NyroMediaPlayer &) const = default;
+};
 
 // The system's now-playing information and its transport commands. The dictionary's keys are below;
 // MediaService is its only reader.
@@ -34,7 +44,17 @@ public:
     // Fire and forget; unknown numbers are ignored.
     virtual void sendMediaCommand(qint64 command) = 0;
 
+    // Several players: the ones known, the one whose information the last fetch gave (and whom
+    // commands steer), a person's pick, which holds while that player stays, and the names never to
+    // show or steer. A bridge that knows only one source keeps these empty.
+    virtual QList<NyroMediaPlayer> players() const { return {}; }
+    virtual QString followedPlayer() const { return {}; }
+    virtual void choosePlayer(const QString &id) { Q_UNUSED(id); }
+    virtual void setIgnoredPlayers(const QStringList &names) { Q_UNUSED(names); }
+
 signals:
     // Something a player shows may have changed; clients refresh.
     void nowPlayingChanged();
+    // players() or followedPlayer() changed.
+    void playersChanged();
 };

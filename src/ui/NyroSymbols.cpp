@@ -38,6 +38,7 @@ const QHash<QString, Glyph> &table()
         {QStringLiteral("chevron.up"), {QStringLiteral("expand_less"), 0xe5ce}},
         {QStringLiteral("chevron.left"), {QStringLiteral("chevron_left"), 0xe5cb}},
         {QStringLiteral("chevron.right"), {QStringLiteral("chevron_right"), 0xe5cc}},
+        {QStringLiteral("chevron.up.chevron.down"), {QStringLiteral("unfold_more"), 0xe5d7}},
         {QStringLiteral("circle.hexagongrid"), {QStringLiteral("hive"), 0xeaa6}},
         {QStringLiteral("waveform"), {QStringLiteral("graphic_eq"), 0xe1b8}},
         {QStringLiteral("circle.dotted"), {QStringLiteral("blur_circular"), 0xe3a2}},

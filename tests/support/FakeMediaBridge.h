@@ -14,6 +14,11 @@ public:
     QList<Completion> held;
     int fetches = 0;
     QList<qint64> commands;
+    // Several players: what players() answers, who is followed, and what the service passed on.
+    QList<NyroMediaPlayer> playerList;
+    QString followed;
+    QStringList chosen;
+    QStringList ignoredNames;
 
     bool isAvailable() const override { return available; }
 
@@ -28,6 +33,22 @@ public:
     }
 
     void sendMediaCommand(qint64 command) override { commands.append(command); }
+
+    QList<NyroMediaPlayer> players() const override { return playerList; }
+    QString followedPlayer() const override { return followed; }
+    void choosePlayer(const QString &id) override
+    {
+        chosen.append(id);
+        followed = id;
+        emit playersChanged();
+    }
+    void setIgnoredPlayers(const QStringList &names) override { ignoredNames = names; }
+    void setPlayers(const QList<NyroMediaPlayer> &list, const QString &followedId)
+    {
+        playerList = list;
+        followed = followedId;
+        emit playersChanged();
+    }
 
     void releaseHeld()
     {

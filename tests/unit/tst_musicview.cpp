@@ -5,6 +5,7 @@
 #include "FakeScriptRunner.h"
 #include "media/NyroMusicCover.h"
 #include "media/NyroMusicView.h"
+#include "media/NyroPlayerPicker.h"
 #include "media/NyroTransportButton.h"
 #include "NyroTestPlatform.h"
 #include "RecordingWorkspace.h"
@@ -15,6 +16,8 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QMenu>
+#include <QWheelEvent>
 #include <QTest>
 
 #include <sys/resource.h>
@@ -116,6 +119,7 @@ private slots:
     void thinCoverIsCutBeforeItIsScaled_data();
     void thinCoverIsCutBeforeItIsScaled();
     void buttonsSteerThePlayer();
+    void severalPlayersShowThePicker();
 };
 
 void TestMusicView::idleShowsThePlaceholders()
@@ -243,6 +247,48 @@ void TestMusicView::buttonsSteerThePlayer()
     QCOMPARE(f.bridge->commands, (QList<qint64>{NyroMediaBridge::previousTrackCommand,
                                                 NyroMediaBridge::togglePlayPauseCommand,
                                                 NyroMediaBridge::nextTrackCommand}));
+}
+
+// The picker takes the source line's place only while more than one player may be shown; ignored
+// players do not count, and two of the same name read apart.
+void TestMusicView::severalPlayersShowThePicker()
+{
+    MusicViewFixture f;
+    f.play(QStringLiteral("Song"), QStringLiteral("Artist"), QString());
+    f.bridge->setPlayers({{":1.1", "mpv"}, {":1.2", "Chromium", true}}, ":1.1");
+    QTRY_COMPARE(f.view->shownTitle(), QStringLiteral("Song"));
+    QVERIFY(!f.view->playerPicker()->isVisible());
+    QCOMPARE(f.view->shownSource(), NyroLanguage::text(MediaService::systemPlayerName));
+
+    f.bridge->setPlayers({{":1.1", "mpv"}, {":1.2", "Chromium", true}, {":1.3", "mpv"}, {":1.4", "Firefox"}}, ":1.1");
+    NyroPlayerPicker *picker = f.view->playerPicker();
+    QVERIFY(picker->isVisible());
+    QCOMPARE(picker->shownName(), QStringLiteral("mpv"));
+    QCOMPARE(picker->toolTip(), NyroLanguage::text(NyroPlayerPicker::toolTipKey));
+    f.saveScreenshot(QStringLiteral("music-player-picker"));
+
+    std::unique_ptr<QMenu> menu(picker->createMenu(nullptr));
+    QStringList texts;
+    for (QAction *action : menu->actions())
+        texts << (action->isSeparator() ? QStringLiteral("-") : action->text() + (action->isChecked() ? "*" : ""));
+    QCOMPARE(texts, (QStringList{"mpv*", "mpv (2)", "Firefox", "-", NyroLanguage::text(NyroPlayerPicker::automaticKey)}));
+
+    // One notch down steps to the next player, one up back, past the first to the last.
+    auto wheel = [picker](int delta) {
+        QWheelEvent event(QPointF(4, 4), picker->mapToGlobal(QPointF(4, 4)), {}, QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(picker, &event);
+    };
+    wheel(-120);
+    QCOMPARE(f.bridge->chosen, QStringList{":1.3"});
+    QCOMPARE(picker->shownName(), QStringLiteral("mpv (2)"));
+    wheel(60);
+    QCOMPARE(f.bridge->chosen.size(), 1); // half a notch does nothing yet
+    wheel(60);
+    wheel(120);
+    QCOMPARE(f.bridge->chosen, (QStringList{":1.3", ":1.1", ":1.4"}));
+    menu->actions().constLast()->trigger();
+    QCOMPARE(f.bridge->chosen.constLast(), QString());
 }
 
 QTEST_MAIN(TestMusicView)

@@ -1,7 +1,13 @@
 #include "core/NyroStore.h"
+#include "FakeMediaBridge.h"
 #include "NyroTestPlatform.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
 #include <limits>
@@ -53,6 +59,9 @@ private slots:
     void loginItemFollowsTheSetting();
     void loginEntrySwitchedOffByHandIsHonoured_data();
     void loginEntrySwitchedOffByHandIsHonoured();
+    void ignoredPlayersFromTheFile_data();
+    void ignoredPlayersFromTheFile();
+    void ignoredPlayersAreSavedAsAPlainList();
 };
 
 void TestStore::firstStartWritesDefaultsInOrder()
@@ -385,6 +394,65 @@ void TestStore::loginEntrySwitchedOffByHandIsHonoured()
     QCOMPARE(withSystemEntry.setEnabled(false), std::nullopt);
     QVERIFY(QFile::exists(entry));
     QVERIFY(!withSystemEntry.isEnabled());
+}
+
+
+// The list as a person may have written it by hand into the settings file.
+void TestStore::ignoredPlayersFromTheFile_data()
+{
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("absent") << QByteArray() << QStringList();
+    QTest::newRow("names") << QByteArray(R"(["firefox", "Chromium"])") << QStringList{"firefox", "Chromium"};
+    QTest::newRow("blanks, repeats, other kinds")
+        << QByteArray(R"([" mpv ", "", "MPV", 3, null, ["x"], "vlc"])") << QStringList{"mpv", "vlc"};
+    QTest::newRow("not a list") << QByteArray(R"("firefox")") << QStringList();
+    QTest::newRow("a record") << QByteArray(R"({"firefox": true})") << QStringList();
+}
+
+void TestStore::ignoredPlayersFromTheFile()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(QStringList, expected);
+    NyroTestPlatform env;
+    if (!stored.isEmpty()) {
+        QDir().mkpath(QFileInfo(env.defaultsPath()).path());
+        QFile file(env.defaultsPath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("{\"nyro.ignoredPlayers\": " + stored + "}");
+        file.close();
+        env.reopenDefaults();
+    }
+    auto bridge = std::make_shared<FakeMediaBridge>();
+    NyroPlatform platform = env.platform();
+    platform.mediaBridge = bridge;
+    NyroStore store(platform);
+    QCOMPARE(store.ignoredPlayers(), expected);
+    QCOMPARE(bridge->ignoredNames, expected);
+}
+
+void TestStore::ignoredPlayersAreSavedAsAPlainList()
+{
+    NyroTestPlatform env;
+    auto bridge = std::make_shared<FakeMediaBridge>();
+    NyroPlatform platform = env.platform();
+    platform.mediaBridge = bridge;
+    {
+        NyroStore store(platform);
+        QSignalSpy spy(&store, &NyroStore::ignoredPlayersChanged);
+        store.setIgnoredPlayers({" Firefox ", "firefox", "", "mpv"});
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(store.ignoredPlayers(), (QStringList{"Firefox", "mpv"}));
+        QCOMPARE(bridge->ignoredNames, (QStringList{"Firefox", "mpv"}));
+    }
+    env.reopenDefaults();
+    QFile file(env.defaultsPath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QJsonValue saved = QJsonDocument::fromJson(file.readAll()).object().value("nyro.ignoredPlayers");
+    QCOMPARE(saved, QJsonValue(QJsonArray{"Firefox", "mpv"}));
+    platform.defaults = env.defaults;
+    NyroStore store(platform);
+    QCOMPARE(store.ignoredPlayers(), (QStringList{"Firefox", "mpv"}));
 }
 
 QTEST_MAIN(TestStore)

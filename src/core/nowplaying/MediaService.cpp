@@ -61,8 +61,13 @@ MediaService::MediaService(const NyroPlatform &platform, QObject *parent)
     connect(&m_followUpTimer, &QTimer::timeout, this, &MediaService::refresh);
 
     // The players' own change announcements.
-    if (m_platform.mediaBridge)
+    if (m_platform.mediaBridge) {
         connect(m_platform.mediaBridge.get(), &NyroMediaBridge::nowPlayingChanged, this, &MediaService::refresh);
+        connect(m_platform.mediaBridge.get(), &NyroMediaBridge::playersChanged, this, [this] {
+            emit playersChanged();
+            emit changed();
+        });
+    }
 
     refresh();
 }
@@ -325,6 +330,57 @@ void MediaService::controlPlayer(const QString &command)
     m_scripts.start([runner, script = NyroPlayerScripts::controlScript(application, command)] {
         runner->resultText(script);
     });
+}
+
+QList<NyroMediaPlayer> MediaService::players() const
+{
+    QList<NyroMediaPlayer> shown;
+    if (!m_platform.mediaBridge)
+        return shown;
+    for (NyroMediaPlayer player : m_platform.mediaBridge->players()) {
+        if (player.ignored)
+            continue;
+        // Two windows of the same program read apart in a menu: "mpv", "mpv (2)".
+        const auto same = std::count_if(shown.cbegin(), shown.cend(), [&](const NyroMediaPlayer &other) {
+            return other.name.section(QStringLiteral(" ("), 0, 0) == player.name;
+        });
+        if (same > 0)
+            player.name += QStringLiteral(" (%1)").arg(same + 1);
+        shown.append(player);
+    }
+    return shown;
+}
+
+QList<NyroMediaPlayer> MediaService::allPlayers() const
+{
+    return m_platform.mediaBridge ? m_platform.mediaBridge->players() : QList<NyroMediaPlayer>();
+}
+
+QString MediaService::followedPlayer() const
+{
+    return m_platform.mediaBridge ? m_platform.mediaBridge->followedPlayer() : QString();
+}
+
+QString MediaService::followedPlayerName() const
+{
+    const QString id = followedPlayer();
+    for (const NyroMediaPlayer &player : players()) {
+        if (player.id == id)
+            return player.name;
+    }
+    return {};
+}
+
+void MediaService::choosePlayer(const QString &id)
+{
+    if (m_platform.mediaBridge)
+        m_platform.mediaBridge->choosePlayer(id);
+}
+
+void MediaService::setIgnoredPlayers(const QStringList &names)
+{
+    if (m_platform.mediaBridge)
+        m_platform.mediaBridge->setIgnoredPlayers(names);
 }
 
 void MediaService::setTitle(const QString &value)

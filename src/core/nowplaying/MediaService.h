@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/nowplaying/NyroPlayingTrack.h"
+#include "platform/NyroMediaBridge.h"
 #include "platform/NyroPlatform.h"
 
 #include <QImage>
@@ -59,6 +60,17 @@ public:
     void next();
     void previous();
 
+    // With several players on the bus: the ones that may be shown (ignored ones left out), the one
+    // followed, and a person's pick, which holds while that player stays on the bus.
+    QList<NyroMediaPlayer> players() const;
+    // Every player on the bus, the ignored ones marked: for --state and a settings list to pick from.
+    QList<NyroMediaPlayer> allPlayers() const;
+    QString followedPlayer() const;
+    QString followedPlayerName() const;
+    void choosePlayer(const QString &id);
+    // Names of players never to show or steer (Identity or bus-name suffix, any case).
+    void setIgnoredPlayers(const QStringList &names);
+
     // The value stored under key, or under the first key that contains it (case-insensitively), so
     // that prefixed key names read as well as bare ones. Invalid when there is none.
     static QVariant entry(const QVariantMap &info, const QString &key);
@@ -75,6 +87,7 @@ signals:
     void isPlayingChanged();
     void playerNameChanged();
     void hasTrackChanged();
+    void playersChanged();
     void changed();
 
 private:

@@ -8,7 +8,8 @@
 
 namespace {
 
-const QString playerNamePrefix = QStringLiteral("org.mpris.MediaPlayer2.");
+const QString &playerNamePrefix = NyroMprisPlayers::namePrefix;
+const QString rootInterface = QStringLiteral("org.mpris.MediaPlayer2");
 const QString objectPath = QStringLiteral("/org/mpris/MediaPlayer2");
 const QString playerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
 const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
@@ -76,9 +77,10 @@ QDBusPendingCallWatcher *NyroMprisBridge::call(const QDBusMessage &message)
 void NyroMprisBridge::noteFailure(const QString &owner, const QDBusMessage &reply)
 {
     const QString error = reply.errorName();
-    if (error == u"org.freedesktop.DBus.Error.ServiceUnknown" || error == u"org.freedesktop.DBus.Error.NameHasNoOwner")
+    if (error == u"org.freedesktop.DBus.Error.ServiceUnknown" || error == u"org.freedesktop.DBus.Error.NameHasNoOwner") {
         m_players.forget(owner);
-    else
+        emit playersChanged();
+    } else
         m_players.noteResponsive(owner, false);
 }
 
@@ -103,8 +105,10 @@ void NyroMprisBridge::discover()
                     [this, name](QDBusPendingCallWatcher *watcher) {
                         const QString owner = watcher->reply().arguments().value(0).toString();
                         if (watcher->reply().type() == QDBusMessage::ReplyMessage && !owner.isEmpty()
-                            && m_players.addName(name, owner))
+                            && m_players.addName(name, owner)) {
+                            readIdentity(owner, true);
                             readStatus(owner, true);
+                        }
                         discoveryStepDone();
                     });
         }
@@ -146,6 +150,36 @@ void NyroMprisBridge::readStatus(const QString &owner, bool duringDiscovery)
             });
 }
 
+void NyroMprisBridge::readIdentity(const QString &owner, bool duringDiscovery)
+{
+    if (duringDiscovery)
+        ++m_discoverySteps;
+    QDBusMessage get = QDBusMessage::createMethodCall(owner, objectPath, propertiesInterface, QStringLiteral("Get"));
+    get << rootInterface << QStringLiteral("Identity");
+    connect(call(get), &QDBusPendingCallWatcher::finished, this,
+            [this, owner, duringDiscovery](QDBusPendingCallWatcher *watcher) {
+                const QDBusMessage reply = watcher->reply();
+                const QVariant identity = reply.type() == QDBusMessage::ReplyMessage
+                                              ? NyroMprisMetadata::plain(reply.arguments().value(0))
+                                              : QVariant();
+                const QString error = reply.errorName();
+                if (error == u"org.freedesktop.DBus.Error.ServiceUnknown"
+                    || error == u"org.freedesktop.DBus.Error.NameHasNoOwner") {
+                    noteFailure(owner, reply);
+                } else {
+                    // A player without a readable Identity goes by its bus name.
+                    m_players.noteIdentity(owner, identity.typeId() == QMetaType::QString ? identity.toString()
+                                                                                         : QString());
+                    if (!duringDiscovery) {
+                        emit playersChanged();
+                        emit nowPlayingChanged();
+                    }
+                }
+                if (duringDiscovery)
+                    discoveryStepDone();
+            });
+}
+
 void NyroMprisBridge::onOwnerChanged(const QString &name, const QString &oldOwner, const QString &newOwner)
 {
     if (!isPlayerName(name))
@@ -154,11 +188,14 @@ void NyroMprisBridge::onOwnerChanged(const QString &name, const QString &oldOwne
     if (!oldOwner.isEmpty())
         changed = m_players.removeName(name, oldOwner);
     if (!newOwner.isEmpty() && m_players.addName(name, newOwner)) {
+        readIdentity(newOwner, false);
         readStatus(newOwner, false);
         changed = true;
     }
-    if (changed)
+    if (changed) {
+        emit playersChanged();
         emit nowPlayingChanged();
+    }
 }
 
 void NyroMprisBridge::onPropertiesChanged(const QDBusMessage &message)
@@ -190,43 +227,71 @@ void NyroMprisBridge::fetchNowPlaying(Completion completion)
     fetchFrom(std::move(completion), {});
 }
 
-void NyroMprisBridge::fetchFrom(Completion completion, QStringList tried)
+void NyroMprisBridge::fetchFrom(Completion completion, Attempt attempt)
 {
-    const std::optional<QString> owner = m_players.choose(tried);
+    const std::optional<QString> owner = m_players.choose(attempt.tried);
     if (!owner) {
-        QMetaObject::invokeMethod(this, [completion] { completion(std::nullopt); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this, completion, attempt] { finishWithout(completion, attempt); },
+                                  Qt::QueuedConnection);
         return;
     }
     QDBusMessage getAll = QDBusMessage::createMethodCall(*owner, objectPath, propertiesInterface, QStringLiteral("GetAll"));
     getAll << playerInterface;
     connect(call(getAll), &QDBusPendingCallWatcher::finished, this,
-            [this, completion, tried, owner = *owner](QDBusPendingCallWatcher *watcher) {
+            [this, completion, attempt, owner = *owner](QDBusPendingCallWatcher *watcher) mutable {
                 const QDBusMessage reply = watcher->reply();
+                attempt.tried.append(owner);
                 if (reply.type() != QDBusMessage::ReplyMessage) {
                     noteFailure(owner, reply);
-                    // One more try with the next player, so that a silent one does not hide the others.
-                    if (tried.isEmpty())
-                        fetchFrom(completion, {owner});
+                    // One more try with the next player, so that a silent one does not hide the others
+                    // (each silent one costs a whole time-out).
+                    if (++attempt.failures < 2)
+                        fetchFrom(completion, attempt);
                     else
-                        completion(std::nullopt);
+                        finishWithout(completion, attempt);
                     return;
                 }
                 m_players.noteResponsive(owner, true);
                 NyroMprisReading reading = NyroMprisMetadata::read(
                     NyroMprisMetadata::shallowMap(reply.arguments().value(0)));
                 m_players.noteStatus(owner, reading.status);
+                // A player that stopped and dropped its track does not blank the panel while another
+                // one has something to show; a person's pick is shown as it is.
+                const QVariant title = reading.info.value(NyroMediaBridge::titleKey);
+                if ((title.typeId() != QMetaType::QString || title.toString().isEmpty()) && owner != m_players.pinned()) {
+                    if (attempt.emptyOwner.isEmpty()) {
+                        attempt.emptyOwner = owner;
+                        attempt.emptyInfo = reading.info;
+                    }
+                    fetchFrom(completion, attempt);
+                    return;
+                }
                 if (reading.artUrl.isValid()) {
                     if (const std::optional<QByteArray> bytes = m_artwork->bytes(reading.artUrl))
                         reading.info.insert(artworkDataKey, *bytes);
                 }
+                setFollowed(owner);
                 completion(reading.info);
             });
+}
+
+void NyroMprisBridge::finishWithout(const Completion &completion, const Attempt &attempt)
+{
+    if (!attempt.emptyOwner.isEmpty() && m_players.contains(attempt.emptyOwner)) {
+        setFollowed(attempt.emptyOwner);
+        completion(attempt.emptyInfo);
+        return;
+    }
+    setFollowed({});
+    completion(std::nullopt);
 }
 
 void NyroMprisBridge::sendMediaCommand(qint64 command)
 {
     const QString method = commandMethod(command);
-    const std::optional<QString> owner = m_players.choose();
+    // The player on screen, so that a button steers what the person sees.
+    const std::optional<QString> owner =
+        m_players.isEligible(m_followed) ? std::optional<QString>(m_followed) : m_players.choose();
     if (method.isEmpty() || !owner)
         return;
     connect(call(QDBusMessage::createMethodCall(*owner, objectPath, playerInterface, method)),
@@ -234,4 +299,34 @@ void NyroMprisBridge::sendMediaCommand(qint64 command)
                 if (watcher->reply().type() != QDBusMessage::ReplyMessage)
                     noteFailure(owner, watcher->reply());
             });
+}
+
+void NyroMprisBridge::setFollowed(const QString &owner)
+{
+    if (m_followed == owner)
+        return;
+    m_followed = owner;
+    emit playersChanged();
+}
+
+QList<NyroMediaPlayer> NyroMprisBridge::players() const
+{
+    QList<NyroMediaPlayer> list;
+    for (const QString &owner : m_players.ownersByArrival())
+        list.append({owner, m_players.displayName(owner), m_players.isIgnored(owner)});
+    return list;
+}
+
+void NyroMprisBridge::choosePlayer(const QString &id)
+{
+    m_players.pin(id);
+    emit playersChanged();
+    emit nowPlayingChanged();
+}
+
+void NyroMprisBridge::setIgnoredPlayers(const QStringList &names)
+{
+    m_players.setIgnored(names);
+    emit playersChanged();
+    emit nowPlayingChanged();
 }

@@ -27,6 +27,10 @@ public:
     bool isAvailable() const override;
     void fetchNowPlaying(Completion completion) override;
     void sendMediaCommand(qint64 command) override;
+    QList<NyroMediaPlayer> players() const override;
+    QString followedPlayer() const override { return m_followed; }
+    void choosePlayer(const QString &id) override;
+    void setIgnoredPlayers(const QStringList &names) override;
 
     // For the benchmark and tests: D-Bus calls sent so far, cover loads started so far.
     quint64 callsMade() const { return m_callsMade; }
@@ -40,8 +44,19 @@ private:
     void discoveryStepDone();
     void onOwnerChanged(const QString &name, const QString &oldOwner, const QString &newOwner);
     void readStatus(const QString &owner, bool duringDiscovery);
+    void readIdentity(const QString &owner, bool duringDiscovery);
+    void setFollowed(const QString &owner);
     void noteFailure(const QString &owner, const QDBusMessage &reply);
-    void fetchFrom(Completion completion, QStringList tried);
+    // One fetch going through the players in order of preference.
+    struct Attempt {
+        QStringList tried;
+        int failures = 0;
+        // The first player that answered with nothing to show, taken when no other has a track.
+        QString emptyOwner;
+        QVariantMap emptyInfo;
+    };
+    void fetchFrom(Completion completion, Attempt attempt);
+    void finishWithout(const Completion &completion, const Attempt &attempt);
     QDBusPendingCallWatcher *call(const QDBusMessage &message);
 
     QDBusConnection m_bus;
@@ -49,6 +64,8 @@ private:
     NyroMprisArtwork *m_artwork;
     // Fetches asked for before the players on the bus are known.
     QList<Completion> m_waiting;
+    // The player whose information the last fetch gave; commands go to it.
+    QString m_followed;
     int m_discoverySteps = 0;
     bool m_ready = false;
     quint64 m_callsMade = 0;
