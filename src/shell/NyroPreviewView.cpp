@@ -126,14 +126,7 @@ NyroSurfaceButton *NyroPreviewView::barButton(const QString &symbol)
 
 QString NyroPreviewView::upcomingCaption(int count)
 {
-    const QString whole = QStringLiteral("%1 upcoming").arg(count);
-    const QString translated = NyroLanguage::text(whole);
-    if (translated != whole)
-        return translated;
-    // Tables cannot list every count; a counted form with a placeholder covers the rest.
-    const QString pattern = QStringLiteral("%lld upcoming");
-    const QString counted = NyroLanguage::text(pattern);
-    return counted != pattern ? QString(counted).replace(QStringLiteral("%lld"), QString::number(count)) : whole;
+    return NyroLanguage::counted(QStringLiteral("%lld upcoming"), count);
 }
 
 QString NyroPreviewView::calendarValue(const QDate &date, const QLocale &locale)
