@@ -14,6 +14,7 @@ NYRO_PACKAGES=(
   dbus dbus-x11 xvfb xauth xdotool xclip x11-utils
   mpv mpv-mpris playerctl ffmpeg khal imagemagick
   libglib2.0-bin gsettings-desktop-schemas dunst
+  dpkg-dev appstream desktop-file-utils
 )
 
 nyro_sudo() {
