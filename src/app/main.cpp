@@ -92,8 +92,9 @@ int main(int argc, char *argv[])
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
-    const bool shelving = parser.parse(arguments) && parser.isSet(QStringLiteral("shelf"));
-    if (!parser.parse(arguments) || (!shelving && !parser.positionalArguments().isEmpty())) {
+    const bool parsed = parser.parse(arguments);
+    const bool shelving = parsed && parser.isSet(QStringLiteral("shelf"));
+    if (!parsed || (!shelving && !parser.positionalArguments().isEmpty())) {
         const QString error = parser.errorText().isEmpty()
                                   ? QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().constFirst())
                                   : parser.errorText();
@@ -114,6 +115,15 @@ int main(int argc, char *argv[])
         return printState();
     }
 
+    QByteArray command = parser.isSet(QStringLiteral("settings")) ? "settings" : "open";
+    bool allThere = true;
+    if (shelving && !parser.positionalArguments().isEmpty()) {
+        const auto shelf = shelfCommand(parser.positionalArguments(), allThere);
+        if (!shelf)
+            return 1;
+        command = *shelf;
+    }
+
     // The global pointer and window placement need X11; under Wayland Nyro runs through XWayland.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
@@ -130,14 +140,6 @@ int main(int argc, char *argv[])
     // Outside a full desktop session Qt picks no icon theme, and shelf tiles would all look alike.
     if (QIcon::themeName().isEmpty() || QIcon::themeName() == u"hicolor")
         QIcon::setThemeName(QStringLiteral("Adwaita"));
-    QByteArray command = parser.isSet(QStringLiteral("settings")) ? "settings" : "open";
-    bool allThere = true;
-    if (shelving && !parser.positionalArguments().isEmpty()) {
-        const auto shelf = shelfCommand(parser.positionalArguments(), allThere);
-        if (!shelf)
-            return 1;
-        command = *shelf;
-    }
 
     // A second launch hands over to the running instance.
     if (NyroInstanceChannel::send(command))
