@@ -38,7 +38,8 @@ void NyroTabButton::setSelection(double selection)
 
 QColor NyroTabButton::labelColour() const
 {
-    return blend(NyroPalette::muted(NyroPalette::isLight(this)), NyroPalette::paleGold(), m_selection);
+    return blend(NyroPalette::muted(NyroPalette::isLight(this)),
+                 NyroPalette::accentInk(NyroPalette::paleGold(), NyroPalette::isLight(this)), m_selection);
 }
 
 QSize NyroTabButton::sizeHint() const

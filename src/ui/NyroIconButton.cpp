@@ -46,7 +46,9 @@ void NyroIconButton::setHelp(const QString &help)
 
 QColor NyroIconButton::glyphColour() const
 {
-    return m_active ? NyroPalette::paleGold() : NyroPalette::alpha(NyroPalette::ivory(NyroPalette::isLight(this)), 0.8);
+    const bool light = NyroPalette::isLight(this);
+    return m_active ? NyroPalette::accentInk(NyroPalette::paleGold(), light)
+                    : NyroPalette::alpha(NyroPalette::ivory(light), 0.8);
 }
 
 QSize NyroIconButton::sizeHint() const { return QSize(frameWidth, frameHeight); }
