@@ -140,9 +140,9 @@ void NyroPreviewView::refresh()
     m_focus->setHeadingKey(running ? QStringLiteral("FOCUSING") : QStringLiteral("FOCUS"));
     m_focus->setValue(NyroCollapsedContent::minutesSeconds(m_store->secondsRemaining()));
     m_focus->setCaption(NyroLanguage::text(QStringLiteral("Focus timer")));
-    m_shelf->setValue(QStringLiteral("%1 files").arg(m_store->files().size()));
+    m_shelf->setValue(NyroLanguage::counted(QStringLiteral("%lld files"), m_store->files().size()));
     m_shelf->setCaption(NyroLanguage::text(QStringLiteral("Drop & retrieve")));
-    m_calendar->setValue(calendarValue(QDate::currentDate(), QLocale::system()));
+    m_calendar->setValue(calendarValue(QDate::currentDate(), NyroLanguage::currentLocale()));
     m_calendar->setCaption(upcomingCaption(int(m_store->calendarEvents().size())));
 
     const bool pinned = m_store->pinned();

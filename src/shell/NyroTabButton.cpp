@@ -24,6 +24,7 @@ NyroTabButton::NyroTabButton(NyroTab tab, QWidget *parent) : QAbstractButton(par
 {
     setFocusPolicy(Qt::NoFocus);
     setToolTip(NyroTabs::rawValue(tab)); // the English name in every language
+    setAccessibleName(NyroLanguage::text(NyroTabs::rawValue(tab)));
     setFixedHeight(height);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
@@ -72,6 +73,7 @@ void NyroTabButton::paintEvent(QPaintEvent *)
 void NyroTabButton::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange) {
+        setAccessibleName(NyroLanguage::text(NyroTabs::rawValue(m_tab)));
         updateGeometry();
         update();
     }

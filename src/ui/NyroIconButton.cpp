@@ -67,4 +67,10 @@ void NyroIconButton::changeEvent(QEvent *event)
     QAbstractButton::changeEvent(event);
 }
 
-void NyroIconButton::refreshToolTip() { setToolTip(m_help.isEmpty() ? QString() : NyroLanguage::text(m_help)); }
+void NyroIconButton::refreshToolTip()
+{
+    // Screen readers say what the tooltip says; a symbol alone has no name.
+    const QString help = m_help.isEmpty() ? QString() : NyroLanguage::text(m_help);
+    setToolTip(help);
+    setAccessibleName(help);
+}

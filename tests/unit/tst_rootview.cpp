@@ -84,7 +84,7 @@ void TestRootView::collapsedContent_data()
         << false << QList<A>{A::focus(), A::tasks(2), A::calendar(1)} << Kind::activity << "12:34" << Kind::activity
         << "2 to-dos";
     QTest::newRow("calendar soon") << true << QList<A>{A::calendar(2), A::shelf(1)} << Kind::activity << "2 soon"
-                                   << Kind::activity << "1 files";
+                                   << Kind::activity << "1 file";
 }
 
 void TestRootView::collapsedContent()

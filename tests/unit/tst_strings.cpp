@@ -1,9 +1,13 @@
 // The shipped string tables: complete in every language, placeholders intact, worded for Linux,
 // and counted texts in each language's plural forms.
 #include "core/NyroLanguage.h"
+#include "platform/linux/NyroJsonDefaults.h"
+#include "shell/NyroCollapsedContent.h"
+#include "shell/NyroPreviewView.h"
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -39,6 +43,7 @@ private slots:
     void countedTexts_data();
     void countedTexts();
     void pluralCategories();
+    void wingsAndPreviewCountInTheChosenLanguage();
 };
 
 void TestStrings::tableIsComplete_data()
@@ -58,7 +63,8 @@ void TestStrings::tableIsComplete()
 
     QStringList missing;
     for (auto it = english.cbegin(); it != english.cend(); ++it) {
-        if (!translated.contains(it.key()))
+        // English plural forms are English grammar; each language brings its own.
+        if (!it.key().contains(u'|') && !translated.contains(it.key()))
             missing << it.key();
     }
     missing.sort();
@@ -157,6 +163,21 @@ void TestStrings::pluralCategories()
             got << NyroLanguage::pluralCategory(it.key(), n);
         QCOMPARE(got, it.value());
     }
+}
+
+void TestStrings::wingsAndPreviewCountInTheChosenLanguage()
+{
+    QTemporaryDir dir;
+    auto defaults = std::make_shared<NyroJsonDefaults>(dir.filePath("d.json"));
+    NyroLanguage::setDefaults(defaults);
+    defaults->setString(NyroLanguage::defaultsKey, "en");
+    QCOMPARE(NyroCollapsedContent::statusLabel(NotchActivity::shelf(1), false, 0), QStringLiteral("1 file"));
+    QCOMPARE(NyroCollapsedContent::statusLabel(NotchActivity::tasks(3), false, 0), QStringLiteral("3 to-dos"));
+    defaults->setString(NyroLanguage::defaultsKey, "ar");
+    QCOMPARE(NyroCollapsedContent::statusLabel(NotchActivity::shelf(2), false, 0), QStringLiteral("ملفان"));
+    QCOMPARE(NyroCollapsedContent::statusLabel(NotchActivity::music(), true, 0), QStringLiteral("قيد التشغيل"));
+    QCOMPARE(NyroPreviewView::upcomingCaption(0), QStringLiteral("لا أحداث قادمة"));
+    NyroLanguage::setDefaults({});
 }
 
 QTEST_GUILESS_MAIN(TestStrings)
