@@ -172,8 +172,8 @@ QString NyroLanguage::pluralCategory(const QString &code, qint64 count)
             return QStringLiteral("many");
         return QStringLiteral("other");
     }
-    // Zero takes the singular in these.
-    if (code == u"fr" || code == u"pt" || code == u"hi" || code == u"bn")
+    // French puts zero in the singular ("0 fichier"); elsewhere zero reads naturally in the plural.
+    if (code == u"fr")
         return n <= 1 ? QStringLiteral("one") : QStringLiteral("other");
     if (code == u"zh-Hans" || code == u"id")
         return QStringLiteral("other");

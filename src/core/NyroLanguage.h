@@ -29,7 +29,8 @@ bool isRightToLeft(const QString &code);
 QString text(const QString &key);
 QString text(const QString &key, const QString &code);
 
-// The CLDR plural category of a whole count in a language: "zero", "one", "two", "few", "many" or "other".
+// The plural category (CLDR's names: "zero", "one", "two", "few", "many", "other") of a whole count in a
+// language. Portuguese, Hindi and Bengali put zero with the plural, as people write it.
 QString pluralCategory(const QString &code, qint64 count);
 // A counted text: the table may give a form per category under "key|category" (as "%lld days ago|one");
 // the key's own entry is the "other" form. Every "%lld" becomes the count in the language's own digits.
