@@ -238,7 +238,7 @@ void TestScreenshots::tools_data()
     QTest::addColumn<int>("tab");
     QTest::addColumn<bool>("filled");
     QTest::addColumn<QString>("language");
-    for (const QString appearance : {QStringLiteral("Dark"), QStringLiteral("Light")}) {
+    for (const QString &appearance : {QStringLiteral("Dark"), QStringLiteral("Light")}) {
         for (NyroTab tab : {NyroTab::clipboard, NyroTab::notes, NyroTab::tasks, NyroTab::downloads}) {
             for (bool filled : {false, true}) {
                 const QString name = appearance.toLower() + QLatin1Char('-') + NyroTabs::rawValue(tab).toLower()
