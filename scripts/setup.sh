@@ -16,6 +16,7 @@ NYRO_PACKAGES=(
   libglib2.0-bin gsettings-desktop-schemas dunst
   # the camera: v4l2 capture for Qt Multimedia's GStreamer backend
   gstreamer1.0-plugins-good
+  dpkg-dev appstream desktop-file-utils
 )
 
 nyro_sudo() {

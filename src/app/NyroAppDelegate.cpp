@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDesktopServices>
+#include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QMenu>
 #include <QMessageBox>
@@ -133,6 +135,20 @@ QByteArray NyroAppDelegate::handleInstanceCommand(const QByteArray &command)
     }
     if (command == "settings") {
         openSettings();
+        return "ok\n";
+    }
+    if (command.startsWith("shelf ") && m_store) {
+        // The paths come as one JSON array so that any byte a file name may hold survives the line.
+        const QJsonDocument document = QJsonDocument::fromJson(command.mid(6));
+        if (!document.isArray())
+            return "bad shelf command\n";
+        QStringList paths;
+        for (const QJsonValue &value : document.array()) {
+            if (value.isString() && QFileInfo(value.toString()).isAbsolute())
+                paths << value.toString();
+        }
+        m_store->addFiles(paths);
+        m_store->showTab(NyroTab::shelf);
         return "ok\n";
     }
     if (command == "state" && m_store)

@@ -8,8 +8,8 @@
 #include <QStandardPaths>
 
 namespace {
-// Commands are one short line; anything longer is not ours.
-constexpr qint64 longestCommand = 256;
+// Commands are one line; the longest, a shelf command, names a few hundred files at most.
+constexpr qint64 longestCommand = 1 << 20;
 }
 
 NyroInstanceChannel::NyroInstanceChannel(QObject *parent) : QObject(parent) {}

@@ -5,10 +5,15 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QIcon>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QUrl>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <cstdio>
+#include <optional>
 
 namespace {
 void setIdentity()
@@ -25,6 +30,7 @@ struct Option {
 };
 constexpr Option options[] = {
     {"settings", "Open Nyro's settings (in the running instance, if there is one)."},
+    {"shelf", "Put the files named after it on the shelf (of the running instance, if there is one)."},
     {"state", "Print the running instance's state as JSON; exit 1 if Nyro is not running."},
     {"version", "Print the version."},
     {"help", "Show this help."},
@@ -33,7 +39,7 @@ constexpr Option options[] = {
 void printHelp()
 {
     std::puts("Dalmerot Nyro: a panel of everyday tools around the screen's notch.\n\n"
-              "Usage: nyro [option]\n"
+              "Usage: nyro [option] | nyro --shelf FILE...\n"
               "  (none)      Start Nyro, or open the panel of the one already running.");
     for (const Option &o : options)
         std::printf("  --%-9s %s\n", o.name, o.help);
@@ -50,6 +56,28 @@ int printState()
     std::fwrite(answer->constData(), 1, size_t(answer->size()), stdout);
     return 0;
 }
+
+// The command that shelves files: their absolute paths as one JSON array. A file manager may hand
+// over file: URLs; a name that is not there is reported and left out.
+std::optional<QByteArray> shelfCommand(const QStringList &arguments, bool &allThere)
+{
+    QJsonArray paths;
+    allThere = true;
+    for (const QString &argument : arguments) {
+        const QUrl url(argument);
+        const QString path = url.isLocalFile() ? url.toLocalFile() : argument;
+        const QFileInfo info(path);
+        if (!info.exists()) {
+            std::fprintf(stderr, "nyro: no such file: %s\n", qPrintable(argument));
+            allThere = false;
+            continue;
+        }
+        paths.append(info.absoluteFilePath());
+    }
+    if (!allThere && paths.isEmpty())
+        return std::nullopt;
+    return QByteArray("shelf ") + QJsonDocument(paths).toJson(QJsonDocument::Compact);
+}
 } // namespace
 
 int main(int argc, char *argv[])
@@ -64,7 +92,9 @@ int main(int argc, char *argv[])
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
-    if (!parser.parse(arguments) || !parser.positionalArguments().isEmpty()) {
+    const bool parsed = parser.parse(arguments);
+    const bool shelving = parsed && parser.isSet(QStringLiteral("shelf"));
+    if (!parsed || (!shelving && !parser.positionalArguments().isEmpty())) {
         const QString error = parser.errorText().isEmpty()
                                   ? QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().constFirst())
                                   : parser.errorText();
@@ -85,6 +115,15 @@ int main(int argc, char *argv[])
         return printState();
     }
 
+    QByteArray command = parser.isSet(QStringLiteral("settings")) ? "settings" : "open";
+    bool allThere = true;
+    if (shelving && !parser.positionalArguments().isEmpty()) {
+        const auto shelf = shelfCommand(parser.positionalArguments(), allThere);
+        if (!shelf)
+            return 1;
+        command = *shelf;
+    }
+
     // The global pointer and window placement need X11; under Wayland Nyro runs through XWayland.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
@@ -101,11 +140,10 @@ int main(int argc, char *argv[])
     // Outside a full desktop session Qt picks no icon theme, and shelf tiles would all look alike.
     if (QIcon::themeName().isEmpty() || QIcon::themeName() == u"hicolor")
         QIcon::setThemeName(QStringLiteral("Adwaita"));
-    const QByteArray command = parser.isSet(QStringLiteral("settings")) ? "settings" : "open";
 
     // A second launch hands over to the running instance.
     if (NyroInstanceChannel::send(command))
-        return 0;
+        return allThere ? 0 : 1;
 
     NyroAppDelegate delegate;
     NyroInstanceChannel channel;
@@ -113,7 +151,7 @@ int main(int argc, char *argv[])
         // Another instance is starting at this very moment; let it have the command.
         for (int attempt = 0; attempt < 10; ++attempt) {
             if (NyroInstanceChannel::send(command, 300))
-                return 0;
+                return allThere ? 0 : 1;
         }
         std::fputs("nyro: another instance holds the lock but does not answer.\n", stderr);
         return 1;
@@ -121,6 +159,8 @@ int main(int argc, char *argv[])
     delegate.applicationDidFinishLaunching();
     if (command == "settings")
         delegate.openSettings();
+    else if (command.startsWith("shelf "))
+        delegate.handleInstanceCommand(command);
     // For the start-up benchmark: report the first event-loop turn and leave.
     if (qEnvironmentVariableIsSet("NYRO_EXIT_AFTER_START")) {
         QTimer::singleShot(0, &app, [&sinceStart] {

@@ -147,10 +147,48 @@ QString NyroLanguage::currentCode()
     return resolvedCode(selection);
 }
 
-QLocale NyroLanguage::currentLocale()
+QLocale NyroLanguage::locale(const QString &code)
 {
     // Qt spells scripts with an underscore, as zh_Hans.
-    return QLocale(QString(currentCode()).replace(u'-', u'_'));
+    return QLocale(QString(code).replace(u'-', u'_'));
+}
+
+QLocale NyroLanguage::currentLocale() { return locale(currentCode()); }
+
+QString NyroLanguage::pluralCategory(const QString &code, qint64 count)
+{
+    const qint64 n = count < 0 ? -count : count;
+    if (code == u"ar") {
+        const qint64 tail = n % 100;
+        if (n == 0)
+            return QStringLiteral("zero");
+        if (n == 1)
+            return QStringLiteral("one");
+        if (n == 2)
+            return QStringLiteral("two");
+        if (tail >= 3 && tail <= 10)
+            return QStringLiteral("few");
+        if (tail >= 11)
+            return QStringLiteral("many");
+        return QStringLiteral("other");
+    }
+    // French puts zero in the singular ("0 fichier"); elsewhere zero reads naturally in the plural.
+    if (code == u"fr")
+        return n <= 1 ? QStringLiteral("one") : QStringLiteral("other");
+    if (code == u"zh-Hans" || code == u"id")
+        return QStringLiteral("other");
+    return n == 1 ? QStringLiteral("one") : QStringLiteral("other");
+}
+
+QString NyroLanguage::counted(const QString &key, qint64 count) { return counted(key, count, currentCode()); }
+
+QString NyroLanguage::counted(const QString &key, qint64 count, const QString &code)
+{
+    const QString category = pluralCategory(code, count);
+    QString form = text(key + u'|' + category, code);
+    if (form == key + u'|' + category)
+        form = text(key, code);
+    return form.replace(QStringLiteral("%lld"), locale(code).toString(count));
 }
 
 bool NyroLanguage::isRightToLeft(const QString &code) { return code == u"ar" || code == u"ur"; }

@@ -29,6 +29,16 @@ bool isRightToLeft(const QString &code);
 QString text(const QString &key);
 QString text(const QString &key, const QString &code);
 
+// The plural category (CLDR's names: "zero", "one", "two", "few", "many", "other") of a whole count in a
+// language. Portuguese, Hindi and Bengali put zero with the plural, as people write it.
+QString pluralCategory(const QString &code, qint64 count);
+// A counted text: the table may give a form per category under "key|category" (as "%lld days ago|one");
+// the key's own entry is the "other" form. Every "%lld" becomes the count in the language's own digits.
+QString counted(const QString &key, qint64 count);
+QString counted(const QString &key, qint64 count, const QString &code);
+// Qt's locale for a language code (zh-Hans is spelled zh_Hans there).
+QLocale locale(const QString &code);
+
 // The defaults the selection is read from; the store installs its own at creation.
 void setDefaults(std::weak_ptr<NyroDefaults> defaults);
 

@@ -22,13 +22,6 @@
 
 using Tone = NyroPalette::Tone;
 
-namespace {
-QString counted(const QString &key, qint64 count)
-{
-    return NyroLanguage::text(key).replace(QStringLiteral("%lld"), NyroLanguage::currentLocale().toString(count));
-}
-} // namespace
-
 NyroDownloadsView::NyroDownloadsView(NyroStore *store, QWidget *parent) : QWidget(parent), m_store(store)
 {
     auto *column = new QVBoxLayout(this);
@@ -74,14 +67,14 @@ QString NyroDownloadsView::relativeTime(const QDateTime &date, const QDateTime &
     if (seconds < 60) // also a date a little ahead of the clock
         return NyroLanguage::text(QStringLiteral("Just now"));
     if (seconds < 3600)
-        return counted(QStringLiteral("%lld min ago"), seconds / 60);
+        return NyroLanguage::counted(QStringLiteral("%lld min ago"), seconds / 60);
     if (seconds < 86400)
-        return counted(QStringLiteral("%lld hr ago"), seconds / 3600);
+        return NyroLanguage::counted(QStringLiteral("%lld hr ago"), seconds / 3600);
     const qint64 days = seconds / 86400;
     if (days < 2)
         return NyroLanguage::text(QStringLiteral("Yesterday"));
     if (days < 7)
-        return counted(QStringLiteral("%lld days ago"), days);
+        return NyroLanguage::counted(QStringLiteral("%lld days ago"), days);
     return NyroLanguage::currentLocale().toString(date.toLocalTime().date(), QLocale::ShortFormat);
 }
 

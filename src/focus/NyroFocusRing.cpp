@@ -151,7 +151,7 @@ void NyroFocusRing::paintEvent(QPaintEvent *)
     p.setPen(NyroPalette::ivory(light));
     p.setFont(clockFont);
     drawTabularText(p, QRectF(0, top, width(), clockHeight), s.clock);
-    p.setPen(NyroPalette::gold());
+    p.setPen(NyroPalette::accentInk(NyroPalette::gold(), light));
     p.setFont(captionFont);
     p.drawText(QRectF(0, top + clockHeight + textSpacing, width(), captionHeight), Qt::AlignCenter, caption);
 }

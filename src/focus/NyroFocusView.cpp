@@ -52,7 +52,7 @@ NyroFocusView::~NyroFocusView()
 
 QString NyroFocusView::chipText(int minutes)
 {
-    return NyroLanguage::text(QStringLiteral("%lldm")).replace(QStringLiteral("%lld"), QString::number(minutes));
+    return NyroLanguage::counted(QStringLiteral("%lldm"), minutes);
 }
 
 QWidget *NyroFocusView::buildControls()

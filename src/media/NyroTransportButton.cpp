@@ -32,7 +32,7 @@ void NyroTransportButton::paintEvent(QPaintEvent *)
     const QRectF box(rect());
     if (m_style.circle) {
         p.setPen(Qt::NoPen);
-        p.setBrush(NyroPalette::colour(*m_style.circle, light));
+        p.setBrush(NyroPalette::fill(*m_style.circle, light));
         p.drawEllipse(box);
     }
     // A plain button dims while pressed, and so does this one.

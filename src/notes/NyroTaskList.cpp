@@ -125,7 +125,8 @@ void NyroTaskList::paintEvent(QPaintEvent *event)
                                                      rowHeight()));
         NyroSymbols::paint(p, glyph, task.done ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"),
                            checkSize,
-                           task.done ? NyroPalette::gold() : NyroPalette::colour(NyroPalette::Tone::muted, light));
+                           task.done ? NyroPalette::accentInk(NyroPalette::gold(), light)
+                                     : NyroPalette::colour(NyroPalette::Tone::muted, light));
 
         const QRect title = partRect(i, Part::title);
         p.setFont(task.done ? struck : font());

@@ -1,5 +1,7 @@
 #include "shell/NyroCollapsedContent.h"
 
+#include "core/NyroLanguage.h"
+
 namespace {
 NyroWingItem activityItem(const NotchActivity &a, bool isPlaying, int secondsRemaining)
 {
@@ -31,11 +33,11 @@ NyroCollapsedContent NyroCollapsedContent::make(bool notched, const QList<NotchA
 QString NyroCollapsedContent::statusLabel(const NotchActivity &a, bool isPlaying, int secondsRemaining)
 {
     switch (a.kind) {
-    case NotchActivity::Kind::downloads: return QStringLiteral("%1 loading").arg(a.count);
-    case NotchActivity::Kind::shelf: return QStringLiteral("%1 files").arg(a.count);
-    case NotchActivity::Kind::tasks: return QStringLiteral("%1 to-dos").arg(a.count);
-    case NotchActivity::Kind::calendar: return QStringLiteral("%1 soon").arg(a.count);
-    case NotchActivity::Kind::music: return isPlaying ? QStringLiteral("Playing") : QStringLiteral("Paused");
+    case NotchActivity::Kind::downloads: return NyroLanguage::counted(QStringLiteral("%lld loading"), a.count);
+    case NotchActivity::Kind::shelf: return NyroLanguage::counted(QStringLiteral("%lld files"), a.count);
+    case NotchActivity::Kind::tasks: return NyroLanguage::counted(QStringLiteral("%lld to-dos"), a.count);
+    case NotchActivity::Kind::calendar: return NyroLanguage::counted(QStringLiteral("%lld soon"), a.count);
+    case NotchActivity::Kind::music: return NyroLanguage::text(isPlaying ? QStringLiteral("Playing") : QStringLiteral("Paused"));
     case NotchActivity::Kind::focus: return minutesSeconds(secondsRemaining);
     }
     return {};

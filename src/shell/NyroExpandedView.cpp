@@ -12,7 +12,10 @@
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QShortcut>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <functional>
 
 namespace {
 // A 1-point hairline in the contrast colour, inset from both sides.
@@ -62,6 +65,32 @@ NyroExpandedView::NyroExpandedView(NyroStore *store, QWidget *parent) : QWidget(
         return QBrush(g);
     }, this);
     m_outline->raise();
+    addTabShortcuts();
+}
+
+void NyroExpandedView::addTabShortcuts()
+{
+    // Once the panel has the keyboard, tabs switch as in a browser: Ctrl+Tab and Ctrl+Page Down step
+    // forward, with Shift or Page Up back, and Alt+1 … Alt+0 pick one of the ten directly.
+    const auto step = [this](int by) {
+        const auto &tabs = NyroTabs::allCases;
+        const auto at = std::find(tabs.begin(), tabs.end(), m_store->selectedTab()) - tabs.begin();
+        const qsizetype count = qsizetype(tabs.size());
+        m_store->setSelectedTab(tabs[size_t(((at + by) % count + count) % count)]);
+    };
+    const auto add = [this](const QKeySequence &keys, std::function<void()> action) {
+        auto *shortcut = new QShortcut(keys, this, std::move(action));
+        shortcut->setContext(Qt::WindowShortcut);
+    };
+    for (const QKeySequence &keys : {QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)})
+        add(keys, [step] { step(1); });
+    for (const QKeySequence &keys : {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+                                     QKeySequence(Qt::CTRL | Qt::Key_PageUp)})
+        add(keys, [step] { step(-1); });
+    for (size_t i = 0; i < NyroTabs::allCases.size(); ++i) {
+        const NyroTab tab = NyroTabs::allCases[i];
+        add(QKeySequence(Qt::ALT | Qt::Key(Qt::Key_0 + (i + 1) % 10)), [this, tab] { m_store->setSelectedTab(tab); });
+    }
 }
 
 void NyroExpandedView::paintEvent(QPaintEvent *)

@@ -39,6 +39,8 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
+    void addTabShortcuts();
+
     NyroStore *m_store;
     NyroPanelHeader *m_header;
     NyroTabBar *m_tabBar;

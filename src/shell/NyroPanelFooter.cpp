@@ -21,7 +21,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(NyroPalette::gold());
+        p.setBrush(NyroPalette::accentInk(NyroPalette::gold(), NyroPalette::isLight(this)));
         p.drawEllipse(QRectF(rect()));
     }
 };

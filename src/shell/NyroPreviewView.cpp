@@ -126,14 +126,7 @@ NyroSurfaceButton *NyroPreviewView::barButton(const QString &symbol)
 
 QString NyroPreviewView::upcomingCaption(int count)
 {
-    const QString whole = QStringLiteral("%1 upcoming").arg(count);
-    const QString translated = NyroLanguage::text(whole);
-    if (translated != whole)
-        return translated;
-    // Tables cannot list every count; a counted form with a placeholder covers the rest.
-    const QString pattern = QStringLiteral("%lld upcoming");
-    const QString counted = NyroLanguage::text(pattern);
-    return counted != pattern ? QString(counted).replace(QStringLiteral("%lld"), QString::number(count)) : whole;
+    return NyroLanguage::counted(QStringLiteral("%lld upcoming"), count);
 }
 
 QString NyroPreviewView::calendarValue(const QDate &date, const QLocale &locale)
@@ -147,9 +140,9 @@ void NyroPreviewView::refresh()
     m_focus->setHeadingKey(running ? QStringLiteral("FOCUSING") : QStringLiteral("FOCUS"));
     m_focus->setValue(NyroCollapsedContent::minutesSeconds(m_store->secondsRemaining()));
     m_focus->setCaption(NyroLanguage::text(QStringLiteral("Focus timer")));
-    m_shelf->setValue(QStringLiteral("%1 files").arg(m_store->files().size()));
+    m_shelf->setValue(NyroLanguage::counted(QStringLiteral("%lld files"), m_store->files().size()));
     m_shelf->setCaption(NyroLanguage::text(QStringLiteral("Drop & retrieve")));
-    m_calendar->setValue(calendarValue(QDate::currentDate(), QLocale::system()));
+    m_calendar->setValue(calendarValue(QDate::currentDate(), NyroLanguage::currentLocale()));
     m_calendar->setCaption(upcomingCaption(int(m_store->calendarEvents().size())));
 
     const bool pinned = m_store->pinned();

@@ -24,6 +24,7 @@ NyroTabButton::NyroTabButton(NyroTab tab, QWidget *parent) : QAbstractButton(par
 {
     setFocusPolicy(Qt::NoFocus);
     setToolTip(NyroTabs::rawValue(tab)); // the English name in every language
+    setAccessibleName(NyroLanguage::text(NyroTabs::rawValue(tab)));
     setFixedHeight(height);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
@@ -38,7 +39,8 @@ void NyroTabButton::setSelection(double selection)
 
 QColor NyroTabButton::labelColour() const
 {
-    return blend(NyroPalette::muted(NyroPalette::isLight(this)), NyroPalette::paleGold(), m_selection);
+    return blend(NyroPalette::muted(NyroPalette::isLight(this)),
+                 NyroPalette::accentInk(NyroPalette::paleGold(), NyroPalette::isLight(this)), m_selection);
 }
 
 QSize NyroTabButton::sizeHint() const
@@ -71,6 +73,7 @@ void NyroTabButton::paintEvent(QPaintEvent *)
 void NyroTabButton::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange) {
+        setAccessibleName(NyroLanguage::text(NyroTabs::rawValue(m_tab)));
         updateGeometry();
         update();
     }

@@ -72,7 +72,7 @@ void NyroEqualizer::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(NyroPalette::paleGold());
+    p.setBrush(NyroPalette::accentInk(NyroPalette::paleGold(), NyroPalette::isLight(this)));
     for (int i = 0; i < barCount; ++i) {
         const double h = heights[rtl ? barCount - 1 - i : i];
         p.drawRoundedRect(QRectF(x, (height() - h) / 2.0, barWidth, h), barWidth / 2, barWidth / 2);

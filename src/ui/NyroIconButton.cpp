@@ -46,7 +46,9 @@ void NyroIconButton::setHelp(const QString &help)
 
 QColor NyroIconButton::glyphColour() const
 {
-    return m_active ? NyroPalette::paleGold() : NyroPalette::alpha(NyroPalette::ivory(NyroPalette::isLight(this)), 0.8);
+    const bool light = NyroPalette::isLight(this);
+    return m_active ? NyroPalette::accentInk(NyroPalette::paleGold(), light)
+                    : NyroPalette::alpha(NyroPalette::ivory(light), 0.8);
 }
 
 QSize NyroIconButton::sizeHint() const { return QSize(frameWidth, frameHeight); }
@@ -65,4 +67,10 @@ void NyroIconButton::changeEvent(QEvent *event)
     QAbstractButton::changeEvent(event);
 }
 
-void NyroIconButton::refreshToolTip() { setToolTip(m_help.isEmpty() ? QString() : NyroLanguage::text(m_help)); }
+void NyroIconButton::refreshToolTip()
+{
+    // Screen readers say what the tooltip says; a symbol alone has no name.
+    const QString help = m_help.isEmpty() ? QString() : NyroLanguage::text(m_help);
+    setToolTip(help);
+    setAccessibleName(help);
+}

@@ -4,6 +4,9 @@
 #include <QPalette>
 #include <QWidget>
 
+#include <algorithm>
+#include <cmath>
+
 namespace NyroPalette {
 
 namespace {
@@ -35,12 +38,32 @@ QColor base()
     return c;
 }
 
+QColor deepBronze()
+{
+    static const QColor c = rgb(0.651 * 0.62, 0.49 * 0.62, 0.318 * 0.62);
+    return c;
+}
+
+QColor accentInk(const QColor &accent, bool light)
+{
+    if (light && (accent.rgb() == gold().rgb() || accent.rgb() == paleGold().rgb()))
+        return alpha(deepBronze(), accent.alphaF());
+    return accent;
+}
+
 QColor ivory(bool light) { return light ? rgb(0.18, 0.15, 0.13) : rgb(0.973, 0.955, 0.929); }
 QColor muted(bool light) { return light ? rgb(0.44, 0.41, 0.38) : rgb(0.68, 0.66, 0.65); }
 QColor panel(bool light) { return light ? rgb(0.91, 0.89, 0.86) : rgb(0.11, 0.105, 0.11); }
 QColor contrast(bool light) { return light ? QColor(Qt::black) : QColor(Qt::white); }
 
 QColor colour(Tone tone, bool light, double opacity)
+{
+    if (light && (tone == Tone::gold || tone == Tone::paleGold))
+        return alpha(deepBronze(), opacity);
+    return fill(tone, light, opacity);
+}
+
+QColor fill(Tone tone, bool light, double opacity)
 {
     QColor c;
     switch (tone) {
@@ -63,6 +86,30 @@ QColor alpha(QColor color, double opacity)
     color.setAlphaF(float(color.alphaF() * qBound(0.0, opacity, 1.0)));
     return color;
 }
+
+namespace {
+double channel(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
+double luminance(const QColor &c)
+{
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+} // namespace
+
+double contrastRatio(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor over(const QColor &top, const QColor &background)
+{
+    const double a = top.alphaF();
+    return QColor::fromRgbF(float(top.redF() * a + background.redF() * (1 - a)),
+                            float(top.greenF() * a + background.greenF() * (1 - a)),
+                            float(top.blueF() * a + background.blueF() * (1 - a)));
+}
+
+QColor glassColour(bool light) { return windowColour(light); }
 
 bool lightMode()
 {

@@ -20,6 +20,9 @@ QColor gold();     // selected capsule border; accent strokes, fills, gradient s
 QColor paleGold(); // active icon-button glyph, selected card border, backdrop tint
 QColor bronze();   // gradient stops, shadows, placeholder glyphs
 QColor base();     // near-black under the dark glass
+// Bronze in a deeper shade of the same hue: what a gold or pale gold text or glyph is drawn in on
+// the light appearance, where the pale accents would vanish into the near-white glass.
+QColor deepBronze();
 
 // --- Adaptive
 QColor ivory(bool light);    // primary text and glyphs
@@ -29,7 +32,19 @@ QColor contrast(bool light); // hairlines, dividers, faint fills; always at low 
 
 // A colour named by its role, for widgets that keep "which colour" and resolve it when they paint.
 enum class Tone { ivory, muted, panel, contrast, gold, paleGold, bronze, base, white, black };
+// Tones name texts and glyphs: the gold accents take deepBronze in the light appearance.
 QColor colour(Tone tone, bool light, double opacity = 1.0);
+// The same tone as a fill or stroke behind other content, where the accent stays as it is.
+QColor fill(Tone tone, bool light, double opacity = 1.0);
+// The accent a text or glyph drawn in gold or pale gold takes in the given appearance.
+QColor accentInk(const QColor &accent, bool light);
+
+// WCAG 2 contrast ratio of two opaque colours (1 to 21).
+double contrastRatio(const QColor &a, const QColor &b);
+// A colour drawn at its own opacity over an opaque background.
+QColor over(const QColor &top, const QColor &background);
+// The flat colour of the panel's glass in each appearance, what texts are read against.
+QColor glassColour(bool light);
 
 // The colour at the given opacity (0..1).
 QColor alpha(QColor color, double opacity);

@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <algorithm>
 
 // The real program: one instance per user, hand-over of later launches, and `nyro --state`.
@@ -16,6 +17,7 @@ private slots:
     void stateWithoutAnInstanceFails();
     void laterLaunchesHandOver();
     void corruptSettingsAreKeptAsideAndNyroStarts();
+    void shelfOptionHandsFilesOver();
     void commandLineWithoutAGraphicalSession_data();
     void commandLineWithoutAGraphicalSession();
 
@@ -136,6 +138,38 @@ void TestInstance::corruptSettingsAreKeptAsideAndNyroStarts()
     QCOMPARE(state()["settings"].toObject()["appearance"].toString(), QStringLiteral("Automatic"));
 }
 
+// What a file manager's "Open With" runs: paths, relative or as file: URLs, some of them gone.
+void TestInstance::shelfOptionHandsFilesOver()
+{
+    startInstance();
+    QDir().mkpath(m_dir->filePath("files"));
+    const QString spaced = m_dir->filePath("files/a report.pdf");
+    const QString plain = m_dir->filePath("files/notes.txt");
+    for (const QString &path : {spaced, plain}) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+
+    QProcess p;
+    p.setProcessEnvironment(environment());
+    p.setWorkingDirectory(m_dir->filePath("files"));
+    p.start(QStringLiteral(NYRO_BINARY_DIR "/nyro"),
+            {"--shelf", "notes.txt", QUrl::fromLocalFile(spaced).toString(), "gone.txt"});
+    QVERIFY(p.waitForFinished(20000));
+    QCOMPARE(p.exitCode(), 1); // one name was not there
+    QCOMPARE(p.readAllStandardError(), QByteArray("nyro: no such file: gone.txt\n"));
+
+    QJsonObject s = state();
+    QCOMPARE(s["counts"].toObject()["files"].toInt(), 2);
+    QCOMPARE(s["presentation"].toObject()["expanded"].toBool(), true);
+    QCOMPARE(s["presentation"].toObject()["selectedTab"].toString(), QStringLiteral("Shelf"));
+
+    // Shelving the same file again adds nothing; only missing names leave nothing to do.
+    QCOMPARE(run({"--shelf", plain}), 0);
+    QCOMPARE(state()["counts"].toObject()["files"].toInt(), 2);
+    QCOMPARE(run({"--shelf", m_dir->filePath("files/gone.txt")}), 1);
+}
+
 void TestInstance::commandLineWithoutAGraphicalSession_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -154,6 +188,8 @@ void TestInstance::commandLineWithoutAGraphicalSession_data()
     QTest::newRow("state") << QStringList{"--state"} << "" << 1 << QByteArray() << QByteArray("nyro: Nyro is not running.\n");
     QTest::newRow("version") << QStringList{"--version"} << "" << 0 << QByteArray("nyro " NYRO_VERSION "\n") << QByteArray();
     QTest::newRow("help") << QStringList{"--help"} << "" << 0 << QByteArray("Usage: nyro [option]") << QByteArray();
+    QTest::newRow("shelf, only missing files") << QStringList{"--shelf", "/nonexistent/x"} << "" << 1 << QByteArray()
+                                               << QByteArray("nyro: no such file: /nonexistent/x\n");
     QTest::newRow("unknown option") << QStringList{"--shelve"} << "" << 2 << QByteArray()
                                     << QByteArray("nyro: Unknown option 'shelve'.\nTry 'nyro --help'.\n");
 }
@@ -186,7 +222,7 @@ void TestInstance::commandLineWithoutAGraphicalSession()
     if (arguments == QStringList{"--help"}) {
         // One line for each option.
         const QList<QByteArray> lines = out.split('\n');
-        for (const char *option : {"--settings", "--state", "--version", "--help"}) {
+        for (const char *option : {"--settings", "--shelf", "--state", "--version", "--help"}) {
             QCOMPARE(std::count_if(lines.cbegin(), lines.cend(),
                                    [option](const QByteArray &l) { return l.trimmed().startsWith(option); }),
                      1);

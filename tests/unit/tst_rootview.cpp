@@ -50,6 +50,7 @@ private slots:
     void clickOnTheNotchOpensThePreview();
     void pinAndMinimize();
     void tabSwitch();
+    void keyboardAndScreenReaders();
     void appearanceAndDirectionReachTheWholeTree();
     void previewCards();
     void previewMusicCardWithoutTrack();
@@ -84,7 +85,7 @@ void TestRootView::collapsedContent_data()
         << false << QList<A>{A::focus(), A::tasks(2), A::calendar(1)} << Kind::activity << "12:34" << Kind::activity
         << "2 to-dos";
     QTest::newRow("calendar soon") << true << QList<A>{A::calendar(2), A::shelf(1)} << Kind::activity << "2 soon"
-                                   << Kind::activity << "1 files";
+                                   << Kind::activity << "1 file";
 }
 
 void TestRootView::collapsedContent()
@@ -229,7 +230,35 @@ void TestRootView::tabSwitch()
     QTRY_VERIFY(!before);
     QTRY_COMPARE(focus->selection(), 1.0);
     QCOMPARE(panel->tabBar()->button(NyroTab::media)->selection(), 0.0);
-    QCOMPARE(focus->labelColour(), NyroPalette::paleGold());
+    QCOMPARE(focus->labelColour(), NyroPalette::paleGold()); // dark appearance
+}
+
+void TestRootView::keyboardAndScreenReaders()
+{
+    Rig rig;
+    rig.store.showTab(NyroTab::media);
+    NyroRootView root(&rig.store);
+    root.resize(684, 435);
+    root.show();
+    root.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&root));
+    NyroExpandedView *panel = root.expandedView();
+
+    QTest::keyClick(panel, Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(rig.store.selectedTab(), NyroTab::shelf);
+    QTest::keyClick(panel, Qt::Key_PageUp, Qt::ControlModifier);
+    QTest::keyClick(panel, Qt::Key_PageUp, Qt::ControlModifier); // round to the last tab
+    QCOMPARE(rig.store.selectedTab(), NyroTab::settings);
+    QTest::keyClick(panel, Qt::Key_6, Qt::AltModifier);
+    QCOMPARE(rig.store.selectedTab(), NyroTab::focus);
+
+    // Symbol buttons and tabs are named for screen readers in the panel's language.
+    NyroIconButton *pin = panel->header()->pinButton();
+    QVERIFY(!pin->accessibleName().isEmpty());
+    QCOMPARE(pin->accessibleName(), pin->toolTip());
+    rig.store.setLanguageSelection(QStringLiteral("fr"));
+    QTRY_COMPARE(panel->tabBar()->button(NyroTab::focus)->accessibleName(), QStringLiteral("Concentration"));
+    QCOMPARE(pin->accessibleName(), pin->toolTip());
 }
 
 void TestRootView::appearanceAndDirectionReachTheWholeTree()

@@ -89,9 +89,15 @@ void TestVisualLanguage::adaptiveColoursFollowTheAppearance()
     QCOMPARE(panel(false), QColor::fromRgbF(0.11f, 0.105f, 0.11f));
     QCOMPARE(contrast(true), QColor(Qt::black));
     QCOMPARE(contrast(false), QColor(Qt::white));
-    // The accents are one colour in both appearances, through the tone lookup too.
+    // The accents are one colour in both appearances as fills; as texts and glyphs the gold ones
+    // take the deeper bronze on light glass, where they would be unreadable.
     for (Tone tone : {Tone::gold, Tone::paleGold, Tone::bronze, Tone::base})
+        QCOMPARE(fill(tone, true), fill(tone, false));
+    for (Tone tone : {Tone::bronze, Tone::base})
         QCOMPARE(colour(tone, true), colour(tone, false));
+    QCOMPARE(colour(Tone::gold, true), deepBronze());
+    QCOMPARE(colour(Tone::paleGold, true), deepBronze());
+    QCOMPARE(colour(Tone::paleGold, false), paleGold());
     QCOMPARE(colour(Tone::gold, false), QColor::fromRgbF(0.816f, 0.682f, 0.522f));
     QCOMPARE(alpha(paleGold(), 0.45).alphaF(), 0.45f);
 }
@@ -180,7 +186,8 @@ void TestVisualLanguage::iconButtonStyles()
                                       [&presses] { ++presses; }, &root);
     QCOMPARE(button->size(), QSize(34, 32));
     QCOMPARE(button->glyphColour(),
-             active ? NyroPalette::paleGold() : NyroPalette::alpha(NyroPalette::ivory(light), 0.8));
+             active ? (light ? NyroPalette::deepBronze() : NyroPalette::paleGold())
+                    : NyroPalette::alpha(NyroPalette::ivory(light), 0.8));
     QCOMPARE(button->toolTip(), NyroLanguage::text(QStringLiteral("Keep NYRO open")));
     root.show();
     QTest::mouseClick(button, Qt::LeftButton);
