@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -82,6 +83,7 @@ NyroSettingsView::NyroSettingsView(NyroStore *store, QWidget *parent) : QWidget(
 //     Open on hover, Live preview, Focus -> DND            (o )
 //     Apple Shortcuts                                [Open Shortcuts…]
 //     Clipboard history, Launch at login                   (o )
+//     Ignored players                                [firefox, …  ]
 //     Software updates                               [Check for Updates…]
 //     ----------------------------------------------------------
 //     Compact width (or Built-in notch)              [---o---] 240 pt
@@ -134,6 +136,22 @@ QWidget *NyroSettingsView::buildCard()
                                    &NyroStore::setClipboardEnabled);
     m_startAtLogin = addSwitch(card, QStringLiteral("startAtLogin"), QStringLiteral("Launch at login"),
                                QStringLiteral("Start NYRO when you sign in to macOS"), &NyroStore::setStartAtLogin);
+
+    // Names as the person knows them (a player's own name or its bus name), applied when the field is left.
+    m_ignoredPlayers = new QLineEdit(card);
+    m_ignoredPlayers->setObjectName(QStringLiteral("ignoredPlayers"));
+    m_ignoredPlayers->setFont(controlFont());
+    m_ignoredPlayers->setFixedWidth(languageWidth);
+    m_ignoredPlayers->setClearButtonEnabled(true);
+    connect(m_ignoredPlayers, &QLineEdit::editingFinished, this, [this] {
+        QStringList names;
+        for (const QString &name : m_ignoredPlayers->text().split(u','))
+            names.append(name.trimmed());
+        m_store->setIgnoredPlayers(names);
+    });
+    addRow(card, settingsLabel(QStringLiteral("Ignored players"),
+                               QStringLiteral("Never show or control these players. Separate names with commas"), card),
+           m_ignoredPlayers);
 
     m_checkForUpdates = makeButton(QStringLiteral("checkForUpdates"), QStringLiteral("Check for Updates…"), card);
     connect(m_checkForUpdates, &QPushButton::clicked, this, [this] {
@@ -321,6 +339,10 @@ void NyroSettingsView::sync()
         const QSignalBlocker quiet(toggle);
         toggle->setChecked(on);
     }
+
+    // Not while the person is typing: the list is theirs until they leave the field.
+    if (!m_ignoredPlayers->hasFocus())
+        m_ignoredPlayers->setText(m_store->ignoredPlayers().join(QStringLiteral(", ")));
 
     const bool updates = bool(m_store->checkForUpdates);
     m_checkForUpdates->setEnabled(updates);

@@ -7,6 +7,7 @@ class NyroStore;
 class NyroTextLabel;
 class QComboBox;
 class QPushButton;
+class QLineEdit;
 class QSlider;
 
 // The Settings tab: every setting in one scrolling card. Each control writes straight into the store
@@ -14,7 +15,7 @@ class QSlider;
 //
 // Controls carry object names for tests and accessibility: "appearance", "language", "openOnHover",
 // "showNotchActivity", "useSystemDoNotDisturb", "openShortcuts", "clipboardEnabled", "startAtLogin",
-// "checkForUpdates", "compactWidth", "secondsSinceHover".
+// "ignoredPlayers", "checkForUpdates", "compactWidth", "secondsSinceHover".
 class NyroSettingsView : public QWidget {
     Q_OBJECT
 public:
@@ -78,6 +79,7 @@ private:
     NyroTextLabel *m_updatesDetail = nullptr;
     NyroTextLabel *m_notchTitle = nullptr;
     NyroTextLabel *m_notchDetail = nullptr;
+    QLineEdit *m_ignoredPlayers = nullptr;
     QSlider *m_compactWidth = nullptr;
     NyroTextLabel *m_notchValue = nullptr;
     QSlider *m_closeDelay = nullptr;

@@ -14,6 +14,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
@@ -81,6 +82,7 @@ private slots:
     void notchRowInBothForms();
     void updatesRow();
     void openShortcutsOpensTheScriptsFolder();
+    void ignoredPlayersAreEditedAsOneLine();
     void languagePickerReRendersTheWholePanel();
 };
 
@@ -234,6 +236,23 @@ void TestSettingsView::openShortcutsOpensTheScriptsFolder()
     const QString folder = qEnvironmentVariable("XDG_CONFIG_HOME") + "/nyro/shortcuts";
     QCOMPARE(rig.workspace->openedUrls, QList<QUrl>{QUrl::fromLocalFile(folder)});
     QVERIFY(QDir(folder).exists());
+}
+
+// The list is the store's: names typed and left are stored tidy, and a change elsewhere shows at once.
+void TestSettingsView::ignoredPlayersAreEditedAsOneLine()
+{
+    SettingsRig rig;
+    auto *field = rig.control<QLineEdit>("ignoredPlayers");
+    QCOMPARE(field->text(), QString());
+    field->setFocus();
+    QTest::keyClicks(field, " firefox,  Chromium ,,firefox ");
+    QTest::keyClick(field, Qt::Key_Return);
+    QCOMPARE(rig.store->ignoredPlayers(), QStringList({"firefox", "Chromium"}));
+
+    rig.reopen();
+    QCOMPARE(rig.control<QLineEdit>("ignoredPlayers")->text(), QStringLiteral("firefox, Chromium"));
+    rig.store->setIgnoredPlayers({"mpv"});
+    QCOMPARE(rig.control<QLineEdit>("ignoredPlayers")->text(), QStringLiteral("mpv"));
 }
 
 void TestSettingsView::languagePickerReRendersTheWholePanel()

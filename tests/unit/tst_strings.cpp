@@ -88,7 +88,10 @@ void TestStrings::tableIsComplete()
         bool used = false;
         for (int n = 0; n < 200 && !used; ++n)
             used = NyroLanguage::pluralCategory(code, n) == category;
-        QVERIFY2(used, qPrintable(QStringLiteral("%1 has no category %2").arg(code, category)));
+        // A language without the category may still list the form, to keep every table's keys the same,
+        // but only as its general text, since it is never shown.
+        QVERIFY2(used || it.value() == translated.value(base),
+                 qPrintable(QStringLiteral("%1 has no category %2").arg(code, category)));
         const bool mayOmit = category == u"zero" || category == u"one" || category == u"two";
         QVERIFY2(placeholders(it.value()) == placeholders(base) || (mayOmit && placeholders(it.value()).isEmpty()),
                  qPrintable(it.key() + QStringLiteral(" -> ") + it.value()));
