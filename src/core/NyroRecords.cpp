@@ -98,11 +98,11 @@ std::optional<QList<NyroFile>> NyroRecordCoding::decodeFiles(const QByteArray &j
 }
 
 namespace {
-// A JSON string of the text: the text as UTF-8, with quotes, backslashes and control characters escaped.
-void appendJsonString(QByteArray &out, const QString &text)
+// JSON's escapes for the UTF-8 of a piece of text without lone surrogates: quotes, backslashes and
+// control characters escaped.
+void appendEscapedUtf8(QByteArray &out, QStringView text)
 {
     static constexpr char hex[] = "0123456789abcdef";
-    out += '"';
     const QByteArray utf8 = text.toUtf8();
     for (const char ch : utf8) {
         const auto c = uchar(ch);
@@ -123,6 +123,31 @@ void appendJsonString(QByteArray &out, const QString &text)
             }
         }
     }
+}
+
+// A JSON string of the text.
+void appendJsonString(QByteArray &out, const QString &text)
+{
+    static constexpr char hex[] = "0123456789abcdef";
+    out += '"';
+    // A lone surrogate has no UTF-8 and would come back as a replacement character; written as its
+    // escape, as JSON allows, it reads back as it was.
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (!c.isSurrogate())
+            continue;
+        appendEscapedUtf8(out, QStringView(text).mid(run, i - run));
+        const ushort u = c.unicode();
+        const char escaped[] = {'\\', 'u', hex[u >> 12], hex[(u >> 8) & 0xf], hex[(u >> 4) & 0xf], hex[u & 0xf]};
+        out.append(escaped, sizeof escaped);
+        run = i + 1;
+    }
+    appendEscapedUtf8(out, QStringView(text).mid(run));
     out += '"';
 }
 } // namespace
