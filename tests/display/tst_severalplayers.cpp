@@ -175,6 +175,10 @@ private slots:
         }
         QTRY_COMPARE_WITH_TIMEOUT(rig.service->title(), otherTitle, 15000);
         QTRY_VERIFY(rig.service->isPlaying());
+        // mpv reports its playback state more than once while it opens its output; on a busy machine a
+        // late report would make it the latest change after the shown player starts.
+        if (otherIsMpv)
+            QTest::qWait(1500);
 
         TestMprisPlayer shown(rig.bus, u"shown"_s, {"--identity", "Shown"});
         QVERIFY(shown.isReady());

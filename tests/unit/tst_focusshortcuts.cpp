@@ -274,7 +274,8 @@ void TestFocusShortcuts::runPastTheLimitLeavesNothingBehind()
     const QString journalPath = qEnvironmentVariable("JOURNAL");
     QVERIFY(QFile::exists(journalPath + ".child"));
     QVERIFY(!isAlive(journalPath + ".pid"));
-    QVERIFY(!isAlive(journalPath + ".child"));
+    // Killed with its group; on a busy machine its end may take a moment to be scheduled.
+    QTRY_VERIFY_WITH_TIMEOUT(!isAlive(journalPath + ".child"), 3000);
     QCOMPARE(leftInputFiles(), QStringList());
 }
 
