@@ -9,8 +9,4 @@ class QWidget;
 // (a tab's resources, such as the camera, live only while it is on screen).
 namespace NyroTabViews {
 QWidget *make(NyroTab tab, NyroStore *store, QWidget *parent);
-
-// Heading keys of each tab's view, for the tabs that show only their heading so far.
-QString headingTitle(NyroTab tab);
-QString headingSubtitle(NyroTab tab);
 } // namespace NyroTabViews
