@@ -228,7 +228,7 @@ QWidget *NyroCalendarView::buildWeekHeader()
         button->setAction([this, offset] { navigate(offset); });
         row->addWidget(button);
     };
-    // The symbol font mirrors the chevrons itself in a right-to-left layout.
+    // The chevrons mirror themselves in a right-to-left layout.
     dayNavButton(QStringLiteral("chevron.left"), QStringLiteral("Previous seven days"), -days);
     dayNavButton(QStringLiteral("chevron.right"), QStringLiteral("Next seven days"), days);
 

@@ -180,6 +180,27 @@ QString NyroLanguage::pluralCategory(const QString &code, qint64 count)
     return n == 1 ? QStringLiteral("one") : QStringLiteral("other");
 }
 
+QString NyroLanguage::localDigits(const QString &text) { return localDigits(text, currentCode()); }
+
+QString NyroLanguage::localDigits(const QString &text, const QString &code)
+{
+    const QString zero = locale(code).zeroDigit();
+    if (zero == QLatin1String("0"))
+        return text;
+    QString result;
+    result.reserve(text.size() * zero.size());
+    for (const QChar c : text) {
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            // Every digit block runs 0-9 in order; zero may lie outside the basic plane.
+            const char32_t digit = zero.toUcs4().value(0) + char32_t(c.unicode() - u'0');
+            result += QString::fromUcs4(&digit, 1);
+        } else {
+            result += c;
+        }
+    }
+    return result;
+}
+
 QString NyroLanguage::counted(const QString &key, qint64 count) { return counted(key, count, currentCode()); }
 
 QString NyroLanguage::counted(const QString &key, qint64 count, const QString &code)

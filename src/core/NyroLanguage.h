@@ -36,6 +36,10 @@ QString pluralCategory(const QString &code, qint64 count);
 // the key's own entry is the "other" form. Every "%lld" becomes the count in the language's own digits.
 QString counted(const QString &key, qint64 count);
 QString counted(const QString &key, qint64 count, const QString &code);
+// `text` with its ASCII digits written in the language's own digits, for numbers built by hand such as
+// a countdown's "25:00".
+QString localDigits(const QString &text);
+QString localDigits(const QString &text, const QString &code);
 // Qt's locale for a language code (zh-Hans is spelled zh_Hans there).
 QLocale locale(const QString &code);
 

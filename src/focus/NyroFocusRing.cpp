@@ -6,6 +6,7 @@
 #include "ui/NyroPalette.h"
 
 #include <QConicalGradient>
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -66,7 +67,7 @@ NyroFocusRing::NyroFocusRing(NyroStore *store, QWidget *parent) : QWidget(parent
 
 QString NyroFocusRing::clockText(int secondsRemaining)
 {
-    return QString::asprintf("%02d:%02d", secondsRemaining / 60, secondsRemaining % 60);
+    return NyroLanguage::localDigits(QString::asprintf("%02d:%02d", secondsRemaining / 60, secondsRemaining % 60));
 }
 
 double NyroFocusRing::progress(double secondsRemaining, int sessionMinutes)
@@ -154,4 +155,12 @@ void NyroFocusRing::paintEvent(QPaintEvent *)
     p.setPen(NyroPalette::accentInk(NyroPalette::gold(), light));
     p.setFont(captionFont);
     p.drawText(QRectF(0, top + clockHeight + textSpacing, width(), captionHeight), Qt::AlignCenter, caption);
+}
+
+void NyroFocusRing::changeEvent(QEvent *event)
+{
+    // Counts and the countdown are written in the language's words and digits.
+    if (event->type() == QEvent::LanguageChange)
+        sync();
+    QWidget::changeEvent(event);
 }

@@ -69,9 +69,16 @@ NyroMusicView::NyroMusicView(NyroStore *store, QWidget *parent) : QWidget(parent
     m_next = mediaButton(QStringLiteral("forward.end.fill"), &MediaService::next);
     m_equalizer = new NyroEqualizer(info);
     m_equalizer->setFixedHeight(equalizerHeight);
-    transport->addWidget(m_previous, 0, Qt::AlignVCenter);
-    transport->addWidget(m_playPause, 0, Qt::AlignVCenter);
-    transport->addWidget(m_next, 0, Qt::AlignVCenter);
+    // Transport keys point along the tape, not the reading direction: they stay in this order in every language.
+    auto *keys = new QWidget(info);
+    keys->setLayoutDirection(Qt::LeftToRight);
+    auto *keyRow = new QHBoxLayout(keys);
+    keyRow->setContentsMargins(0, 0, 0, 0);
+    keyRow->setSpacing(transportSpacing);
+    keyRow->addWidget(m_previous, 0, Qt::AlignVCenter);
+    keyRow->addWidget(m_playPause, 0, Qt::AlignVCenter);
+    keyRow->addWidget(m_next, 0, Qt::AlignVCenter);
+    transport->addWidget(keys, 0, Qt::AlignVCenter);
     transport->addStretch(1);
     transport->addWidget(m_equalizer, 0, Qt::AlignVCenter);
     column->addLayout(transport);

@@ -60,5 +60,5 @@ QString NyroCollapsedContent::minutesSeconds(int seconds)
 {
     // A countdown never shows below zero, even if a late tick overshoots.
     const int s = qMax(0, seconds);
-    return QString::asprintf("%02d:%02d", s / 60, s % 60);
+    return NyroLanguage::localDigits(QString::asprintf("%02d:%02d", s / 60, s % 60));
 }

@@ -9,6 +9,7 @@
 #include "ui/NyroTextLabel.h"
 #include "ui/NyroTopAttachedShape.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -156,4 +157,12 @@ void NyroCollapsedView::mouseReleaseEvent(QMouseEvent *event)
     m_pressed = false;
     if (click)
         m_store->showPreview();
+}
+
+void NyroCollapsedView::changeEvent(QEvent *event)
+{
+    // Counts and the countdown are written in the language's words and digits.
+    if (event->type() == QEvent::LanguageChange)
+        refresh();
+    QWidget::changeEvent(event);
 }

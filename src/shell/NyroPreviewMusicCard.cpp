@@ -45,10 +45,17 @@ NyroPreviewMusicCard::NyroPreviewMusicCard(MediaService *media, std::function<vo
     auto *controls = new QHBoxLayout;
     controls->setContentsMargins(0, 4, 0, 0);
     controls->setSpacing(8);
-    controls->addWidget(control(QStringLiteral("backward.end.fill"), [media] { media->previous(); }));
+    // Transport keys point along the tape, not the reading direction: they stay in this order in every language.
+    auto *keys = new QWidget(this);
+    keys->setLayoutDirection(Qt::LeftToRight);
+    auto *keyRow = new QHBoxLayout(keys);
+    keyRow->setContentsMargins(0, 0, 0, 0);
+    keyRow->setSpacing(8);
+    keyRow->addWidget(control(QStringLiteral("backward.end.fill"), [media] { media->previous(); }));
     m_playPause = control(QStringLiteral("play.fill"), [media] { media->playPause(); });
-    controls->addWidget(m_playPause);
-    controls->addWidget(control(QStringLiteral("forward.end.fill"), [media] { media->next(); }));
+    keyRow->addWidget(m_playPause);
+    keyRow->addWidget(control(QStringLiteral("forward.end.fill"), [media] { media->next(); }));
+    controls->addWidget(keys);
     controls->addStretch(1);
     m_equalizer = new NyroEqualizer(this);
     m_equalizer->setFixedSize(14, 15);

@@ -18,6 +18,29 @@ QFont sized(QFont font, double size, QFont::Weight weight, double letterSpacing)
 }
 } // namespace
 
+QFont forText(const QFont &font, const QString &text)
+{
+    if (font.letterSpacing() == 0)
+        return font;
+    for (const QChar c : text) {
+        switch (c.script()) {
+        case QChar::Script_Common:
+        case QChar::Script_Inherited:
+        case QChar::Script_Latin:
+        case QChar::Script_Greek:
+        case QChar::Script_Cyrillic:
+        case QChar::Script_Han:
+            continue;
+        default: {
+            QFont plain = font;
+            plain.setLetterSpacing(QFont::AbsoluteSpacing, 0);
+            return plain;
+        }
+        }
+    }
+    return font;
+}
+
 QString roundedFamily()
 {
     static const QString family = [] {

@@ -14,6 +14,10 @@ namespace NyroFonts {
 QFont system(double size, QFont::Weight weight = QFont::Normal, double letterSpacing = 0);
 QFont rounded(double size, QFont::Weight weight = QFont::Normal, double letterSpacing = 0);
 
+// `font` as it should draw `text`: letter spacing pulls apart the joined letters of Arabic and the
+// conjuncts of Indic scripts, so it is kept only for scripts written in separate letters.
+QFont forText(const QFont &font, const QString &text);
+
 // The family used for "rounded design"; the system family when no rounded face is installed.
 QString roundedFamily();
 

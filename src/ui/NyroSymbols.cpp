@@ -36,14 +36,14 @@ const QHash<QString, Glyph> &table()
         {QStringLiteral("pin"), {QStringLiteral("push_pin"), 0xf10d, 45}},
         {QStringLiteral("pin.fill"), {QStringLiteral("push_pin"), 0xf10d}},
         {QStringLiteral("chevron.up"), {QStringLiteral("expand_less"), 0xe5ce}},
-        {QStringLiteral("chevron.left"), {QStringLiteral("chevron_left"), 0xe5cb}},
-        {QStringLiteral("chevron.right"), {QStringLiteral("chevron_right"), 0xe5cc}},
+        {QStringLiteral("chevron.left"), {QStringLiteral("chevron_left"), 0xe5cb, 0, true}},
+        {QStringLiteral("chevron.right"), {QStringLiteral("chevron_right"), 0xe5cc, 0, true}},
         {QStringLiteral("chevron.up.chevron.down"), {QStringLiteral("unfold_more"), 0xe5d7}},
         {QStringLiteral("circle.hexagongrid"), {QStringLiteral("hive"), 0xeaa6}},
         {QStringLiteral("waveform"), {QStringLiteral("graphic_eq"), 0xe1b8}},
         {QStringLiteral("circle.dotted"), {QStringLiteral("blur_circular"), 0xe3a2}},
         {QStringLiteral("square.grid.2x2"), {QStringLiteral("grid_view"), 0xe9b0}},
-        {QStringLiteral("arrow.up.right"), {QStringLiteral("north_east"), 0xf1e1}},
+        {QStringLiteral("arrow.up.right"), {QStringLiteral("north_east"), 0xf1e1, 0, true}},
         {QStringLiteral("arrow.down"), {QStringLiteral("arrow_downward"), 0xe5db}},
         {QStringLiteral("tray"), {QStringLiteral("inbox"), 0xe156}},
         {QStringLiteral("tray.full.fill"), {QStringLiteral("all_inbox"), 0xe97f}},
@@ -134,6 +134,13 @@ void paint(QPainter &painter, const QRectF &box, const QString &name, double siz
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setFont(font(size));
     painter.setPen(colour);
+    // Only the table decides what mirrors: the font's own right-to-left forms would flip some arrows and not others.
+    const bool mirror = g->directional && painter.layoutDirection() == Qt::RightToLeft;
+    painter.setLayoutDirection(Qt::LeftToRight);
+    if (mirror) {
+        painter.translate(box.center().x() * 2, 0);
+        painter.scale(-1, 1);
+    }
     if (g->rotation != 0) {
         painter.translate(box.center());
         painter.rotate(g->rotation);

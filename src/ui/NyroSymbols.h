@@ -26,6 +26,7 @@ struct Glyph {
     QString ligature;     // Material Icons name, e.g. "music_note"
     char32_t codepoint;   // its code point in the font
     double rotation = 0;  // degrees, clockwise; e.g. an unpinned pin leans over
+    bool directional = false; // points along the reading direction, so mirrors right to left
 };
 
 std::optional<Glyph> glyph(const QString &name);
@@ -35,7 +36,7 @@ QStringList names();
 QFont font(double size);
 bool fontAvailable();
 
-// Centres the symbol in `box`.
+// Centres the symbol in `box`; a directional symbol is mirrored when the painter lays out right to left.
 void paint(QPainter &painter, const QRectF &box, const QString &name, double size, const QColor &colour);
 
 // The symbol alone on a transparent square just large enough for it.

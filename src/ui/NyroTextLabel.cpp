@@ -1,6 +1,7 @@
 #include "ui/NyroTextLabel.h"
 
 #include "core/NyroLanguage.h"
+#include "ui/NyroFonts.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -66,8 +67,9 @@ void NyroTextLabel::setAlignment(Qt::Alignment alignment)
 
 QSize NyroTextLabel::sizeHint() const
 {
-    const QFontMetricsF fm(font());
-    return QSize(qCeil(fm.horizontalAdvance(shownText())) + 1, qCeil(fm.height()));
+    const QString text = shownText();
+    const QFontMetricsF fm(NyroFonts::forText(font(), text));
+    return QSize(qCeil(fm.horizontalAdvance(text)) + 1, qCeil(fm.height()));
 }
 
 QSize NyroTextLabel::minimumSizeHint() const { return QSize(0, sizeHint().height()); }
@@ -76,9 +78,10 @@ void NyroTextLabel::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
-    p.setFont(font());
+    const QFont shownFont = NyroFonts::forText(font(), shownText());
+    p.setFont(shownFont);
     p.setPen(currentColour());
-    const QFontMetricsF fm(font());
+    const QFontMetricsF fm(shownFont);
     const QString text = fm.elidedText(shownText(), Qt::ElideRight, width());
     const Qt::Alignment align = QStyle::visualAlignment(layoutDirection(), m_alignment) | Qt::AlignVCenter;
     p.drawText(QRectF(rect()), int(align), text);

@@ -8,11 +8,21 @@
 #include "NyroTestPlatform.h"
 #include "shell/NyroExpandedView.h"
 #include "shell/NyroRootView.h"
+#include "shell/NyroTabButton.h"
 #include "shell/NyroTabContentHost.h"
+#include "TextRoom.h"
+#include "ui/NyroFonts.h"
 #include "ui/NyroGlyphView.h"
+#include "ui/NyroSectionHeading.h"
+#include "ui/NyroTextLabel.h"
 
+#include <QAbstractButton>
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRadialGradient>
@@ -84,8 +94,58 @@ void paintDesktop(QPainter &p, const QRect &r, bool light)
     p.fillRect(r, glow);
 }
 
+// Every translated fixed text of the current language, to tell them from the user's own texts.
+QSet<QString> fixedTexts()
+{
+    QFile file(QStringLiteral(":/resources/en.lproj/Localizable.strings"));
+    file.open(QIODevice::ReadOnly);
+    QSet<QString> texts;
+    const auto table = NyroLanguage::parseStringsTable(QString::fromUtf8(file.readAll()));
+    for (auto it = table.cbegin(); it != table.cend(); ++it)
+        texts.insert(NyroLanguage::text(it.key().section(QLatin1Char('|'), 0, 0)));
+    return texts;
+}
+
+// The fixed texts under `root` cut short by the room they were given: a truncated line, a heading
+// wider than its box, a button narrower than its label, a clamped text without all its lines.
+QStringList clippedFixedTexts(QWidget *root)
+{
+    const QSet<QString> fixed = fixedTexts();
+    QStringList found;
+    const auto tooWide = [&](const QWidget *w, const QFont &font, const QString &text) {
+        if (!text.isEmpty() && QFontMetricsF(font).horizontalAdvance(text) > w->width() + 0.5)
+            found.append(QStringLiteral("\"%1\" needs %2 px, has %3")
+                             .arg(text)
+                             .arg(QFontMetricsF(font).horizontalAdvance(text), 0, 'f', 0)
+                             .arg(w->width()));
+    };
+    for (QWidget *w : root->findChildren<QWidget *>()) {
+        if (!w->isVisibleTo(root) || w->width() <= 0)
+            continue;
+        if (auto *label = qobject_cast<NyroTextLabel *>(w); label && fixed.contains(label->shownText())) {
+            tooWide(label, NyroFonts::forText(label->font(), label->shownText()), label->shownText());
+        } else if (auto *heading = qobject_cast<NyroSectionHeading *>(w)) {
+            QFont title = NyroFonts::rounded(NyroSectionHeading::titleSize, QFont::DemiBold);
+            tooWide(heading, title, NyroLanguage::text(heading->title()));
+            tooWide(heading, NyroFonts::system(NyroSectionHeading::subtitleSize), NyroLanguage::text(heading->subtitle()));
+        } else if (auto *tab = qobject_cast<NyroTabButton *>(w); tab && tab->sizeHint().width() > tab->width()) {
+            found.append(QStringLiteral("tab \"%1\" needs %2 px, has %3")
+                             .arg(NyroLanguage::text(NyroTabs::rawValue(tab->tab())))
+                             .arg(tab->sizeHint().width())
+                             .arg(tab->width()));
+        } else if (auto *label = qobject_cast<QLabel *>(w); label && !label->wordWrap()) {
+            if (label->sizeHint().width() > label->width() && !label->text().isEmpty())
+                found.append(QStringLiteral("label \"%1\" needs %2 px, has %3").arg(label->text()).arg(label->sizeHint().width()).arg(label->width()));
+        }
+    }
+    if (const QString room = textRoomProblem(root); !room.isEmpty())
+        found.append(room);
+    found.removeDuplicates();
+    return found;
+}
+
 // Shows the root view in a window of `size`, as the controller would, and saves what it draws.
-QImage shoot(NyroStore &store, const QSize &size, const QString &name)
+QImage shoot(NyroStore &store, const QSize &size, const QString &name, QStringList *clipped = nullptr)
 {
     QWidget window;
     window.setWindowFlags(Qt::FramelessWindowHint | Qt::Tool);
@@ -98,7 +158,9 @@ QImage shoot(NyroStore &store, const QSize &size, const QString &name)
         qWarning("window not exposed");
     if (!QTest::qWaitFor([root] { return !root->isTransitioning(); }))
         qWarning("transition still running");
-    QTest::qWait(450); // a playing equaliser is mid-swing by now
+    QTest::qWait(clipped ? 50 : 450); // a playing equaliser is mid-swing by now
+    if (clipped)
+        *clipped = clippedFixedTexts(root);
 
     // Twice the size: the pictures are looked at closely.
     const double scale = 2;
@@ -111,9 +173,9 @@ QImage shoot(NyroStore &store, const QSize &size, const QString &name)
     root->render(&p, QPoint(margin, 0), QRegion(), QWidget::DrawChildren);
     p.end();
 
-    const QString folder = QStringLiteral(NYRO_BINARY_DIR "/screenshots");
-    QDir().mkpath(folder);
-    image.save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+    const QString path = QStringLiteral(NYRO_BINARY_DIR "/screenshots/") + name + QStringLiteral(".png");
+    QDir().mkpath(QFileInfo(path).path());
+    image.save(path);
     return image;
 }
 
@@ -131,6 +193,8 @@ private slots:
     void expanded();
     void tools_data();
     void tools();
+    void languages_data();
+    void languages();
 };
 
 // The two image assets at the sizes they are used at, and large, on dark and light.
@@ -300,6 +364,59 @@ void TestScreenshots::tools()
     const QImage image =
         shoot(store, QSize(684, 435), QStringLiteral("tools-%1").arg(QString::fromLatin1(QTest::currentDataTag())));
     QVERIFY(!image.isNull());
+}
+
+// Every surface in every language, with every list filled: the pictures are for looking at direction
+// and length by eye; fixed texts cut short by their box fail here.
+void TestScreenshots::languages_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("surface");
+    QStringList surfaces{QStringLiteral("collapsed"), QStringLiteral("preview")};
+    for (NyroTab tab : NyroTabs::allCases)
+        surfaces.append(NyroTabs::rawValue(tab));
+    for (const QString &code : NyroLanguage::codes()) {
+        for (const QString &surface : surfaces)
+            QTest::newRow(qPrintable(code + QLatin1Char('-') + surface.toLower())) << code << surface;
+    }
+}
+
+void TestScreenshots::languages()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, surface);
+    Scene scene(QStringLiteral("Dark"), language, true);
+    NyroStore &store = *scene.store;
+    QTRY_VERIFY(!store.isScanningDownloads());
+    const QDateTime now = store.now();
+    store.setFiles({NyroFile{QUuid::createUuid(), QStringLiteral("/tmp/quarterly-report.pdf")},
+                    NyroFile{QUuid::createUuid(), QStringLiteral("/tmp/photos")}});
+    store.setClipboardEnabled(true);
+    store.setClipboardItems({QStringLiteral("https://example.org/notes/quarterly-review"), QStringLiteral("42 Rue des Lilas")});
+    store.setNote(QStringLiteral("Ideas for the weekend"));
+    store.setTasks({NyroTask{QUuid::createUuid(), QStringLiteral("Renew passport"), false},
+                    NyroTask{QUuid::createUuid(), QStringLiteral("Book the dentist"), true}});
+    store.setDownloads({NyroDownload{QStringLiteral("/tmp/a.iso.crdownload"), QStringLiteral("a.iso.crdownload"), now.addSecs(-20), true},
+                        NyroDownload{QStringLiteral("/tmp/report.pdf"), QStringLiteral("report.pdf"), now.addSecs(-130), false},
+                        NyroDownload{QStringLiteral("/tmp/photos.zip"), QStringLiteral("photos.zip"), now.addDays(-3), false}});
+    scene.env.eventStore->state = NyroEventStore::Access::FullAccess;
+    scene.env.eventStore->stored = {{QStringLiteral("a"), QStringLiteral("Design review"), now.addSecs(3600), now.addSecs(7200), false, QStringLiteral("Room 4")},
+                                    {QStringLiteral("b"), QStringLiteral("Holiday"), now, now.addDays(1), true, QString()}};
+    store.refreshCalendar();
+
+    QString name = QStringLiteral("languages/%1-%2").arg(language, surface.toLower());
+    QStringList clipped;
+    if (surface == QLatin1String("collapsed")) {
+        shoot(store, store.compactSize().toSize(), name, &clipped);
+    } else if (surface == QLatin1String("preview")) {
+        store.showPreview();
+        shoot(store, QSize(820, 165), name, &clipped);
+    } else {
+        store.setPinned(true);
+        store.showTab(*NyroTabs::fromRawValue(surface));
+        shoot(store, QSize(684, 435), name, &clipped);
+    }
+    QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("; "))));
 }
 
 QTEST_MAIN(TestScreenshots)

@@ -119,6 +119,7 @@ private slots:
     void thinCoverIsCutBeforeItIsScaled_data();
     void thinCoverIsCutBeforeItIsScaled();
     void buttonsSteerThePlayer();
+    void transportKeepsItsOrderRightToLeft();
     void severalPlayersShowThePicker();
 };
 
@@ -247,6 +248,19 @@ void TestMusicView::buttonsSteerThePlayer()
     QCOMPARE(f.bridge->commands, (QList<qint64>{NyroMediaBridge::previousTrackCommand,
                                                 NyroMediaBridge::togglePlayPauseCommand,
                                                 NyroMediaBridge::nextTrackCommand}));
+}
+
+// A mirrored panel moves the keys to the reading side, but "previous" stays left of "next".
+void TestMusicView::transportKeepsItsOrderRightToLeft()
+{
+    MusicViewFixture f;
+    f.view->setLayoutDirection(Qt::RightToLeft);
+    f.play(QStringLiteral("Song"), QStringLiteral("Artist"), QString());
+    QTRY_COMPARE(f.view->playPauseSymbol(), QStringLiteral("pause.fill"));
+    const auto x = [&](QWidget *w) { return w->mapTo(f.view.get(), QPoint(0, 0)).x(); };
+    QVERIFY(x(f.view->previousButton()) < x(f.view->playPauseButton()));
+    QVERIFY(x(f.view->playPauseButton()) < x(f.view->nextButton()));
+    QVERIFY(x(f.view->nextButton()) > f.view->width() / 2); // the cluster sits on the leading (right) side
 }
 
 // The picker takes the source line's place only while more than one player may be shown; ignored

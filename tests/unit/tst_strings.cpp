@@ -42,6 +42,8 @@ private slots:
     void noMacOnlyWording();
     void countedTexts_data();
     void countedTexts();
+    void countdownDigits_data();
+    void countdownDigits();
     void pluralCategories();
     void wingsAndPreviewCountInTheChosenLanguage();
 };
@@ -149,6 +151,24 @@ void TestStrings::countedTexts()
     QFETCH(qint64, count);
     QFETCH(QString, shown);
     QCOMPARE(NyroLanguage::counted(key, count, code), shown);
+}
+
+void TestStrings::countdownDigits_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("en") << "en" << "25:07";
+    QTest::newRow("ar") << "ar" << "٢٥:٠٧";
+    QTest::newRow("bn") << "bn" << "২৫:০৭";
+    QTest::newRow("zh-Hans") << "zh-Hans" << "25:07";
+}
+
+// A countdown built by hand reads in the same digits as the counted texts beside it.
+void TestStrings::countdownDigits()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, shown);
+    QCOMPARE(NyroLanguage::localDigits(QStringLiteral("25:07"), code), shown);
 }
 
 void TestStrings::pluralCategories()

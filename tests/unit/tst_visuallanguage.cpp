@@ -8,6 +8,7 @@
 #include "ui/NyroTopAttachedShape.h"
 
 #include <QRawFont>
+#include <QPainter>
 #include <QTest>
 #include <QtMath>
 
@@ -28,6 +29,10 @@ private slots:
     void iconButtonStyles();
     void clampedTextShowsWholeLines_data();
     void clampedTextShowsWholeLines();
+    void trackingKeepsJoinedScriptsWhole_data();
+    void arrowsFollowTheReadingDirection_data();
+    void arrowsFollowTheReadingDirection();
+    void trackingKeepsJoinedScriptsWhole();
 };
 
 void TestVisualLanguage::outlineRadiusIsCapped_data()
@@ -192,6 +197,73 @@ void TestVisualLanguage::iconButtonStyles()
     root.show();
     QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(presses, 1);
+}
+
+// Spaced capitals are a Latin habit; spaced Arabic or Bengali falls apart into unjoined letters.
+void TestVisualLanguage::trackingKeepsJoinedScriptsWhole_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("tracked");
+    QTest::newRow("latin") << QStringLiteral("NOW PLAYING") << true;
+    QTest::newRow("cyrillic") << QStringLiteral("СЕЙЧАС") << true;
+    QTest::newRow("chinese") << QStringLiteral("正在播放") << true;
+    QTest::newRow("arabic") << QStringLiteral("قيد التشغيل الآن") << false;
+    QTest::newRow("bengali") << QStringLiteral("এখন বাজছে") << false;
+    QTest::newRow("hindi") << QStringLiteral("अभी चल रहा है") << false;
+    QTest::newRow("urdu with latin name") << QStringLiteral("NYRO اب چل رہا ہے") << false;
+}
+
+void TestVisualLanguage::trackingKeepsJoinedScriptsWhole()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, tracked);
+    const QFont font = NyroFonts::system(10, QFont::Bold, 2);
+    QCOMPARE(NyroFonts::forText(font, text).letterSpacing(), tracked ? 2.0 : 0.0);
+    QCOMPARE(NyroFonts::forText(NyroFonts::system(10), text).letterSpacing(), 0.0);
+}
+
+// Chevrons and the open arrow point the way the page turns; transport keys and the rest never mirror.
+void TestVisualLanguage::arrowsFollowTheReadingDirection_data()
+{
+    QTest::addColumn<QString>("symbol");
+    QTest::addColumn<bool>("mirrors");
+    QTest::newRow("chevron.left") << QStringLiteral("chevron.left") << true;
+    QTest::newRow("chevron.right") << QStringLiteral("chevron.right") << true;
+    QTest::newRow("arrow.up.right") << QStringLiteral("arrow.up.right") << true;
+    QTest::newRow("forward.end.fill") << QStringLiteral("forward.end.fill") << false;
+    QTest::newRow("play.fill") << QStringLiteral("play.fill") << false;
+    QTest::newRow("pin") << QStringLiteral("pin") << false;
+}
+
+void TestVisualLanguage::arrowsFollowTheReadingDirection()
+{
+    QFETCH(QString, symbol);
+    QFETCH(bool, mirrors);
+    if (!NyroSymbols::fontAvailable())
+        QSKIP("the symbol font is not installed");
+    const auto draw = [&](Qt::LayoutDirection direction) {
+        QImage image(40, 40, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setLayoutDirection(direction);
+        NyroSymbols::paint(p, QRectF(0, 0, 40, 40), symbol, 20, Qt::white);
+        return image;
+    };
+    // Ink that differs between two drawings, as a share of all ink: glyph edges land on other sub-pixels.
+    const auto apart = [](const QImage &a, const QImage &b) {
+        double differ = 0, ink = 0;
+        for (int y = 0; y < a.height(); ++y) {
+            for (int x = 0; x < a.width(); ++x) {
+                differ += std::abs(qAlpha(a.pixel(x, y)) - qAlpha(b.pixel(x, y)));
+                ink += qAlpha(a.pixel(x, y));
+            }
+        }
+        return differ / ink;
+    };
+    const QImage ltr = draw(Qt::LeftToRight), rtl = draw(Qt::RightToLeft), flipped = ltr.mirrored(true, false);
+    QVERIFY(apart(ltr, flipped) > 0.5); // the glyph itself is far from symmetric
+    QCOMPARE(apart(rtl, flipped) < 0.2, mirrors);
+    QCOMPARE(apart(rtl, ltr) < 0.2, !mirrors);
 }
 
 QTEST_MAIN(TestVisualLanguage)
