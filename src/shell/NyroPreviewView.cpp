@@ -142,7 +142,7 @@ void NyroPreviewView::refresh()
     m_focus->setCaption(NyroLanguage::text(QStringLiteral("Focus timer")));
     m_shelf->setValue(NyroLanguage::counted(QStringLiteral("%lld files"), m_store->files().size()));
     m_shelf->setCaption(NyroLanguage::text(QStringLiteral("Drop & retrieve")));
-    m_calendar->setValue(calendarValue(QDate::currentDate(), NyroLanguage::currentLocale()));
+    m_calendar->setValue(calendarValue(m_store->now().toLocalTime().date(), NyroLanguage::currentLocale()));
     m_calendar->setCaption(upcomingCaption(int(m_store->calendarEvents().size())));
 
     const bool pinned = m_store->pinned();

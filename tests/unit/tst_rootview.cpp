@@ -1,3 +1,4 @@
+#include "core/NyroLanguage.h"
 #include "core/NyroStore.h"
 #include "NyroTestPlatform.h"
 #include "shell/NyroCollapsedContent.h"
@@ -292,6 +293,10 @@ void TestRootView::previewCards()
     QCOMPARE(preview.focusCard()->heading(), QStringLiteral("FOCUSING"));
     QCOMPARE(preview.shelfCard()->value(), QStringLiteral("0 files"));
     QCOMPARE(preview.calendarCard()->caption(), QStringLiteral("0 upcoming"));
+    // The day is the one the header shows, from the same clock.
+    QCOMPARE(preview.calendarCard()->value(),
+             NyroPreviewView::calendarValue(rig.store.now().toLocalTime().date(), NyroLanguage::currentLocale()));
+    QVERIFY(rig.store.now().toLocalTime().date() != QDate::currentDate());
 
     // Each card and link opens its tab.
     const QList<QPair<QAbstractButton *, NyroTab>> targets = {
