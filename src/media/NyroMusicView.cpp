@@ -86,6 +86,9 @@ NyroMusicView::NyroMusicView(NyroStore *store, QWidget *parent) : QWidget(parent
     if (m_media)
         connect(m_media, &MediaService::changed, this, &NyroMusicView::sync);
     sync();
+    const auto holdStill = [this, store] { m_equalizer->setStill(store->reduceMotion()); };
+    holdStill();
+    connect(store, &NyroStore::reduceMotionChanged, this, holdStill);
 }
 
 NyroTransportButton *NyroMusicView::mediaButton(const QString &symbol, void (MediaService::*action)())

@@ -154,7 +154,9 @@ void NyroWindowController::updateFrame(bool animated)
 
     m_frameAnimation->stop();
     ++m_windowCalls;
-    if (!animated) {
+    // With less motion asked for, the window takes its new size at once and the root view
+    // cross-fades its content in place.
+    if (!animated || m_store->reduceMotion()) {
         m_panel->setGeometry(target);
         return;
     }

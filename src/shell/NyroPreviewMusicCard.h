@@ -26,6 +26,7 @@ public:
     NyroPreviewMusicCard(MediaService *media, std::function<void()> open, QWidget *parent = nullptr);
 
     void refresh();
+    NyroEqualizer *equalizer() const { return m_equalizer; }
     QString shownTitle() const;
     QString shownArtist() const;
     QString playPauseSymbol() const;

@@ -4,6 +4,7 @@
 #include "platform/linux/NyroCanberraSound.h"
 #include "platform/linux/NyroCompanionShortcuts.h"
 #include "platform/linux/NyroDesktopWorkspace.h"
+#include "platform/linux/NyroGSettingsMotion.h"
 #include "platform/linux/NyroJsonDefaults.h"
 #include "platform/linux/NyroLinuxScriptRunner.h"
 #include "platform/linux/NyroMprisBridge.h"
@@ -30,6 +31,7 @@ NyroPlatform NyroPlatform::system()
     p.mediaBridge = std::make_shared<NyroMprisBridge>();
     p.scriptRunner = std::make_shared<NyroLinuxScriptRunner>();
     p.cameras = std::make_shared<NyroQtCameraDevices>();
+    p.motion = std::make_shared<NyroGSettingsMotion>();
     // Other services join here as they are built.
     return p;
 }
