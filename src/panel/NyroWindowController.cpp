@@ -304,6 +304,10 @@ void NyroWindowController::setExpanded(bool expanded)
 void NyroWindowController::toggle()
 {
     setExpanded(!m_store->expanded());
+    // Opened from the status menu, a deliberate choice often made by keyboard, the panel takes the
+    // keyboard as Settings… does, so Tab reaches the tabs; hover never takes it.
+    if (m_store->expanded())
+        m_panel->activateWindow();
 }
 
 void NyroWindowController::showSettings()
