@@ -45,10 +45,12 @@ NyroPreviewMusicCard::NyroPreviewMusicCard(MediaService *media, std::function<vo
     auto *controls = new QHBoxLayout;
     controls->setContentsMargins(0, 4, 0, 0);
     controls->setSpacing(8);
-    controls->addWidget(control(QStringLiteral("backward.end.fill"), [media] { media->previous(); }));
+    m_previous = control(QStringLiteral("backward.end.fill"), [media] { media->previous(); });
+    controls->addWidget(m_previous);
     m_playPause = control(QStringLiteral("play.fill"), [media] { media->playPause(); });
     controls->addWidget(m_playPause);
-    controls->addWidget(control(QStringLiteral("forward.end.fill"), [media] { media->next(); }));
+    m_next = control(QStringLiteral("forward.end.fill"), [media] { media->next(); });
+    controls->addWidget(m_next);
     controls->addStretch(1);
     m_equalizer = new NyroEqualizer(this);
     m_equalizer->setFixedSize(14, 15);
@@ -98,6 +100,10 @@ void NyroPreviewMusicCard::refresh()
     m_playPause->findChild<NyroSymbolView *>(QStringLiteral("glyph"))
         ->setSymbol(m_media->isPlaying() ? QStringLiteral("pause.fill") : QStringLiteral("play.fill"));
     m_equalizer->setPlaying(m_media->isPlaying());
+    // Symbol-only buttons are named for screen readers.
+    m_previous->setAccessibleName(NyroLanguage::text(QStringLiteral("Previous track")));
+    m_playPause->setAccessibleName(NyroLanguage::text(m_media->isPlaying() ? QStringLiteral("Pause") : QStringLiteral("Play")));
+    m_next->setAccessibleName(NyroLanguage::text(QStringLiteral("Next track")));
 }
 
 void NyroPreviewMusicCard::paintEvent(QPaintEvent *)

@@ -46,5 +46,7 @@ private:
     NyroTextLabel *m_title;
     NyroTextLabel *m_artist;
     NyroSurfaceButton *m_playPause;
+    NyroSurfaceButton *m_previous;
+    NyroSurfaceButton *m_next;
     NyroEqualizer *m_equalizer;
 };

@@ -1,4 +1,6 @@
 #include "app/NyroAppDelegate.h"
+#include "app/NyroStateReport.h"
+#include "core/NyroLanguage.h"
 #include "app/NyroUpdateSupport.h"
 #include "core/NyroStore.h"
 #include "NyroTestPlatform.h"
@@ -18,6 +20,7 @@ private slots:
     void updateConfiguration();
     void statusMenuItemsAndActions();
     void statusMenuFollowsTheLanguage();
+    void stateReportSpeaksTheChosenLanguage();
 };
 
 void TestStartup::mainMenuOnACleanStart()
@@ -132,6 +135,21 @@ void TestStartup::statusMenuFollowsTheLanguage()
     QCOMPARE(delegate.statusMenu()->actions().at(4)->text(), QStringLiteral("Afslut Dalmerot Nyro"));
     delegate.store()->setLanguageSelection(QStringLiteral("en"));
     QCOMPARE(delegate.statusMenu()->actions().at(0)->text(), QStringLiteral("Open NYRO"));
+}
+
+void TestStartup::stateReportSpeaksTheChosenLanguage()
+{
+    // With nothing playing, the stand-in title and artist read as the panel shows them.
+    NyroTestPlatform env;
+    NyroStore store(env.platform());
+    store.setLanguageSelection(QStringLiteral("es"));
+    const QJsonObject media = NyroStateReport::json(store)[QStringLiteral("media")].toObject();
+    QCOMPARE(media[QStringLiteral("hasTrack")].toBool(), false);
+    QCOMPARE(media[QStringLiteral("title")].toString(), NyroLanguage::text(QStringLiteral("Nothing playing"), QStringLiteral("es")));
+    QCOMPARE(media[QStringLiteral("artist")].toString(),
+             NyroLanguage::text(QStringLiteral("Open Music or Spotify"), QStringLiteral("es")));
+    QVERIFY(media[QStringLiteral("artist")].toString() != QStringLiteral("Open Music or Spotify"));
+    store.setLanguageSelection(QStringLiteral("en"));
 }
 
 QTEST_MAIN(TestStartup)
