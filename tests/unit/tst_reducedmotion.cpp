@@ -1,12 +1,17 @@
 // The desktop's wish for less motion, read from a real GSettings store (the keyfile backend in a
-// private configuration folder) and changed from outside with the `gsettings` tool while running.
+// private configuration folder) changed from outside with the `gsettings` tool while running, and
+// from a settings portal of the test's own on a private bus.
 #include "core/NyroStore.h"
 #include "media/NyroMusicView.h"
 #include "panel/NyroPanel.h"
 #include "PanelHarness.h"
-#include "platform/linux/NyroGSettingsMotion.h"
+#include "PrivateSessionBus.h"
+#include "platform/linux/NyroDesktopMotion.h"
 #include "ui/NyroEqualizer.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -16,6 +21,30 @@
 namespace {
 const QString schema = QStringLiteral("org.gnome.desktop.interface");
 const QString key = QStringLiteral("enable-animations");
+const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString settingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
+
+// Answers the reduced-motion value it holds (0 no preference, 1 reduce), wrapped as the portal does.
+class TestPortal : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
+public:
+    uint reducedMotion = 1;
+
+public slots:
+    QDBusVariant Read(const QString &, const QString &)
+    {
+        return QDBusVariant(QVariant::fromValue(QDBusVariant(reducedMotion)));
+    }
+};
+
+QDBusMessage reducedMotionChanged(uint value)
+{
+    QDBusMessage changed = QDBusMessage::createSignal(portalPath, settingsInterface, QStringLiteral("SettingChanged"));
+    changed << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("reduced-motion")
+            << QVariant::fromValue(QDBusVariant(value));
+    return changed;
+}
 } // namespace
 
 class TestReducedMotion : public QObject {
@@ -26,6 +55,7 @@ private slots:
     void nothingToFollowIsCalm_data();
     void nothingToFollowIsCalm();
     void followsTheDesktopWhileRunning();
+    void followsThePortal();
     void panelChangesSizeAtOnce();
     void equalizerHoldsStillYetShowsPlaying();
 
@@ -68,17 +98,17 @@ void TestReducedMotion::nothingToFollowIsCalm()
 {
     QFETCH(QString, schemaId);
     QFETCH(QString, keyName);
-    NyroGSettingsMotion motion(schemaId, keyName);
-    QVERIFY(!motion.isFollowing());
+    NyroDesktopMotion motion(QDBusConnection(QStringLiteral("no bus")), schemaId, keyName);
+    QVERIFY(!motion.isFollowingSettings());
     QVERIFY(!motion.reduced());
 }
 
 void TestReducedMotion::followsTheDesktopWhileRunning()
 {
     setAnimations(false);
-    NyroGSettingsMotion motion;
-    QVERIFY(motion.isFollowing());
-    QVERIFY(motion.reduced());
+    NyroDesktopMotion motion;
+    QVERIFY(motion.isFollowingSettings());
+    QTRY_VERIFY(motion.reduced());
 
     NyroTestPlatform env;
     env.motion = std::shared_ptr<NyroMotionPreference>(&motion, [](NyroMotionPreference *) {});
@@ -94,9 +124,43 @@ void TestReducedMotion::followsTheDesktopWhileRunning()
     QCOMPARE(changes.count(), 2);
 }
 
+void TestReducedMotion::followsThePortal()
+{
+    PrivateSessionBus bus;
+    QVERIFY(bus.isValid());
+    TestPortal portal;
+    QDBusConnection portalSide = QDBusConnection::connectToBus(bus.address(), QStringLiteral("test-portal"));
+    QVERIFY(portalSide.registerObject(portalPath, &portal, QDBusConnection::ExportAllSlots));
+    QVERIFY(portalSide.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
+
+    // No GNOME switch here: the portal alone speaks.
+    NyroDesktopMotion motion(bus.connection(), QStringLiteral("org.example.nyro.absent"), key);
+    QVERIFY(!motion.isFollowingSettings());
+    QTRY_VERIFY(motion.reduced());
+    QSignalSpy changes(&motion, &NyroMotionPreference::changed);
+
+    QVERIFY(portalSide.send(reducedMotionChanged(0)));
+    QTRY_VERIFY(!motion.reduced());
+    QCOMPARE(changes.count(), 1);
+    // A value the portal may define later reads as no preference.
+    QVERIFY(portalSide.send(reducedMotionChanged(7)));
+    QTest::qWait(200);
+    QVERIFY(!motion.reduced());
+
+    // Another program on the bus cannot pass itself off as the portal.
+    {
+        QDBusConnection other = QDBusConnection::connectToBus(bus.address(), QStringLiteral("test-impostor"));
+        QVERIFY(other.send(reducedMotionChanged(1)));
+        QTest::qWait(300);
+        QVERIFY(!motion.reduced());
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("test-impostor"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("test-portal"));
+}
+
 void TestReducedMotion::panelChangesSizeAtOnce()
 {
-    auto motion = std::make_shared<NyroGSettingsMotion>();
+    auto motion = std::make_shared<NyroDesktopMotion>();
     setAnimations(false);
     QTRY_VERIFY(motion->reduced());
     PanelHarness h(FakeScreens::notched(QRectF(0, 0, 1512, 982), 664.5, 849.5, 31.6), motion);
@@ -139,7 +203,7 @@ void TestReducedMotion::equalizerHoldsStillYetShowsPlaying()
     QVERIFY(eq.isTicking());
 
     // The Music tab's equaliser follows the desktop while the tab is open.
-    auto motion = std::make_shared<NyroGSettingsMotion>();
+    auto motion = std::make_shared<NyroDesktopMotion>();
     NyroTestPlatform env;
     env.motion = motion;
     NyroStore store(env.platform());
