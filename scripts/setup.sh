@@ -13,7 +13,7 @@ NYRO_PACKAGES=(
   fonts-material-design-icons-iconfont fonts-noto-core fonts-noto-cjk adwaita-icon-theme
   dbus dbus-x11 xvfb xauth xdotool xclip x11-utils
   mpv mpv-mpris playerctl ffmpeg khal imagemagick
-  libglib2.0-bin gsettings-desktop-schemas dunst
+  libglib2.0-bin gsettings-desktop-schemas dunst qt6-translations-l10n
   # the camera: v4l2 capture for Qt Multimedia's GStreamer backend
   gstreamer1.0-plugins-good
   dpkg-dev appstream desktop-file-utils

@@ -7,6 +7,8 @@
 #include "panel/NyroPanel.h"
 #include "panel/NyroWindowController.h"
 
+#include <QFile>
+#include <QLibraryInfo>
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QTest>
@@ -133,8 +135,12 @@ void TestStartup::statusMenuFollowsTheLanguage()
     delegate.applicationDidFinishLaunching(env.platform());
     delegate.store()->setLanguageSelection(QStringLiteral("da"));
     QCOMPARE(delegate.statusMenu()->actions().at(4)->text(), QStringLiteral("Afslut Dalmerot Nyro"));
+    // Qt's own texts (here a text field's context menu) follow, where Qt has the language.
+    if (QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_da.qm")))
+        QCOMPARE(QCoreApplication::translate("QLineEdit", "&Paste"), QStringLiteral("&Sæt ind"));
     delegate.store()->setLanguageSelection(QStringLiteral("en"));
     QCOMPARE(delegate.statusMenu()->actions().at(0)->text(), QStringLiteral("Open NYRO"));
+    QCOMPARE(QCoreApplication::translate("QLineEdit", "&Paste"), QStringLiteral("&Paste"));
 }
 
 void TestStartup::stateReportSpeaksTheChosenLanguage()
