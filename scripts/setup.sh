@@ -9,11 +9,11 @@ NYRO_PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-multimedia-dev libgl-dev libxkbcommon-dev
   qt6-qpa-plugins libqt6svg6 qt6-image-formats-plugins
-  libical-dev libcanberra-dev libxcb1-dev libsodium-dev openssl
+  libical-dev libcanberra-dev libxcb1-dev libsodium-dev libglib2.0-dev openssl
   fonts-material-design-icons-iconfont fonts-noto-core fonts-noto-cjk adwaita-icon-theme
   dbus dbus-x11 xvfb xauth xdotool xclip x11-utils
   mpv mpv-mpris playerctl ffmpeg khal imagemagick
-  libglib2.0-bin gsettings-desktop-schemas dunst
+  libglib2.0-bin gsettings-desktop-schemas dunst qt6-translations-l10n
   # the camera: v4l2 capture for Qt Multimedia's GStreamer backend
   gstreamer1.0-plugins-good
   dpkg-dev appstream desktop-file-utils

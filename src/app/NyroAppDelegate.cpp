@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLibraryInfo>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -49,12 +50,27 @@ void NyroAppDelegate::applicationDidFinishLaunching(NyroPlatform platform)
         };
     }
     m_store->onLanguageChanged = [self = QPointer<NyroAppDelegate>(this)] {
-        if (self)
+        if (self) {
+            self->loadToolkitTexts();
             self->buildStatusMenu();
+        }
     };
+    loadToolkitTexts();
     m_windowController = new NyroWindowController(m_store, this);
     NyroMainMenu::applyEditShortcuts(*m_mainMenu, m_windowController->panel());
     buildStatusMenu();
+}
+
+void NyroAppDelegate::loadToolkitTexts()
+{
+    // Qt's own texts (a text field's context menu, a message box's buttons) in the panel's language,
+    // from Qt's translations where it has one; otherwise they stay English.
+    if (!m_toolkitTexts)
+        m_toolkitTexts = new QTranslator(this);
+    QCoreApplication::removeTranslator(m_toolkitTexts);
+    if (m_toolkitTexts->load(NyroLanguage::currentLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                             QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(m_toolkitTexts);
 }
 
 void NyroAppDelegate::createStatusItem()

@@ -3,6 +3,7 @@
 #include "app/NyroMainMenu.h"
 
 #include <QObject>
+#include <QTranslator>
 #include <QPointer>
 #include <QUrl>
 #include <memory>
@@ -47,6 +48,7 @@ public:
 
 private:
     void createStatusItem();
+    void loadToolkitTexts();
 
     std::optional<NyroMenu> m_mainMenu;
     QSystemTrayIcon *m_statusItem = nullptr;
@@ -55,4 +57,5 @@ private:
     std::unique_ptr<NyroUpdateController> m_updater;
     NyroStore *m_store = nullptr;
     NyroWindowController *m_windowController = nullptr;
+    QTranslator *m_toolkitTexts = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "app/NyroStateReport.h"
 
 #include "core/nowplaying/MediaService.h"
+#include "core/NyroLanguage.h"
 #include "core/NyroStore.h"
 
 #include <QJsonArray>
@@ -16,6 +17,18 @@ QString NyroStateReport::activityName(int kind)
     case NotchActivity::Kind::focus: return QStringLiteral("focus");
     }
     return {};
+}
+
+// Track data as it is; the service's stand-ins are text keys and read in the chosen language, as in the panel.
+QString NyroStateReport::shownTitle(const MediaService &media)
+{
+    return media.hasTrack() ? media.title() : NyroLanguage::text(media.title());
+}
+
+QString NyroStateReport::shownArtist(const MediaService &media)
+{
+    return media.hasTrack() && media.artist() != MediaService::unknownArtist ? media.artist()
+                                                                             : NyroLanguage::text(media.artist());
 }
 
 QJsonObject NyroStateReport::json(const NyroStore &store)
@@ -74,8 +87,8 @@ QJsonObject NyroStateReport::json(const NyroStore &store)
         {QStringLiteral("nativeNotchSize"), notch.isEmpty() ? QJsonValue() : QJsonValue(notch)},
         {QStringLiteral("notchActivities"), activities},
         {QStringLiteral("media"),
-         QJsonObject{{QStringLiteral("title"), media ? media->title() : QString()},
-                     {QStringLiteral("artist"), media ? media->artist() : QString()},
+         QJsonObject{{QStringLiteral("title"), media ? shownTitle(*media) : QString()},
+                     {QStringLiteral("artist"), media ? shownArtist(*media) : QString()},
                      {QStringLiteral("album"), media ? media->album() : QString()},
                      {QStringLiteral("isPlaying"), media && media->isPlaying()},
                      {QStringLiteral("playerName"), media ? media->playerName() : QString()},

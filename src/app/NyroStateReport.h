@@ -2,6 +2,7 @@
 
 #include <QJsonObject>
 
+class MediaService;
 class NyroStore;
 
 // The running instance's observable state for scripts (status bars). Never carries the note,
@@ -9,4 +10,7 @@ class NyroStore;
 namespace NyroStateReport {
 QJsonObject json(const NyroStore &store);
 QString activityName(int kind);
+// The track's title and artist as the panel shows them, stand-ins in the chosen language.
+QString shownTitle(const MediaService &media);
+QString shownArtist(const MediaService &media);
 } // namespace NyroStateReport

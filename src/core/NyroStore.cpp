@@ -6,6 +6,7 @@
 #include "platform/NyroClock.h"
 #include "platform/NyroDefaults.h"
 #include "platform/NyroLoginItem.h"
+#include "platform/NyroMotionPreference.h"
 #include "platform/NyroPasteboard.h"
 
 #include <QFileInfo>
@@ -33,6 +34,12 @@ NyroStore::NyroStore(NyroPlatform platform, QObject *parent) : QObject(parent), 
     if (m_platform.appearance) {
         connect(m_platform.appearance.get(), &NyroAppearance::systemAppearanceChanged, this, [this] {
             emit appearanceChanged();
+            emit stateChanged();
+        });
+    }
+    if (m_platform.motion) {
+        connect(m_platform.motion.get(), &NyroMotionPreference::changed, this, [this] {
+            emit reduceMotionChanged();
             emit stateChanged();
         });
     }
@@ -357,6 +364,8 @@ QList<NotchActivity> NyroStore::notchActivities() const
     }
     return result;
 }
+
+bool NyroStore::reduceMotion() const { return m_platform.motion && m_platform.motion->reduced(); }
 
 bool NyroStore::isLight() const
 {

@@ -202,6 +202,8 @@ public:
     QSizeF compactSize() const;
     QList<NotchActivity> notchActivities() const;
     bool isLight() const;
+    // The desktop asks for less motion (its accessibility setting); views and the window follow it.
+    bool reduceMotion() const;
 
     // --- Actions set by the application
     std::function<void()> checkForUpdates;
@@ -286,6 +288,7 @@ signals:
     void openOnHoverChanged();
     void showNotchActivityChanged();
     void appearanceChanged();
+    void reduceMotionChanged();
     void languageSelectionChanged();
     void compactWidthChanged();
     void startAtLoginChanged();

@@ -60,7 +60,8 @@ NyroFocusRing::NyroFocusRing(NyroStore *store, QWidget *parent) : QWidget(parent
     m_frames.setTimerType(Qt::PreciseTimer);
     connect(&m_frames, &QTimer::timeout, this, qOverload<>(&QWidget::update));
     for (auto signal : {&NyroStore::isTimerRunningChanged, &NyroStore::secondsRemainingChanged,
-                        &NyroStore::sessionLengthChanged, &NyroStore::timerFinishedChanged})
+                        &NyroStore::sessionLengthChanged, &NyroStore::timerFinishedChanged,
+                        &NyroStore::reduceMotionChanged})
         connect(store, signal, this, &NyroFocusRing::sync);
     sync();
 }
@@ -97,7 +98,8 @@ NyroFocusRing::State NyroFocusRing::state() const
 void NyroFocusRing::sync()
 {
     // Frames only while a session runs and the ring can be seen: a closed panel costs nothing.
-    const bool animate = m_store && m_store->isTimerRunning() && isVisible();
+    // With less motion asked for, the arc steps with the countdown instead of gliding.
+    const bool animate = m_store && m_store->isTimerRunning() && !m_store->reduceMotion() && isVisible();
     if (animate && !m_frames.isActive())
         m_frames.start();
     else if (!animate)

@@ -1,5 +1,6 @@
 #include "focus/NyroFocusScripts.h"
 
+#include "core/NyroLanguage.h"
 #include "focus/NyroFocusShortcuts.h"
 
 #include <QDir>
@@ -60,13 +61,13 @@ InstallOutcome install(const QString &folder, const QString &flavour)
 {
     InstallOutcome outcome;
     if (!QDir().mkpath(folder)) {
-        outcome.error = QStringLiteral("Could not create the folder %1.").arg(folder);
+        outcome.error = NyroLanguage::text(QStringLiteral("Could not create the folder %1.")).arg(folder);
         return outcome;
     }
     for (const QString &name : {NyroFocusShortcuts::onShortcut, NyroFocusShortcuts::offShortcut}) {
         const QByteArray contents = script(flavour, name);
         if (contents.isEmpty()) {
-            outcome.error = QStringLiteral("There are no scripts for %1.").arg(displayName(flavour));
+            outcome.error = NyroLanguage::text(QStringLiteral("There are no scripts for %1.")).arg(displayName(flavour));
             return outcome;
         }
         const QString path = QDir(folder).filePath(name);

@@ -55,7 +55,7 @@ NyroMusicView::NyroMusicView(NyroStore *store, QWidget *parent) : QWidget(parent
     column->addWidget(m_title);
     m_artist = new NyroTextLabel(QString(), NyroFonts::system(13), Tone::muted, 1.0, info);
     column->addWidget(m_artist);
-    m_album = new NyroTextLabel(QString(), NyroFonts::system(11), Tone::muted, 0.7, info);
+    m_album = new NyroTextLabel(QString(), NyroFonts::system(11), Tone::muted, 1.0, info);
     column->addWidget(m_album);
     column->addSpacerItem(new QSpacerItem(0, minimumGap, QSizePolicy::Minimum, QSizePolicy::Expanding));
 
@@ -83,7 +83,7 @@ NyroMusicView::NyroMusicView(NyroStore *store, QWidget *parent) : QWidget(parent
     transport->addWidget(m_equalizer, 0, Qt::AlignVCenter);
     column->addLayout(transport);
 
-    m_source = new NyroTextLabel(QString(), NyroFonts::system(10), Tone::muted, 0.7, info);
+    m_source = new NyroTextLabel(QString(), NyroFonts::system(10), Tone::muted, 1.0, info);
     column->addWidget(m_source);
     m_picker = new NyroPlayerPicker(m_media, info);
     column->addWidget(m_picker, 0, Qt::AlignLeading);
@@ -93,6 +93,9 @@ NyroMusicView::NyroMusicView(NyroStore *store, QWidget *parent) : QWidget(parent
     if (m_media)
         connect(m_media, &MediaService::changed, this, &NyroMusicView::sync);
     sync();
+    const auto holdStill = [this, store] { m_equalizer->setStill(store->reduceMotion()); };
+    holdStill();
+    connect(store, &NyroStore::reduceMotionChanged, this, holdStill);
 }
 
 NyroTransportButton *NyroMusicView::mediaButton(const QString &symbol, void (MediaService::*action)())
@@ -130,6 +133,10 @@ void NyroMusicView::sync()
     // The symbol and tooltip follow isPlaying, which playPause() flips at once.
     m_playPause->setSymbol(playing ? QStringLiteral("pause.fill") : QStringLiteral("play.fill"));
     m_playPause->setToolTip(NyroLanguage::text(playing ? QStringLiteral("Pause") : QStringLiteral("Play")));
+    // Symbol-only buttons are named for screen readers; previous and next have no tooltip to lend one.
+    m_playPause->setAccessibleName(m_playPause->toolTip());
+    m_previous->setAccessibleName(NyroLanguage::text(QStringLiteral("Previous track")));
+    m_next->setAccessibleName(NyroLanguage::text(QStringLiteral("Next track")));
     m_equalizer->setPlaying(playing);
 
     const QString player = media.playerName();

@@ -20,8 +20,8 @@ NyroPlayerPicker::NyroPlayerPicker(MediaService *media, QWidget *parent) : QWidg
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(3);
-    m_name = new NyroTextLabel(QString(), NyroFonts::system(10, QFont::Medium), Tone::muted, 0.9, this);
-    m_chevron = new NyroSymbolView(QStringLiteral("chevron.up.chevron.down"), 10, Tone::muted, 0.9, this);
+    m_name = new NyroTextLabel(QString(), NyroFonts::system(10, QFont::Medium), Tone::muted, 1.0, this);
+    m_chevron = new NyroSymbolView(QStringLiteral("chevron.up.chevron.down"), 10, Tone::muted, 1.0, this);
     row->addWidget(m_name, 0, Qt::AlignVCenter);
     row->addWidget(m_chevron, 0, Qt::AlignVCenter);
     // Only the name and its chevron answer the pointer, not the rest of the line.

@@ -154,7 +154,9 @@ void NyroWindowController::updateFrame(bool animated)
 
     m_frameAnimation->stop();
     ++m_windowCalls;
-    if (!animated) {
+    // With less motion asked for, the window takes its new size at once and the root view
+    // cross-fades its content in place.
+    if (!animated || m_store->reduceMotion()) {
         m_panel->setGeometry(target);
         return;
     }
@@ -302,6 +304,10 @@ void NyroWindowController::setExpanded(bool expanded)
 void NyroWindowController::toggle()
 {
     setExpanded(!m_store->expanded());
+    // Opened from the status menu, a deliberate choice often made by keyboard, the panel takes the
+    // keyboard as Settings… does, so Tab reaches the tabs; hover never takes it.
+    if (m_store->expanded())
+        m_panel->activateWindow();
 }
 
 void NyroWindowController::showSettings()

@@ -15,6 +15,7 @@ class NyroMediaBridge;
 class NyroScriptRunner;
 class NyroAppearance;
 class NyroCameraDevices;
+class NyroMotionPreference;
 
 // Everything Nyro asks of the operating system, handed to the store, the window controller and the
 // services at creation. system() builds the real set for the platform Nyro was built for; tests build
@@ -33,6 +34,7 @@ struct NyroPlatform {
     std::shared_ptr<NyroScriptRunner> scriptRunner;
     std::shared_ptr<NyroAppearance> appearance;
     std::shared_ptr<NyroCameraDevices> cameras;
+    std::shared_ptr<NyroMotionPreference> motion;
 
     static NyroPlatform system();
 };

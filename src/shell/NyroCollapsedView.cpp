@@ -98,6 +98,7 @@ void NyroCollapsedView::apply(Slot &slot, const NyroWingItem &item, double label
     }
     slot.equalizer->setVisible(item.kind == Kind::equalizer || item.kind == Kind::equalizerTitle);
     slot.equalizer->setPlaying(m_store->media()->isPlaying());
+    slot.equalizer->setStill(m_store->reduceMotion());
     slot.label->setVisible(item.kind != Kind::empty && item.kind != Kind::equalizer);
     if (item.kind == Kind::brand)
         slot.label->setKey(item.label);

@@ -16,7 +16,7 @@ public:
     static constexpr int footerHeight = 32;
     static constexpr int padding = 24;
     static constexpr double fontSize = 9;
-    static constexpr double opacity = 0.75;
+    static constexpr double opacity = 1.0; // fainter, the caption falls below 4.5:1 on the glass
 
     explicit NyroPanelFooter(NyroStore *store, QWidget *parent = nullptr);
     void refresh();

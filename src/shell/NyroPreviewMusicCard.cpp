@@ -51,10 +51,12 @@ NyroPreviewMusicCard::NyroPreviewMusicCard(MediaService *media, std::function<vo
     auto *keyRow = new QHBoxLayout(keys);
     keyRow->setContentsMargins(0, 0, 0, 0);
     keyRow->setSpacing(8);
-    keyRow->addWidget(control(QStringLiteral("backward.end.fill"), [media] { media->previous(); }));
+    m_previous = control(QStringLiteral("backward.end.fill"), [media] { media->previous(); });
+    keyRow->addWidget(m_previous);
     m_playPause = control(QStringLiteral("play.fill"), [media] { media->playPause(); });
     keyRow->addWidget(m_playPause);
-    keyRow->addWidget(control(QStringLiteral("forward.end.fill"), [media] { media->next(); }));
+    m_next = control(QStringLiteral("forward.end.fill"), [media] { media->next(); });
+    keyRow->addWidget(m_next);
     controls->addWidget(keys);
     controls->addStretch(1);
     m_equalizer = new NyroEqualizer(this);
@@ -105,6 +107,10 @@ void NyroPreviewMusicCard::refresh()
     m_playPause->findChild<NyroSymbolView *>(QStringLiteral("glyph"))
         ->setSymbol(m_media->isPlaying() ? QStringLiteral("pause.fill") : QStringLiteral("play.fill"));
     m_equalizer->setPlaying(m_media->isPlaying());
+    // Symbol-only buttons are named for screen readers.
+    m_previous->setAccessibleName(NyroLanguage::text(QStringLiteral("Previous track")));
+    m_playPause->setAccessibleName(NyroLanguage::text(m_media->isPlaying() ? QStringLiteral("Pause") : QStringLiteral("Play")));
+    m_next->setAccessibleName(NyroLanguage::text(QStringLiteral("Next track")));
 }
 
 void NyroPreviewMusicCard::paintEvent(QPaintEvent *)

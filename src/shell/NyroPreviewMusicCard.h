@@ -26,6 +26,7 @@ public:
     NyroPreviewMusicCard(MediaService *media, std::function<void()> open, QWidget *parent = nullptr);
 
     void refresh();
+    NyroEqualizer *equalizer() const { return m_equalizer; }
     QString shownTitle() const;
     QString shownArtist() const;
     QString playPauseSymbol() const;
@@ -45,5 +46,7 @@ private:
     NyroTextLabel *m_title;
     NyroTextLabel *m_artist;
     NyroSurfaceButton *m_playPause;
+    NyroSurfaceButton *m_previous;
+    NyroSurfaceButton *m_next;
     NyroEqualizer *m_equalizer;
 };

@@ -5,6 +5,7 @@
 #include "shell/NyroCollapsedContent.h"
 #include "shell/NyroPreviewMusicCard.h"
 #include "shell/NyroQuickCard.h"
+#include "ui/NyroEqualizer.h"
 #include "ui/NyroFonts.h"
 #include "ui/NyroGlyphView.h"
 #include "ui/NyroLiquidBackdrop.h"
@@ -33,6 +34,9 @@ NyroPreviewView::NyroPreviewView(NyroStore *store, QWidget *parent) : QWidget(pa
     cardRow->setContentsMargins(0, 13, 0, 0);
     cardRow->setSpacing(10);
     m_music = new NyroPreviewMusicCard(store->media(), [store] { store->showTab(NyroTab::media); }, cards);
+    const auto holdStill = [this, store] { m_music->equalizer()->setStill(store->reduceMotion()); };
+    holdStill();
+    connect(store, &NyroStore::reduceMotionChanged, this, holdStill);
     m_focus = new NyroQuickCard(QStringLiteral("timer"), 147, cards);
     m_focus->setAction([store] { store->showTab(NyroTab::focus); });
     m_shelf = new NyroQuickCard(QStringLiteral("tray.full.fill"), 134, cards);

@@ -19,7 +19,7 @@ NyroQuickCard::NyroQuickCard(const QString &symbol, int width, QWidget *parent)
     top->setSpacing(8);
     top->addWidget(new NyroSymbolView(symbol, 11, NyroPalette::Tone::gold, 1, this));
     top->addStretch(1);
-    top->addWidget(new NyroSymbolView(QStringLiteral("arrow.up.right"), 8, NyroPalette::Tone::muted, 0.7, this));
+    top->addWidget(new NyroSymbolView(QStringLiteral("arrow.up.right"), 8, NyroPalette::Tone::muted, 1, this));
     column->addStretch(1);
     column->addLayout(top);
 

@@ -112,7 +112,7 @@ void NyroRootView::showPresentation(Presentation next, bool animated)
     }
     incoming->hide();
     const QPixmap after = incoming->grab();
-    const auto motion = NyroPanelMotion::viewAnimation(next == Presentation::collapsed);
+    const auto motion = NyroPanelMotion::viewAnimation(next == Presentation::collapsed, m_store->reduceMotion());
     m_fade->start(before, after, motion.durationMs, motion.curve, [guard = QPointer<QWidget>(incoming)] {
         if (guard)
             guard->show();

@@ -6,6 +6,7 @@
 #include "ui/NyroPanelMotion.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -27,6 +28,7 @@ NyroTabBar::NyroTabBar(NyroStore *store, QWidget *parent)
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFixedHeight(barHeight);
+    m_scroll->setFocusPolicy(Qt::NoFocus); // the buttons take the keyboard, not the row around them
     m_scroll->setAutoFillBackground(false);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->viewport()->installEventFilter(this);
@@ -41,6 +43,7 @@ NyroTabBar::NyroTabBar(NyroStore *store, QWidget *parent)
         auto *b = new NyroTabButton(tab, group);
         b->setSelection(tab == m_shown ? 1 : 0);
         connect(b, &QAbstractButton::clicked, this, [this, tab] { m_store->setSelectedTab(tab); });
+        b->installEventFilter(this);
         row->addWidget(b, 0, Qt::AlignVCenter);
         m_buttons.append(b);
     }
@@ -102,8 +105,41 @@ void NyroTabBar::showEvent(QShowEvent *event)
     });
 }
 
+bool NyroTabBar::moveFocus(NyroTabButton *from, int key)
+{
+    const qsizetype at = m_buttons.indexOf(from);
+    const qsizetype count = m_buttons.size();
+    if (at < 0 || count == 0)
+        return false;
+    // Left and Right follow what the eye sees: mirrored in a right-to-left language.
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    qsizetype to = at;
+    switch (key) {
+    case Qt::Key_Right: to = (at + (rtl ? count - 1 : 1)) % count; break;
+    case Qt::Key_Left: to = (at + (rtl ? 1 : count - 1)) % count; break;
+    case Qt::Key_Home: to = 0; break;
+    case Qt::Key_End: to = count - 1; break;
+    default: return false;
+    }
+    NyroTabButton *target = m_buttons.at(to);
+    target->setFocus(Qt::TabFocusReason);
+    m_scroll->ensureWidgetVisible(target, horizontalPadding, 0);
+    return true;
+}
+
 bool NyroTabBar::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::KeyPress) {
+        auto *button = qobject_cast<NyroTabButton *>(watched);
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (button && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && moveFocus(button, key->key()))
+            return true;
+    }
+    // A tab reached by Tab or Shift+Tab far along the row is brought into view.
+    if (event->type() == QEvent::FocusIn) {
+        if (auto *button = qobject_cast<NyroTabButton *>(watched))
+            m_scroll->ensureWidgetVisible(button, horizontalPadding, 0);
+    }
     // A vertical wheel scrolls the row sideways: the bar has no vertical extent to scroll.
     if (watched == m_scroll->viewport() && event->type() == QEvent::Wheel) {
         auto *wheel = static_cast<QWheelEvent *>(event);

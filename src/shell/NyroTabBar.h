@@ -11,7 +11,8 @@ class QVariantAnimation;
 
 // The row of ten tabs under the header. It scrolls sideways (wheel or trackpad, no scroll bars) and
 // keeps the selected tab in view. A click selects the tab in the store; the change of selection is
-// blended over the tab switch animation.
+// blended over the tab switch animation. From the keyboard, Tab reaches the row, the arrow keys (and
+// Home, End) move along it in reading order, and Space or Enter selects.
 class NyroTabBar : public QWidget {
     Q_OBJECT
 public:
@@ -30,6 +31,7 @@ protected:
 
 private:
     void selectionChanged();
+    bool moveFocus(NyroTabButton *from, int key);
 
     NyroStore *m_store;
     QScrollArea *m_scroll;

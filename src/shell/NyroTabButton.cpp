@@ -7,6 +7,7 @@
 #include "ui/NyroSymbols.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPainter>
 
 namespace {
@@ -22,7 +23,8 @@ QColor blend(const QColor &a, const QColor &b, double t)
 
 NyroTabButton::NyroTabButton(NyroTab tab, QWidget *parent) : QAbstractButton(parent), m_tab(tab)
 {
-    setFocusPolicy(Qt::NoFocus);
+    // Reached by the keyboard only: a click selects the tab and leaves the keyboard where it was.
+    setFocusPolicy(Qt::TabFocus);
     setToolTip(NyroTabs::rawValue(tab)); // the English name in every language
     setAccessibleName(NyroLanguage::text(NyroTabs::rawValue(tab)));
     setFixedHeight(height);
@@ -68,6 +70,37 @@ void NyroTabButton::paintEvent(QPaintEvent *)
     const QRectF textRect(rtl ? padding : textStart, 0, width() - textStart - padding, height);
     p.drawText(textRect, int((rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter),
                NyroLanguage::text(NyroTabs::rawValue(m_tab)));
+
+    if (hasFocus()) {
+        // Inside the button, so the scrolling row never clips it; in the accent's readable ink.
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(NyroPalette::accentInk(NyroPalette::gold(), NyroPalette::isLight(this)), focusRingWidth));
+        p.setBrush(Qt::NoBrush);
+        const double inset = focusRingWidth / 2;
+        p.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), radius - inset, radius - inset);
+    }
+}
+
+void NyroTabButton::keyPressEvent(QKeyEvent *event)
+{
+    // Space is the button's own; Enter selects as well, as on any tab of a desktop program.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
+void NyroTabButton::focusInEvent(QFocusEvent *event)
+{
+    QAbstractButton::focusInEvent(event);
+    update();
+}
+
+void NyroTabButton::focusOutEvent(QFocusEvent *event)
+{
+    QAbstractButton::focusOutEvent(event);
+    update();
 }
 
 void NyroTabButton::changeEvent(QEvent *event)

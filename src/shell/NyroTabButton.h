@@ -6,7 +6,8 @@
 
 // One tab of the tab bar: the tab's symbol and translated title on a glass surface, paleGold when
 // selected and muted otherwise. `selection` runs 0 → 1 as the button becomes selected, so the tab
-// bar can blend the change over its switch animation. The tooltip is the English name.
+// bar can blend the change over its switch animation. The tooltip is the English name. Tab and
+// Shift+Tab reach it, Space or Enter selects it; with the keyboard on it, a ring in the accent shows.
 class NyroTabButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -16,6 +17,7 @@ public:
     static constexpr double radius = 10;
     static constexpr double symbolSize = 11;
     static constexpr double titleSize = 10;
+    static constexpr double focusRingWidth = 1.5;
 
     explicit NyroTabButton(NyroTab tab, QWidget *parent = nullptr);
 
@@ -29,6 +31,9 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     NyroTab m_tab;

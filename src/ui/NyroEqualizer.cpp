@@ -37,6 +37,26 @@ void NyroEqualizer::setPlaying(bool playing)
     update();
 }
 
+void NyroEqualizer::setStill(bool still)
+{
+    if (m_still == still)
+        return;
+    m_still = still;
+    // Moving again, the bars rise from rest.
+    if (!still && m_animating)
+        m_since.start();
+    updateTicking();
+    update();
+}
+
+std::array<double, NyroEqualizer::barCount> NyroEqualizer::stillHeights(bool playing)
+{
+    std::array<double, barCount> h{};
+    for (int i = 0; i < barCount; ++i)
+        h[i] = playing ? restHeight + (peakHeights[i] - restHeight) * 2.0 / 3.0 : restHeight;
+    return h;
+}
+
 bool NyroEqualizer::isTicking() const { return m_clock->state() == QAbstractAnimation::Running; }
 
 std::array<double, NyroEqualizer::barCount> NyroEqualizer::barHeights(bool playing, bool animating, double elapsed)
@@ -64,7 +84,8 @@ QSize NyroEqualizer::sizeHint() const
 
 void NyroEqualizer::paintEvent(QPaintEvent *)
 {
-    const auto heights = barHeights(m_playing, m_animating, m_since.isValid() ? m_since.elapsed() / 1000.0 : 0);
+    const auto heights = m_still ? stillHeights(m_playing)
+                                 : barHeights(m_playing, m_animating, m_since.isValid() ? m_since.elapsed() / 1000.0 : 0);
     const double total = barCount * barWidth + (barCount - 1) * barSpacing;
     double x = (width() - total) / 2.0;
     const bool rtl = layoutDirection() == Qt::RightToLeft;
@@ -98,7 +119,7 @@ void NyroEqualizer::hideEvent(QHideEvent *event)
 
 void NyroEqualizer::updateTicking()
 {
-    const bool tick = m_playing && m_animating && isVisible();
+    const bool tick = m_playing && m_animating && !m_still && isVisible();
     if (tick && !isTicking())
         m_clock->start();
     else if (!tick && isTicking())

@@ -7,7 +7,8 @@
 class QVariantAnimation;
 
 // Four gold bars that bounce while music plays and rest at 3 points otherwise. The bars start
-// bouncing when the equaliser appears; nothing ticks while it is paused or hidden.
+// bouncing when the equaliser appears; nothing ticks while it is paused or hidden. Held still (the
+// desktop asks for less motion), playing shows as bars standing at fixed, uneven heights.
 //
 //     auto *eq = new NyroEqualizer(parent);
 //     eq->setFixedSize(17, 14);
@@ -26,10 +27,14 @@ public:
     bool playing() const { return m_playing; }
     void setPlaying(bool playing);
     bool isTicking() const;
+    bool still() const { return m_still; }
+    void setStill(bool still);
 
     // Bar i swings between rest and its peak with an ease-in-out of 0.32 + 0.06·i s each way,
     // starting 0.1·i s after the equaliser appeared.
     static std::array<double, barCount> barHeights(bool playing, bool animating, double elapsedSeconds);
+    // Playing, held still: each bar at two thirds of its swing.
+    static std::array<double, barCount> stillHeights(bool playing);
 
     QSize sizeHint() const override;
 
@@ -43,6 +48,7 @@ private:
 
     bool m_playing = false;
     bool m_animating = false;
+    bool m_still = false;
     QElapsedTimer m_since;
     QElapsedTimer m_lastFrame;
     static constexpr int frameInterval = 33; // ms

@@ -52,7 +52,8 @@ QColor accentInk(const QColor &accent, bool light)
 }
 
 QColor ivory(bool light) { return light ? rgb(0.18, 0.15, 0.13) : rgb(0.973, 0.955, 0.929); }
-QColor muted(bool light) { return light ? rgb(0.44, 0.41, 0.38) : rgb(0.68, 0.66, 0.65); }
+// The light tone is as deep as 4.5:1 needs where the light glass lies over a black desktop.
+QColor muted(bool light) { return light ? rgb(0.387, 0.361, 0.334) : rgb(0.68, 0.66, 0.65); }
 QColor panel(bool light) { return light ? rgb(0.91, 0.89, 0.86) : rgb(0.11, 0.105, 0.11); }
 QColor contrast(bool light) { return light ? QColor(Qt::black) : QColor(Qt::white); }
 

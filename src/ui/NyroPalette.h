@@ -26,7 +26,8 @@ QColor deepBronze();
 
 // --- Adaptive
 QColor ivory(bool light);    // primary text and glyphs
-QColor muted(bool light);    // secondary text, captions, inactive glyphs
+QColor muted(bool light);    // secondary text, captions, inactive glyphs; always at full strength:
+                             // fainter, it no longer reads against the glass
 QColor panel(bool light);    // panel-coloured gradient stop (artwork placeholder)
 QColor contrast(bool light); // hairlines, dividers, faint fills; always at low opacity
 

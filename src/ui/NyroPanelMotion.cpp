@@ -21,8 +21,10 @@ QEasingCurve easeInOut()
     return curve;
 }
 
-ViewAnimation viewAnimation(bool isClosing)
+ViewAnimation viewAnimation(bool isClosing, bool reducedMotion)
 {
+    if (reducedMotion)
+        return {msec(reducedFadeDuration), QEasingCurve(QEasingCurve::Linear)};
     return {msec(isClosing ? closeDuration : openDuration), timingCurve()};
 }
 

@@ -26,10 +26,14 @@ QEasingCurve timingCurve();
 QEasingCurve easeInOut();
 inline constexpr double tabSwitchDuration = 0.17;
 
+// With less motion asked for, the window takes its new size at once and its content changes by a
+// short, even cross-fade in place.
+inline constexpr double reducedFadeDuration = 0.2;
+
 struct ViewAnimation {
     int durationMs;
     QEasingCurve curve;
 };
-ViewAnimation viewAnimation(bool isClosing);
+ViewAnimation viewAnimation(bool isClosing, bool reducedMotion = false);
 
 } // namespace NyroPanelMotion

@@ -4,6 +4,7 @@
 #include "platform/linux/NyroAutostartLoginItem.h"
 #include "platform/linux/NyroJsonDefaults.h"
 #include "platform/NyroEventStore.h"
+#include "platform/NyroMotionPreference.h"
 #include "platform/NyroPlatform.h"
 #include "platform/NyroSound.h"
 
@@ -101,6 +102,7 @@ public:
         p.loginItem = loginItem;
         p.sound = sound;
         p.eventStore = eventStore;
+        p.motion = motion;
         return p;
     }
 
@@ -110,4 +112,6 @@ public:
     std::shared_ptr<NyroAutostartLoginItem> loginItem;
     std::shared_ptr<CountingSound> sound;
     std::shared_ptr<FakeEventStore> eventStore;
+    // None by default: the panel moves as designed. A test of reduced motion hands a real one.
+    std::shared_ptr<NyroMotionPreference> motion;
 };

@@ -18,9 +18,11 @@ struct PanelHarness {
     static constexpr QPointF atNotch{756, 10};
 
     explicit PanelHarness(std::optional<NyroScreenInfo> screen = FakeScreens::notched(QRectF(0, 0, 1512, 982), 664.5,
-                                                                                      849.5, 31.6))
+                                                                                      849.5, 31.6),
+                          std::shared_ptr<NyroMotionPreference> motion = nullptr)
         : screens(std::make_shared<FakeScreens>())
     {
+        env.motion = std::move(motion);
         if (screen)
             screens->setScreens({*screen});
         screens->setPointer(away);

@@ -44,6 +44,12 @@ void TestContrast::meaningfulColours_data()
             QTest::addRow("%s, %s", appearance, what) << light << colour << minimum;
         };
         row("primary text", NyroPalette::colour(Tone::ivory, light), 4.5);
+        // Captions, dates, the artist, album and source, the footer, the player picker: muted at full
+        // strength, which is what each of them draws.
+        row("secondary text", NyroPalette::colour(Tone::muted, light), 4.5);
+        row("secondary glyph", NyroPalette::colour(Tone::muted, light), 3.0);
+        // The preview's links to the tabs.
+        row("link text", NyroPalette::colour(Tone::ivory, light, 0.78), 4.5);
         // "NOW PLAYING", the preview's "NYRO" mark, "AUTOSAVED", the drop zone's caption.
         row("gold text", NyroPalette::colour(Tone::gold, light), 4.5);
         row("pale gold text", NyroPalette::colour(Tone::paleGold, light), 4.5);

@@ -1,4 +1,7 @@
+#include "core/NyroLanguage.h"
+#include "core/NyroStore.h"
 #include "focus/NyroFocusScripts.h"
+#include "NyroTestPlatform.h"
 #include "focus/NyroFocusShortcuts.h"
 #include "platform/linux/NyroCompanionShortcuts.h"
 
@@ -18,6 +21,7 @@ private slots:
     void flavourFollowsTheDesktop_data();
     void flavourFollowsTheDesktop();
     void installKeepsEditedScripts();
+    void installFailuresReadInTheChosenLanguage();
     void gnomePairSwitchesBannersAndRestoresThemAtTheEnd();
     void gnomeOffCancelsThePendingSwitchOff();
     void otherPairsCallTheirDaemons_data();
@@ -64,6 +68,26 @@ void TestFocusScripts::flavourFollowsTheDesktop()
     QFETCH(QString, server);
     QFETCH(QString, flavour);
     QCOMPARE(NyroCompanionShortcuts::flavourFor(desktop, server), flavour);
+}
+
+void TestFocusScripts::installFailuresReadInTheChosenLanguage()
+{
+    NyroTestPlatform env;
+    NyroStore store(env.platform());
+    store.setLanguageSelection(QStringLiteral("fr"));
+
+    // A file stands where the folder should be.
+    QFile blocker(m_home.filePath(QStringLiteral("blocker")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString under = QDir(blocker.fileName()).filePath(QStringLiteral("shortcuts"));
+    auto outcome = NyroFocusScripts::install(under, QStringLiteral("dunst"));
+    QCOMPARE(outcome.error, QStringLiteral("Impossible de créer le dossier %1.").arg(under));
+
+    outcome = NyroFocusScripts::install(folder(), QStringLiteral("plasma"));
+    QCOMPARE(outcome.error, QStringLiteral("Il n’y a pas de scripts pour plasma."));
+    QVERIFY(outcome.installed.isEmpty());
+    store.setLanguageSelection(QStringLiteral("en"));
 }
 
 void TestFocusScripts::installKeepsEditedScripts()

@@ -18,6 +18,7 @@
 #include "ui/NyroSurfaceButton.h"
 #include "ui/NyroTextLabel.h"
 
+#include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -252,6 +253,38 @@ void TestRootView::keyboardAndScreenReaders()
     QCOMPARE(rig.store.selectedTab(), NyroTab::settings);
     QTest::keyClick(panel, Qt::Key_6, Qt::AltModifier);
     QCOMPARE(rig.store.selectedTab(), NyroTab::focus);
+
+    // Tab reaches the row of tabs; the arrows move along it without choosing, Enter and Space choose.
+    NyroTabButton *reached = nullptr;
+    for (int i = 0; i < 60 && !reached; ++i) {
+        QWidget *at = QApplication::focusWidget();
+        QTest::keyClick(at ? at : panel, Qt::Key_Tab);
+        reached = qobject_cast<NyroTabButton *>(QApplication::focusWidget());
+    }
+    QVERIFY(reached);
+    QTest::keyClick(reached, Qt::Key_Home);
+    reached = panel->tabBar()->button(NyroTab::media);
+    QVERIFY(reached->hasFocus());
+    const QImage ringed = reached->grab().toImage();
+    QTest::keyClick(reached, Qt::Key_Right);
+    NyroTabButton *shelf = panel->tabBar()->button(NyroTab::shelf);
+    QVERIFY(shelf->hasFocus());
+    QCOMPARE(rig.store.selectedTab(), NyroTab::focus);
+    QVERIFY(reached->grab().toImage() != ringed); // the focus ring went with the keyboard
+    QTest::keyClick(shelf, Qt::Key_Return);
+    QCOMPARE(rig.store.selectedTab(), NyroTab::shelf);
+    QTest::keyClick(shelf, Qt::Key_End);
+    QVERIFY(panel->tabBar()->button(NyroTab::settings)->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right); // round to the first
+    QVERIFY(reached->hasFocus());
+    QTest::keyClick(reached, Qt::Key_Space);
+    QCOMPARE(rig.store.selectedTab(), NyroTab::media);
+    // Right to left, Left is the next tab in reading order.
+    rig.store.setLanguageSelection(QStringLiteral("ar"));
+    QTRY_COMPARE(panel->tabBar()->layoutDirection(), Qt::RightToLeft);
+    QTest::keyClick(reached, Qt::Key_Left);
+    QVERIFY(shelf->hasFocus());
+    rig.store.setLanguageSelection(QStringLiteral("en"));
 
     // Symbol buttons and tabs are named for screen readers in the panel's language.
     NyroIconButton *pin = panel->header()->pinButton();

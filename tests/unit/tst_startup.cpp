@@ -1,10 +1,14 @@
 #include "app/NyroAppDelegate.h"
+#include "app/NyroStateReport.h"
+#include "core/NyroLanguage.h"
 #include "app/NyroUpdateSupport.h"
 #include "core/NyroStore.h"
 #include "NyroTestPlatform.h"
 #include "panel/NyroPanel.h"
 #include "panel/NyroWindowController.h"
 
+#include <QFile>
+#include <QLibraryInfo>
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QTest>
@@ -18,6 +22,7 @@ private slots:
     void updateConfiguration();
     void statusMenuItemsAndActions();
     void statusMenuFollowsTheLanguage();
+    void stateReportSpeaksTheChosenLanguage();
 };
 
 void TestStartup::mainMenuOnACleanStart()
@@ -130,8 +135,27 @@ void TestStartup::statusMenuFollowsTheLanguage()
     delegate.applicationDidFinishLaunching(env.platform());
     delegate.store()->setLanguageSelection(QStringLiteral("da"));
     QCOMPARE(delegate.statusMenu()->actions().at(4)->text(), QStringLiteral("Afslut Dalmerot Nyro"));
+    // Qt's own texts (here a text field's context menu) follow, where Qt has the language.
+    if (QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_da.qm")))
+        QCOMPARE(QCoreApplication::translate("QLineEdit", "&Paste"), QStringLiteral("&Sæt ind"));
     delegate.store()->setLanguageSelection(QStringLiteral("en"));
     QCOMPARE(delegate.statusMenu()->actions().at(0)->text(), QStringLiteral("Open NYRO"));
+    QCOMPARE(QCoreApplication::translate("QLineEdit", "&Paste"), QStringLiteral("&Paste"));
+}
+
+void TestStartup::stateReportSpeaksTheChosenLanguage()
+{
+    // With nothing playing, the stand-in title and artist read as the panel shows them.
+    NyroTestPlatform env;
+    NyroStore store(env.platform());
+    store.setLanguageSelection(QStringLiteral("es"));
+    const QJsonObject media = NyroStateReport::json(store)[QStringLiteral("media")].toObject();
+    QCOMPARE(media[QStringLiteral("hasTrack")].toBool(), false);
+    QCOMPARE(media[QStringLiteral("title")].toString(), NyroLanguage::text(QStringLiteral("Nothing playing"), QStringLiteral("es")));
+    QCOMPARE(media[QStringLiteral("artist")].toString(),
+             NyroLanguage::text(QStringLiteral("Open Music or Spotify"), QStringLiteral("es")));
+    QVERIFY(media[QStringLiteral("artist")].toString() != QStringLiteral("Open Music or Spotify"));
+    store.setLanguageSelection(QStringLiteral("en"));
 }
 
 QTEST_MAIN(TestStartup)

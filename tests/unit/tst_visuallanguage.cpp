@@ -88,7 +88,7 @@ void TestVisualLanguage::adaptiveColoursFollowTheAppearance()
     using namespace NyroPalette;
     QCOMPARE(ivory(true), QColor::fromRgbF(0.18f, 0.15f, 0.13f));
     QCOMPARE(ivory(false), QColor::fromRgbF(0.973f, 0.955f, 0.929f));
-    QCOMPARE(muted(true), QColor::fromRgbF(0.44f, 0.41f, 0.38f));
+    QCOMPARE(muted(true), QColor::fromRgbF(0.387f, 0.361f, 0.334f));
     QCOMPARE(muted(false), QColor::fromRgbF(0.68f, 0.66f, 0.65f));
     QCOMPARE(panel(true), QColor::fromRgbF(0.91f, 0.89f, 0.86f));
     QCOMPARE(panel(false), QColor::fromRgbF(0.11f, 0.105f, 0.11f));

@@ -3,6 +3,7 @@
 #include "platform/linux/NyroAutostartLoginItem.h"
 #include "platform/linux/NyroCanberraSound.h"
 #include "platform/linux/NyroCompanionShortcuts.h"
+#include "platform/linux/NyroDesktopMotion.h"
 #include "platform/linux/NyroDesktopWorkspace.h"
 #include "platform/linux/NyroJsonDefaults.h"
 #include "platform/linux/NyroLinuxScriptRunner.h"
@@ -30,6 +31,7 @@ NyroPlatform NyroPlatform::system()
     p.mediaBridge = std::make_shared<NyroMprisBridge>();
     p.scriptRunner = std::make_shared<NyroLinuxScriptRunner>();
     p.cameras = std::make_shared<NyroQtCameraDevices>();
+    p.motion = std::make_shared<NyroDesktopMotion>();
     // Other services join here as they are built.
     return p;
 }
