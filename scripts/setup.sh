@@ -60,7 +60,9 @@ nyro_private_session() {
 
   local display=99
   while [ -e "/tmp/.X${display}-lock" ]; do display=$((display + 1)); done
-  Xvfb ":$display" -screen 0 1512x982x24 -nolisten tcp >"$NYRO_SANDBOX/xvfb.log" 2>&1 &
+  # -noreset: by default the server resets whenever its last client leaves (the readiness probe below, or
+  # one test ending before the next starts) and refuses connections meanwhile.
+  Xvfb ":$display" -screen 0 1512x982x24 -nolisten tcp -noreset >"$NYRO_SANDBOX/xvfb.log" 2>&1 &
   NYRO_XVFB_PID=$!
   trap 'kill "$NYRO_XVFB_PID" 2>/dev/null || true; rm -rf "$NYRO_SANDBOX"' EXIT
   export DISPLAY=":$display"
