@@ -13,6 +13,7 @@
 #include <QDBusObjectPath>
 #include <QDBusServer>
 #include <QDBusSignature>
+#include <QDBusUnixFileDescriptor>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QDeadlineTimer>
@@ -74,18 +75,23 @@ private:
 // Deep enough to pass the reader's own nesting cut, well inside what D-Bus carries.
 constexpr int deepest = 20;
 
-QVariant value(Bytes &bytes, int depth);
+QVariant value(Bytes &bytes, int depth, bool onBus);
 
-QVariantMap dictionary(Bytes &bytes, int depth)
+QVariantMap dictionary(Bytes &bytes, int depth, bool onBus)
 {
     QVariantMap map;
     const int count = bytes.byte() % 6;
-    for (int i = 0; i < count && !bytes.empty(); ++i)
-        map.insert(bytes.text(), value(bytes, depth + 1));
+    for (int i = 0; i < count && !bytes.empty(); ++i) {
+        // One statement each: the order the bytes are read in must not depend on the compiler.
+        const QString key = bytes.text();
+        map.insert(key, value(bytes, depth + 1, onBus));
+    }
     return map;
 }
 
-QVariant value(Bytes &bytes, int depth)
+// onBus: structures and maps with other keys than texts as D-Bus writes them; otherwise as the plain
+// lists and maps a reader gets from Qt code, which never hands over a D-Bus value being written.
+QVariant value(Bytes &bytes, int depth, bool onBus)
 {
     const int kind = depth >= deepest ? bytes.byte() % 13 : bytes.byte() % 19;
     switch (kind) {
@@ -125,31 +131,40 @@ QVariant value(Bytes &bytes, int depth)
         QVariantList list;
         const int count = bytes.byte() % 5;
         for (int i = 0; i < count && !bytes.empty(); ++i)
-            list << value(bytes, depth + 1);
+            list << value(bytes, depth + 1, onBus);
         return list;
     }
-    case 15: return dictionary(bytes, depth);
-    case 16: return QVariant::fromValue(QDBusVariant(value(bytes, depth + 1)));
+    case 15: return dictionary(bytes, depth, onBus);
+    case 16: return QVariant::fromValue(QDBusVariant(value(bytes, depth + 1, onBus)));
     case 17: {
         // A structure (isv), as some players put in their metadata.
+        const int number = bytes.number<int>();
+        const QString text = bytes.text();
+        const QVariant inner = value(bytes, depth + 1, onBus);
+        if (!onBus)
+            return QVariantList{number, text, inner};
         QDBusArgument argument;
         argument.beginStructure();
-        argument << bytes.number<int>() << bytes.text() << QDBusVariant(value(bytes, depth + 1));
+        argument << number << text << QDBusVariant(inner);
         argument.endStructure();
         return QVariant::fromValue(argument);
     }
     default: {
         // A map whose keys are not texts: a{is}.
         QDBusArgument argument;
+        QVariantMap plain;
         argument.beginMap(QMetaType::fromType<int>(), QMetaType::fromType<QString>());
         const int count = bytes.byte() % 4;
         for (int i = 0; i < count; ++i) {
             argument.beginMapEntry();
-            argument << bytes.number<int>() << bytes.text();
+            const int key = bytes.number<int>();
+            const QString text = bytes.text();
+            argument << key << text;
+            plain.insert(QString::number(key), text);
             argument.endMapEntry();
         }
         argument.endMap();
-        return QVariant::fromValue(argument);
+        return onBus ? QVariant::fromValue(argument) : QVariant(plain);
     }
     }
 }
@@ -158,7 +173,8 @@ bool isPlain(const QVariant &v)
 {
     const QMetaType type = v.metaType();
     if (type == QMetaType::fromType<QDBusArgument>() || type == QMetaType::fromType<QDBusVariant>()
-        || type == QMetaType::fromType<QDBusObjectPath>() || type == QMetaType::fromType<QDBusSignature>())
+        || type == QMetaType::fromType<QDBusObjectPath>() || type == QMetaType::fromType<QDBusSignature>()
+        || type == QMetaType::fromType<QDBusUnixFileDescriptor>())
         return false;
     if (v.typeId() == QMetaType::QVariantList) {
         for (const QVariant &item : v.toList()) {
@@ -227,6 +243,23 @@ struct Bus {
     }
 };
 
+QVariantMap properties(const uint8_t *data, size_t size, bool onBus)
+{
+    Bytes bytes(data, size);
+    QVariantMap properties;
+    static const QStringList names{u"Metadata"_s, u"PlaybackStatus"_s, u"Rate"_s, u"Position"_s, u"Volume"_s};
+    const int count = bytes.byte() % 5 + 1;
+    for (int i = 0; i < count && !bytes.empty(); ++i) {
+        const uint8_t pick = bytes.byte();
+        const QString name = names.at(pick % names.size());
+        // Metadata is mostly a dictionary with the well-known keys, sometimes anything at all.
+        const QVariant entry =
+            name == u"Metadata" && pick < 200 ? QVariant(dictionary(bytes, 1, onBus)) : value(bytes, 1, onBus);
+        properties.insert(name, entry);
+    }
+    return properties;
+}
+
 QCoreApplication &application()
 {
     static int argc = 1;
@@ -243,25 +276,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     application();
     static Bus bus;
 
-    Bytes bytes(data, size);
-    QVariantMap properties;
-    static const QStringList names{u"Metadata"_s, u"PlaybackStatus"_s, u"Rate"_s, u"Position"_s, u"Volume"_s};
-    const int count = bytes.byte() % 5 + 1;
-    for (int i = 0; i < count && !bytes.empty(); ++i) {
-        const uint8_t pick = bytes.byte();
-        const QString name = names.at(pick % names.size());
-        // Metadata is mostly a dictionary with the well-known keys, sometimes anything at all.
-        properties.insert(name, name == u"Metadata" && pick < 200 ? QVariant(dictionary(bytes, 1)) : value(bytes, 1));
-    }
-
     // As Qt values, the form a test or another bridge hands over.
-    check(NyroMprisMetadata::read(properties));
+    check(NyroMprisMetadata::read(properties(data, size, false)));
 
     // As a player's reply carries them.
     if (!bus.ready || !bus.client->isConnected())
         return 0;
     QDBusMessage call = QDBusMessage::createMethodCall(QString(), u"/fuzz"_s, u"org.nyro.Fuzz"_s, u"Read"_s);
-    call << properties;
+    call << properties(data, size, true);
     const int before = bus.player.received;
     if (!bus.client->send(call))
         return 0; // not a message D-Bus can carry
