@@ -47,10 +47,9 @@ struct Home {
 
     void clear()
     {
-        QDir folder(scripts);
-        for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-            if (name != u"link")
-                folder.remove(name);
+        for (const QString &name : QDir(scripts).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+            if (name != u"link" && !QFile::remove(scripts + QLatin1Char('/') + name))
+                __builtin_trap();
         }
     }
 };
@@ -89,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const QString &name : names) {
         if (!isFileName(name) || name == u"link" || scripts.contains(name))
             continue;
-        writeScript(QDir(home.scripts).filePath(name), "printf '%s' \"${0##*/}\"\n");
+        writeScript(home.scripts + QLatin1Char('/') + name, "printf '%s' \"${0##*/}\"\n");
         scripts << name;
     }
 
