@@ -82,7 +82,8 @@ int run(const QString &name, const QByteArray &inputPath)
         return fail(QStringLiteral("There is no script named \"%1\".").arg(name));
     const QDir folder(scriptsFolder());
     const QString canonical = folder.canonicalPath();
-    const QFileInfo entry(folder.filePath(name));
+    // Joined by hand: QDir would take a name starting with ':' for a path into the program's resources.
+    const QFileInfo entry(folder.absolutePath() + QLatin1Char('/') + name);
     if (canonical.isEmpty() || !entry.exists())
         return fail(QStringLiteral("There is no script named \"%1\" in %2.").arg(name, folder.absolutePath()));
     if (!isScript(entry, canonical)) {

@@ -1,4 +1,5 @@
 #include "app/NyroAppDelegate.h"
+#include "app/NyroInstanceCommand.h"
 
 #include "app/NyroStateReport.h"
 #include "app/NyroStatusIcon.h"
@@ -12,8 +13,6 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDesktopServices>
-#include <QFileInfo>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QLibraryInfo>
 #include <QMenu>
@@ -145,29 +144,30 @@ void NyroAppDelegate::quit() { QApplication::quit(); }
 
 QByteArray NyroAppDelegate::handleInstanceCommand(const QByteArray &command)
 {
-    if (command == "open") {
+    const NyroInstanceCommand parsed = NyroInstanceCommand::parse(command);
+    switch (parsed.kind) {
+    case NyroInstanceCommand::Kind::open:
         openNyro();
         return "ok\n";
-    }
-    if (command == "settings") {
+    case NyroInstanceCommand::Kind::settings:
         openSettings();
         return "ok\n";
-    }
-    if (command.startsWith("shelf ") && m_store) {
-        // The paths come as one JSON array so that any byte a file name may hold survives the line.
-        const QJsonDocument document = QJsonDocument::fromJson(command.mid(6));
-        if (!document.isArray())
-            return "bad shelf command\n";
-        QStringList paths;
-        for (const QJsonValue &value : document.array()) {
-            if (value.isString() && QFileInfo(value.toString()).isAbsolute())
-                paths << value.toString();
-        }
-        m_store->addFiles(paths);
+    case NyroInstanceCommand::Kind::shelf:
+        if (!m_store)
+            break;
+        m_store->addFiles(parsed.paths);
         m_store->showTab(NyroTab::shelf);
         return "ok\n";
-    }
-    if (command == "state" && m_store)
+    case NyroInstanceCommand::Kind::malformedShelf:
+        if (!m_store)
+            break;
+        return "bad shelf command\n";
+    case NyroInstanceCommand::Kind::state:
+        if (!m_store)
+            break;
         return QJsonDocument(NyroStateReport::json(*m_store)).toJson(QJsonDocument::Compact) + '\n';
+    case NyroInstanceCommand::Kind::unknown:
+        break;
+    }
     return "unknown command\n";
 }

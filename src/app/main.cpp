@@ -1,5 +1,6 @@
 #include "app/NyroAppDelegate.h"
 #include "app/NyroInstanceChannel.h"
+#include "app/NyroInstanceCommand.h"
 #include "platform/linux/NyroGraphicalSession.h"
 
 #include <QApplication>
@@ -7,8 +8,6 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QIcon>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QUrl>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -61,7 +60,7 @@ int printState()
 // over file: URLs; a name that is not there is reported and left out.
 std::optional<QByteArray> shelfCommand(const QStringList &arguments, bool &allThere)
 {
-    QJsonArray paths;
+    QStringList paths;
     allThere = true;
     for (const QString &argument : arguments) {
         const QUrl url(argument);
@@ -76,7 +75,7 @@ std::optional<QByteArray> shelfCommand(const QStringList &arguments, bool &allTh
     }
     if (!allThere && paths.isEmpty())
         return std::nullopt;
-    return QByteArray("shelf ") + QJsonDocument(paths).toJson(QJsonDocument::Compact);
+    return NyroInstanceCommand::shelf(paths);
 }
 } // namespace
 
@@ -159,7 +158,7 @@ int main(int argc, char *argv[])
     delegate.applicationDidFinishLaunching();
     if (command == "settings")
         delegate.openSettings();
-    else if (command.startsWith("shelf "))
+    else if (NyroInstanceCommand::parse(command).kind == NyroInstanceCommand::Kind::shelf)
         delegate.handleInstanceCommand(command);
     // For the start-up benchmark: report the first event-loop turn and leave.
     if (qEnvironmentVariableIsSet("NYRO_EXIT_AFTER_START")) {

@@ -59,8 +59,11 @@ QString decoded(const QByteArray &bytes)
 QString trimmedError(const QByteArray &bytes)
 {
     QString text = decoded(bytes).trimmed();
-    if (text.size() > longestShownError)
-        text = text.left(longestShownError).trimmed() + QChar(0x2026);
+    if (text.size() > longestShownError) {
+        // Never half of a character that takes two UTF-16 units.
+        const qsizetype cut = text.at(longestShownError - 1).isHighSurrogate() ? longestShownError - 1 : longestShownError;
+        text = text.left(cut).trimmed() + QChar(0x2026);
+    }
     return text;
 }
 

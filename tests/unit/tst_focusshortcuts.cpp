@@ -94,7 +94,7 @@ void TestFocusShortcuts::init()
 
 void TestFocusShortcuts::script(const QString &name, const QByteArray &body)
 {
-    QFile file(QDir(folder()).filePath(name));
+    QFile file(folder() + QLatin1Char('/') + name); // not QDir: a leading ':' would name a resource
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("#!/bin/sh\necho \"$(basename \"$0\")|$(cat \"$1\" 2>/dev/null)\" >>\"$JOURNAL\"\n" + body + "\n");
     file.close();
@@ -322,6 +322,7 @@ void TestFocusShortcuts::toolLooksNamesUpLiterally_data()
     QTest::addColumn<bool>("runs");
     QTest::newRow("quotes and spaces") << "it's \"odd\" $(touch pwned)" << true;
     QTest::newRow("non-ASCII") << "na\u00efve \u263e" << true;
+    QTest::newRow("leading colon") << ":colon" << true;
     QTest::newRow("parent folder") << "../escape" << false;
     QTest::newRow("a path") << "/bin/true" << false;
     QTest::newRow("link pointing out") << "outside" << false;
@@ -334,6 +335,7 @@ void TestFocusShortcuts::toolLooksNamesUpLiterally()
     QFETCH(bool, runs);
     script(QStringLiteral("it's \"odd\" $(touch pwned)"), "exit 0");
     script(QStringLiteral("na\u00efve \u263e"), "exit 0");
+    script(QStringLiteral(":colon"), "exit 0");
     QFile escape(m_home.filePath(QStringLiteral("config/nyro/escape")));
     QVERIFY(escape.open(QIODevice::WriteOnly));
     escape.write("#!/bin/sh\necho escaped >>\"$JOURNAL\"\n");

@@ -1,5 +1,8 @@
 #include "platform/linux/NyroMprisMetadata.h"
 
+#include <QDBusObjectPath>
+#include <QDBusSignature>
+#include <QDBusVariant>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -62,6 +65,16 @@ private slots:
         const QVariant value = NyroMprisMetadata::read(properties).info.value(u"NowPlayingInfoPlaybackRate"_s);
         QCOMPARE(value.typeId(), QMetaType::Double);
         QCOMPARE(value.toDouble(), expected);
+    }
+
+    // D-Bus values handed over inside Qt lists and maps come out as plain values too (found by fuzzing).
+    void dbusValuesInsideQtContainersComeOutPlain()
+    {
+        const QVariantList title{QVariant::fromValue(QDBusObjectPath(u"/a"_s)), QVariant::fromValue(QDBusSignature(u"as"_s)),
+                                 QVariantMap{{u"k"_s, QVariant::fromValue(QDBusVariant(QVariant::fromValue(QDBusSignature(u"s"_s))))}}};
+        const NyroMprisReading reading = NyroMprisMetadata::read({{u"Metadata"_s, QVariantMap{{u"xesam:title"_s, title}}}});
+        const QVariantList plain = reading.info.value(u"NowPlayingInfoTitle"_s).toList();
+        QCOMPARE(plain, QVariantList({QByteArray("/a"), QByteArray("as"), QVariantMap{{u"k"_s, QByteArray("s")}}}));
     }
 };
 

@@ -5,7 +5,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <ctime>
+#include <sys/wait.h>
+#include <unistd.h>
 
 static const bool berlin = [] {
     qputenv("TZ", "Europe/Berlin");
@@ -63,6 +66,7 @@ private slots:
     void requestMakesTheRootAndOneCalendar();
     void calendarsInNameOrder();
     void savedEventIsOneFileNamedAfterItsUid();
+    void killedWhileSavingLeavesWholeEventsOnly();
     void onlyEventFilesAreRead();
     void brokenFilesLeaveTheOthers();
     void changesOnDiskShowAtTheNextLoad();
@@ -133,6 +137,33 @@ void TestVdirEventStore::savedEventIsOneFileNamedAfterItsUid()
         QVERIFY(v.store.saveEvent(outside, QStringLiteral("Run"), start, start).has_value());
     QCOMPARE(QDir(v.dir.path()).entryList(QDir::Files), QStringList());
     QVERIFY(v.store.saveEvent(QStringLiteral("gone"), QStringLiteral("Run"), start, start).has_value());
+}
+
+// A process killed in the middle of a save leaves the events saved before it, each whole, and nothing
+// else in the calendar: no half-written file, no temporary file that stays for good.
+void TestVdirEventStore::killedWhileSavingLeavesWholeEventsOnly()
+{
+    Vdir v;
+    const QString folder = v.calendar(QStringLiteral("personal"));
+    const QDateTime start(QDate(2026, 3, 24), QTime(9, 0));
+    const QString title = QString(2000, QLatin1Char('x')); // a long write, so kills land inside it
+    for (int round = 0; round < 25; ++round) {
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            for (;;)
+                v.store.saveEvent(QStringLiteral("personal"), title, start, start.addSecs(3600));
+        }
+        ::usleep(useconds_t(2000 + 1500 * round));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+    }
+    const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    QVERIFY(!files.isEmpty());
+    for (const QString &name : files)
+        QVERIFY2(name.endsWith(QLatin1String(".ics")), qPrintable(name));
+    QCOMPARE(v.store.events(weekStart, weekEnd).size(), files.size());
 }
 
 void TestVdirEventStore::onlyEventFilesAreRead()

@@ -4,6 +4,8 @@
 
 #include <QDBusArgument>
 #include <QDBusObjectPath>
+#include <QDBusSignature>
+#include <QDBusUnixFileDescriptor>
 #include <QDBusVariant>
 #include <QStringList>
 #include <cmath>
@@ -29,6 +31,23 @@ QVariant plainValue(const QVariant &value, int depth)
         return plainValue(value.value<QDBusVariant>().variant(), depth + 1);
     if (value.metaType() == QMetaType::fromType<QDBusObjectPath>())
         return QVariant::fromValue(value.value<QDBusObjectPath>().path().toUtf8());
+    if (value.metaType() == QMetaType::fromType<QDBusSignature>())
+        return QVariant::fromValue(value.value<QDBusSignature>().signature().toUtf8());
+    if (value.metaType() == QMetaType::fromType<QDBusUnixFileDescriptor>())
+        return {};
+    // Lists and maps handed over as Qt values may still hold D-Bus values.
+    if (value.typeId() == QMetaType::QVariantList) {
+        QVariantList list = value.toList();
+        for (QVariant &item : list)
+            item = plainValue(item, depth + 1);
+        return list;
+    }
+    if (value.typeId() == QMetaType::QVariantMap) {
+        QVariantMap map = value.toMap();
+        for (QVariant &item : map)
+            item = plainValue(item, depth + 1);
+        return map;
+    }
     if (value.metaType() != QMetaType::fromType<QDBusArgument>())
         return value;
 

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QUuid>
 #include <algorithm>
 
@@ -49,23 +50,28 @@ QFileInfoList calendarFolders(const QString &root)
 
 bool writeAtomically(const QString &path, const QByteArray &data, QString *error)
 {
-    // A .tmp file in the same folder, renamed over the name: readers see all of the event or none of it.
-    const QString temporary = path + QStringLiteral(".tmp");
-    QFile file(temporary);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // An unnamed file in the same folder that gets the name once whole: readers see all of the event
+    // or none of it, and a process killed half-way leaves nothing behind.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
         *error = file.errorString();
         return false;
     }
-    const bool written = file.write(data) == data.size() && file.flush() && ::fsync(file.handle()) == 0;
-    if (!written)
+    if (file.write(data) != data.size() || !file.flush()) {
         *error = file.errorString();
-    file.close();
-    if (written && ::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) == 0)
-        return true;
-    if (written)
+        file.cancelWriting();
+        return false;
+    }
+    if (::fsync(file.handle()) != 0) {
         *error = QString::fromLocal8Bit(strerror(errno));
-    QFile::remove(temporary);
-    return false;
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        *error = file.errorString();
+        return false;
+    }
+    return true;
 }
 
 } // namespace

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+#include <QStringList>
+
+// A command line one launch of Nyro sends to the running instance, as both ends spell it.
+struct NyroInstanceCommand {
+    enum class Kind { open, settings, shelf, state, malformedShelf, unknown };
+
+    Kind kind = Kind::unknown;
+    // For shelf: the absolute paths named, in the order given; anything else in the list is left out.
+    QStringList paths;
+
+    // The command in the bytes up to the first line break, spaces around it ignored.
+    static NyroInstanceCommand parse(const QByteArray &line);
+    // One line for the given absolute paths: any byte a file name may hold survives it.
+    static QByteArray shelf(const QStringList &paths);
+};
