@@ -36,12 +36,13 @@ nyro_install_missing() {
 }
 
 # Configures the one build folder that scripts/run, scripts/test and scripts/bench share, all with the
-# same flags so that none rebuilds what another built; ccache is used when it is installed.
+# same flags so that none rebuilds what another built; ccache is used when it is installed. Extra
+# arguments are passed to cmake (scripts/sanitize configures its own folder with them).
 nyro_configure() {
   local launcher=()
   if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
   cmake -S "$NYRO_ROOT" -B "$NYRO_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNYRO_WERROR=ON \
-    "${launcher[@]}" >/dev/null
+    "${launcher[@]}" "$@" >/dev/null
 }
 
 # Builds the given targets, or everything.

@@ -100,9 +100,11 @@ NyroMusicView::NyroMusicView(NyroStore *store, QWidget *parent) : QWidget(parent
 
 NyroTransportButton *NyroMusicView::mediaButton(const QString &symbol, void (MediaService::*action)())
 {
-    return new NyroTransportButton(symbol, mediaButtonStyle, [this, action] {
-        if (m_media)
-            (m_media->*action)();
+    // The service, not `this`: GCC 12's vptr check misreads a captured `this` in a lambda that calls through
+    // a member pointer.
+    return new NyroTransportButton(symbol, mediaButtonStyle, [media = m_media, action] {
+        if (media)
+            (media->*action)();
     }, this);
 }
 

@@ -29,8 +29,13 @@ QPointer<QNetworkReply> start(QNetworkAccessManager &manager, const QUrl &url, q
                          if (received > maxBytes || total > maxBytes)
                              refuse();
                      });
+    // Set as the context's destruction begins: that aborts the reply, and the abort's finished() must not
+    // call back into an object that is half destroyed (its connections are cut only after destroyed()).
+    auto contextGone = std::make_shared<bool>(false);
     QObject::connect(reply, &QNetworkReply::finished, context,
-                     [reply, tooLarge, done = std::move(done)] {
+                     [reply, tooLarge, contextGone, done = std::move(done)] {
+                         if (*contextGone)
+                             return;
                          if (*tooLarge || reply->error() != QNetworkReply::NoError)
                              done({std::nullopt, *tooLarge});
                          else
@@ -38,7 +43,10 @@ QPointer<QNetworkReply> start(QNetworkAccessManager &manager, const QUrl &url, q
                      });
     QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
     // Once the context is gone nobody wants the body.
-    QObject::connect(context, &QObject::destroyed, reply, [reply] { reply->abort(); });
+    QObject::connect(context, &QObject::destroyed, reply, [reply, contextGone] {
+        *contextGone = true;
+        reply->abort();
+    });
     return reply;
 }
 

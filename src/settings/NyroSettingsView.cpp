@@ -225,7 +225,9 @@ NyroSwitch *NyroSettingsView::addSwitch(QWidget *card, const QString &name, cons
     auto *toggle = new NyroSwitch(QString(), NyroPalette::Tone::gold, card, NyroSwitch::regular);
     toggle->setFocusPolicy(Qt::TabFocus);
     toggle->setObjectName(name);
-    connect(toggle, &NyroSwitch::toggled, this, [this, setter](bool on) { (m_store->*setter)(on); });
+    // The store, not `this`: GCC 12's vptr check misreads a captured `this` in a lambda that calls through a
+    // member pointer, and would stop the sanitized build here.
+    connect(toggle, &NyroSwitch::toggled, this, [store = m_store, setter](bool on) { (store->*setter)(on); });
     addRow(card, settingsLabel(title, detail, card), toggle);
     return toggle;
 }

@@ -11,6 +11,8 @@ LoopbackHttpServer::LoopbackHttpServer(QObject *parent, const QSslConfiguration 
     } else {
         auto server = std::make_unique<QSslServer>();
         server->setSslConfiguration(tls);
+        // Qt's 5 s default drops the connection when a loaded or sanitized run is slow to shake hands.
+        server->setHandshakeTimeout(30000);
         m_server = std::move(server);
         m_scheme = QStringLiteral("https");
     }

@@ -10,11 +10,14 @@ int main(int argc, char *argv[])
     if (argc < 2)
         return 2;
     NyroJsonDefaults defaults(QString::fromLocal8Bit(argv[1]));
-    std::puts("writing");
-    std::fflush(stdout);
     for (int i = 0;; ++i) {
         defaults.setString(QStringLiteral("nyro.note"), QString(1000 + i % 5000, QChar(u'a' + i % 26)));
         defaults.setInteger(QStringLiteral("nyro.compactWidth"), i);
         defaults.sync();
+        // Announced once a file is there to keep whole, however slowly a loaded machine got this far.
+        if (i == 0) {
+            std::puts("writing");
+            std::fflush(stdout);
+        }
     }
 }

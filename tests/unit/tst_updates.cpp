@@ -98,7 +98,8 @@ void TestUpdates::check()
     server.serveSilence("/silent");
 
     NyroUpdateController controller(server.url("/" + route), m_publicKey);
-    controller.setTimeoutMs(1500);
+    // Short only where silence is the case: a loaded machine can take longer over the TLS handshake.
+    controller.setTimeoutMs(route == "silent" ? 1500 : 10000);
     QSignalSpy checked(&controller, &NyroUpdateController::checked);
     controller.checkForUpdates();
     QVERIFY(checked.wait(15000));
