@@ -5,6 +5,7 @@
 
 #include <QDBusConnectionInterface>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -18,6 +19,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void notificationServerNamesTheDesktop();
+    void aSilentBusIsNotWaitedFor();
     void dunstPairPausesUntilTheEnd();
 
 private:
@@ -69,6 +71,23 @@ QString TestFocusDunst::paused() const
 void TestFocusDunst::notificationServerNamesTheDesktop()
 {
     QCOMPARE(NyroCompanionShortcuts().desktopFlavour(), QStringLiteral("dunst"));
+}
+
+// Regression: asking the notification server its name went through an introspecting proxy, which
+// waited D-Bus's default 25 s on a bus that does not answer, with the focus sheet's caller frozen.
+void TestFocusDunst::aSilentBusIsNotWaitedFor()
+{
+    const QByteArray desktop = qgetenv("XDG_CURRENT_DESKTOP");
+    qputenv("XDG_CURRENT_DESKTOP", "XFCE");
+    m_bus->freeze();
+    QElapsedTimer waited;
+    waited.start();
+    const QString flavour = NyroCompanionShortcuts().desktopFlavour();
+    const qint64 ms = waited.elapsed();
+    m_bus->thaw();
+    qputenv("XDG_CURRENT_DESKTOP", desktop);
+    QCOMPARE(flavour, QStringLiteral("xfce")); // the desktop's own name still decides
+    QVERIFY2(ms < 5000, qPrintable(QStringLiteral("waited %1 ms").arg(ms)));
 }
 
 void TestFocusDunst::dunstPairPausesUntilTheEnd()

@@ -1,7 +1,8 @@
 #include "platform/linux/NyroCompanionShortcuts.h"
 
 #include <QCoreApplication>
-#include <QDBusInterface>
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDBusReply>
 #include <QDir>
 #include <QElapsedTimer>
@@ -228,11 +229,12 @@ QString NyroCompanionShortcuts::desktopFlavour() const
     QString server;
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (bus.isConnected()) {
-        QDBusInterface notifications(QStringLiteral("org.freedesktop.Notifications"),
-                                     QStringLiteral("/org/freedesktop/Notifications"),
-                                     QStringLiteral("org.freedesktop.Notifications"), bus);
-        notifications.setTimeout(500);
-        const QDBusMessage reply = notifications.call(QStringLiteral("GetServerInformation"));
+        // A plain call with its own limit: a QDBusInterface would first introspect the server, waiting up to
+        // D-Bus's default 25 s on the GUI thread.
+        const QDBusMessage call = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
+            QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("GetServerInformation"));
+        const QDBusMessage reply = bus.call(call, QDBus::Block, 500);
         if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
             server = reply.arguments().constFirst().toString();
     }
