@@ -1,29 +1,23 @@
 #include "ui/NyroEqualizer.h"
 
+#include "platform/NyroLiveArea.h"
 #include "ui/NyroPalette.h"
 #include "ui/NyroPanelMotion.h"
 
 #include <QEasingCurve>
+#include <QEvent>
 #include <QPainter>
-#include <QPainterPath>
-#include <QVariantAnimation>
 #include <cmath>
 
-NyroEqualizer::NyroEqualizer(QWidget *parent) : QWidget(parent), m_clock(new QVariantAnimation(this))
+NyroEqualizer::NyroEqualizer(QWidget *parent) : QWidget(parent)
 {
-    // The clock only paces repaints; the bars are a function of the time since they appeared.
-    m_clock->setStartValue(0.0);
-    m_clock->setEndValue(1.0);
-    m_clock->setDuration(1000);
-    m_clock->setLoopCount(-1);
-    connect(m_clock, &QVariantAnimation::valueChanged, this, [this] {
-        if (m_lastFrame.isValid() && m_lastFrame.elapsed() < frameInterval)
-            return;
-        m_lastFrame.start();
-        update();
-    });
+    m_frames.setTimerType(Qt::PreciseTimer);
+    m_frames.setInterval(frameIntervalMs);
+    connect(&m_frames, &QTimer::timeout, this, qOverload<>(&QWidget::update));
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
+
+NyroEqualizer::~NyroEqualizer() = default;
 
 void NyroEqualizer::setPlaying(bool playing)
 {
@@ -37,7 +31,22 @@ void NyroEqualizer::setPlaying(bool playing)
     update();
 }
 
-bool NyroEqualizer::isTicking() const { return m_clock->state() == QAbstractAnimation::Running; }
+void NyroEqualizer::setBackdrop(const QColor &colour)
+{
+    m_backdrop = colour;
+    setAttribute(Qt::WA_OpaquePaintEvent, colour.isValid() && colour.alpha() == 255);
+    if (m_live)
+        m_live->stop();
+    updateTicking();
+    update();
+}
+
+NyroEqualizer::Ticking NyroEqualizer::ticking() const
+{
+    if (m_live && m_live->isRunning())
+        return Ticking::liveArea;
+    return m_frames.isActive() ? Ticking::repaints : Ticking::none;
+}
 
 std::array<double, NyroEqualizer::barCount> NyroEqualizer::barHeights(bool playing, bool animating, double elapsed)
 {
@@ -62,22 +71,37 @@ QSize NyroEqualizer::sizeHint() const
     return QSize(qCeil(barCount * barWidth + (barCount - 1) * barSpacing), int(peakHeights[1]));
 }
 
-void NyroEqualizer::paintEvent(QPaintEvent *)
+NyroEqualizer::Look NyroEqualizer::look() const
 {
-    const auto heights = barHeights(m_playing, m_animating, m_since.isValid() ? m_since.elapsed() / 1000.0 : 0);
-    const double total = barCount * barWidth + (barCount - 1) * barSpacing;
-    double x = (width() - total) / 2.0;
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    return {m_backdrop, NyroPalette::accentInk(NyroPalette::paleGold(), NyroPalette::isLight(this)),
+            layoutDirection() == Qt::RightToLeft};
+}
 
-    QPainter p(this);
+double NyroEqualizer::elapsedSeconds() const { return m_since.isValid() ? m_since.elapsed() / 1000.0 : 0; }
+
+void NyroEqualizer::draw(QPainter &p, QSizeF size, const Look &look, const std::array<double, barCount> &heights)
+{
+    if (look.backdrop.isValid() && look.backdrop.alpha() > 0)
+        p.fillRect(QRectF(QPointF(), size), look.backdrop);
+    const double total = barCount * barWidth + (barCount - 1) * barSpacing;
+    double x = (size.width() - total) / 2.0;
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(NyroPalette::accentInk(NyroPalette::paleGold(), NyroPalette::isLight(this)));
+    p.setBrush(look.bar);
     for (int i = 0; i < barCount; ++i) {
-        const double h = heights[rtl ? barCount - 1 - i : i];
-        p.drawRoundedRect(QRectF(x, (height() - h) / 2.0, barWidth, h), barWidth / 2, barWidth / 2);
+        const double h = heights[look.rightToLeft ? barCount - 1 - i : i];
+        p.drawRoundedRect(QRectF(x, (size.height() - h) / 2.0, barWidth, h), barWidth / 2, barWidth / 2);
         x += barWidth + barSpacing;
     }
+}
+
+void NyroEqualizer::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    draw(p, size(), look(), barHeights(m_playing, m_animating, elapsedSeconds()));
+    // Anything that moved the equaliser within its window also repainted it.
+    if (ticking() == Ticking::liveArea && rectInWindow() != m_liveRect)
+        updateTicking();
 }
 
 void NyroEqualizer::showEvent(QShowEvent *event)
@@ -87,6 +111,7 @@ void NyroEqualizer::showEvent(QShowEvent *event)
         m_animating = true;
         m_since.start();
     }
+    watchAncestors();
     updateTicking();
 }
 
@@ -96,11 +121,78 @@ void NyroEqualizer::hideEvent(QHideEvent *event)
     updateTicking();
 }
 
+void NyroEqualizer::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // A live area draws with the colours and direction it was given.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::LayoutDirectionChange)
+        updateTicking();
+}
+
+bool NyroEqualizer::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && ticking() == Ticking::liveArea)
+        updateTicking();
+    return QWidget::eventFilter(watched, event);
+}
+
+void NyroEqualizer::watchAncestors()
+{
+    // A live area draws at a fixed place in the window: follow every move of the equaliser and of
+    // the widgets that carry it.
+    for (const QPointer<QWidget> &w : std::as_const(m_watched))
+        if (w)
+            w->removeEventFilter(this);
+    m_watched.clear();
+    for (QWidget *w = this; w; w = w->parentWidget()) {
+        w->installEventFilter(this);
+        m_watched.append(w);
+        if (w->isWindow())
+            break;
+    }
+}
+
+QRect NyroEqualizer::rectInWindow() const
+{
+    const qreal ratio = devicePixelRatioF();
+    const QPointF origin = QPointF(mapTo(window(), QPoint(0, 0))) * ratio;
+    return QRect(QPoint(qRound(origin.x()), qRound(origin.y())),
+                 QSize(qRound(width() * ratio), qRound(height() * ratio)));
+}
+
+bool NyroEqualizer::startLiveArea()
+{
+    // Only where the whole rectangle is the equaliser's own and its backdrop is known.
+    const QWidget *top = window();
+    if (!m_backdrop.isValid() || m_backdrop.alpha() != 255 || !top->internalWinId()
+        || visibleRegion() != QRegion(rect()))
+        return false;
+    if (!m_liveTried) {
+        m_liveTried = true;
+        m_live = NyroLiveArea::create();
+    }
+    if (!m_live)
+        return false;
+    m_liveRect = rectInWindow();
+    const Look frameLook = look();
+    const QElapsedTimer since = m_since;
+    return m_live->start(top->internalWinId(), m_liveRect, devicePixelRatioF(), frameIntervalMs,
+                         [frameLook, since](QPainter &p, QSizeF size) {
+                             draw(p, size, frameLook, barHeights(true, true, since.elapsed() / 1000.0));
+                         });
+}
+
 void NyroEqualizer::updateTicking()
 {
     const bool tick = m_playing && m_animating && isVisible();
-    if (tick && !isTicking())
-        m_clock->start();
-    else if (!tick && isTicking())
-        m_clock->stop();
+    if (tick && startLiveArea()) {
+        m_frames.stop();
+        return;
+    }
+    if (m_live)
+        m_live->stop();
+    if (tick && !m_frames.isActive())
+        m_frames.start();
+    else if (!tick)
+        m_frames.stop();
 }

@@ -1,16 +1,25 @@
 #pragma once
 
+#include <QColor>
 #include <QElapsedTimer>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <array>
+#include <memory>
 
-class QVariantAnimation;
+class NyroLiveArea;
 
 // Four gold bars that bounce while music plays and rest at 3 points otherwise. The bars start
 // bouncing when the equaliser appears; nothing ticks while it is paused or hidden.
 //
+// Over an opaque backdrop (the black notch) the bars are drawn by a live area of the platform, off the
+// GUI thread and past the window's repaint, which costs a small fraction of a repaint per frame; elsewhere,
+// or where the platform has none, a frame timer repaints the widget.
+//
 //     auto *eq = new NyroEqualizer(parent);
 //     eq->setFixedSize(17, 14);
+//     eq->setBackdrop(Qt::black);
 //     connect(media, &MediaService::changed, eq, [eq, media] { eq->setPlaying(media->isPlaying()); });
 class NyroEqualizer : public QWidget {
     Q_OBJECT
@@ -20,12 +29,23 @@ public:
     static constexpr double barSpacing = 2.5;
     static constexpr double restHeight = 3;
     static constexpr std::array<double, barCount> peakHeights = {7, 14, 10, 6};
+    // About 30 frames a second: smooth for bars a few points tall.
+    static constexpr int frameIntervalMs = 33;
+
+    enum class Ticking { none, repaints, liveArea };
 
     explicit NyroEqualizer(QWidget *parent = nullptr);
+    ~NyroEqualizer() override;
 
     bool playing() const { return m_playing; }
     void setPlaying(bool playing);
-    bool isTicking() const;
+    // The opaque colour behind the equaliser, which lets it draw without the widgets beneath it;
+    // an invalid or translucent colour means it sits on something it cannot know.
+    void setBackdrop(const QColor &colour);
+    QColor backdrop() const { return m_backdrop; }
+
+    bool isTicking() const { return ticking() != Ticking::none; }
+    Ticking ticking() const;
 
     // Bar i swings between rest and its peak with an ease-in-out of 0.32 + 0.06·i s each way,
     // starting 0.1·i s after the equaliser appeared.
@@ -37,14 +57,31 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // What a frame needs, copied, so that the live area's thread can draw it on its own.
+    struct Look {
+        QColor backdrop;
+        QColor bar;
+        bool rightToLeft = false;
+    };
+    static void draw(QPainter &painter, QSizeF size, const Look &look, const std::array<double, barCount> &heights);
+    Look look() const;
+    double elapsedSeconds() const;
     void updateTicking();
+    bool startLiveArea();
+    QRect rectInWindow() const;
+    void watchAncestors();
 
     bool m_playing = false;
     bool m_animating = false;
+    QColor m_backdrop;
     QElapsedTimer m_since;
-    QElapsedTimer m_lastFrame;
-    static constexpr int frameInterval = 33; // ms
-    QVariantAnimation *m_clock;
+    QTimer m_frames;
+    std::unique_ptr<NyroLiveArea> m_live;
+    bool m_liveTried = false;
+    QRect m_liveRect;
+    QList<QPointer<QWidget>> m_watched;
 };

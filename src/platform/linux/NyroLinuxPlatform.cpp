@@ -13,6 +13,8 @@
 #include "platform/linux/NyroQtScreens.h"
 #include "platform/linux/NyroSystemClock.h"
 #include "platform/linux/NyroVdirEventStore.h"
+#include "platform/linux/NyroXcbLiveArea.h"
+#include "platform/NyroLiveArea.h"
 
 NyroPlatform NyroPlatform::system()
 {
@@ -30,6 +32,8 @@ NyroPlatform NyroPlatform::system()
     p.mediaBridge = std::make_shared<NyroMprisBridge>();
     p.scriptRunner = std::make_shared<NyroLinuxScriptRunner>();
     p.cameras = std::make_shared<NyroQtCameraDevices>();
+    if (xcb_connection_t *x11 = NyroXcbLiveArea::applicationConnection())
+        NyroLiveArea::install([x11] { return std::make_unique<NyroXcbLiveArea>(x11); });
     // Other services join here as they are built.
     return p;
 }
