@@ -1,12 +1,11 @@
 #pragma once
 
 #include <QRect>
-#include <QSizeF>
 #include <QtGlobal>
 #include <functional>
 #include <memory>
 
-class QPainter;
+class QImage;
 
 // A small, opaque rectangle of a window whose picture changes many times a second, such as the
 // equaliser's bars. Through the window's own repaint every frame costs a full paint and flush on the GUI
@@ -15,9 +14,11 @@ class QPainter;
 // stops the live area whenever the rectangle may be covered or moved.
 class NyroLiveArea {
 public:
-    // Paints the whole rectangle opaquely, at its own current time; runs on the live area's thread, so
-    // it may only use what it holds by value.
-    using Frame = std::function<void(QPainter &painter, QSizeF size)>;
+    // Fills the whole frame (native pixels, the rectangle's size, ARGB32 premultiplied, carrying the device
+    // pixel ratio) opaquely, for its own current time, or answers false when the picture has not changed
+    // since its last frame (nothing is sent then). Runs on the live area's thread, so it may only use what
+    // it holds by value.
+    using Frame = std::function<bool(QImage &frame)>;
     using Factory = std::function<std::unique_ptr<NyroLiveArea>()>;
 
     virtual ~NyroLiveArea() = default;

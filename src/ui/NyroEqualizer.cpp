@@ -8,6 +8,46 @@
 #include <QEvent>
 #include <QPainter>
 #include <cmath>
+#include <cstring>
+#include <vector>
+
+struct NyroEqualizer::Strips {
+    static constexpr int stepsPerPixel = 4;
+
+    Look look;
+    uint backdropPixel = 0;
+    QSize pixels;        // the whole equaliser, native pixels
+    qreal ratio = 1;
+    std::array<int, barCount> left{};                    // first native column of each bar
+    std::array<std::vector<QImage>, barCount> columns;   // per bar, per step of height
+
+    // Copies the bars at `heights` into `frame`; false when the frame is not the size drawn for.
+    using Steps = std::array<int, barCount>;
+    Steps steps(const std::array<double, barCount> &heights) const
+    {
+        Steps k{};
+        for (int b = 0; b < barCount; ++b)
+            k[b] = qBound(0, qRound((heights[b] - restHeight) * ratio * stepsPerPixel), int(columns[b].size()) - 1);
+        return k;
+    }
+
+    bool compose(QImage &frame, const Steps &k) const
+    {
+        if (frame.size() != pixels || frame.format() != QImage::Format_ARGB32_Premultiplied)
+            return false;
+        frame.fill(backdropPixel);
+        uchar *bits = frame.bits();
+        const qsizetype stride = frame.bytesPerLine();
+        for (int b = 0; b < barCount; ++b) {
+            const QImage &strip = columns[b][k[b]];
+            const size_t bytes = size_t(strip.width()) * 4;
+            const uchar *from = strip.constBits();
+            for (int y = 0; y < pixels.height(); ++y)
+                std::memcpy(bits + y * stride + left[b] * 4, from + y * strip.bytesPerLine(), bytes);
+        }
+        return true;
+    }
+};
 
 NyroEqualizer::NyroEqualizer(QWidget *parent) : QWidget(parent)
 {
@@ -131,7 +171,8 @@ void NyroEqualizer::changeEvent(QEvent *event)
 
 bool NyroEqualizer::eventFilter(QObject *watched, QEvent *event)
 {
-    if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && ticking() == Ticking::liveArea)
+    // Moves carry a live area along; they may also uncover an equaliser that had to repaint itself.
+    if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && isTicking())
         updateTicking();
     return QWidget::eventFilter(watched, event);
 }
@@ -160,6 +201,49 @@ QRect NyroEqualizer::rectInWindow() const
                  QSize(qRound(width() * ratio), qRound(height() * ratio)));
 }
 
+std::shared_ptr<const NyroEqualizer::Strips> NyroEqualizer::strips(const Look &look, qreal ratio)
+{
+    const QSize pixels(qRound(width() * ratio), qRound(height() * ratio));
+    if (m_strips && m_strips->pixels == pixels && m_strips->ratio == ratio && m_strips->look.backdrop == look.backdrop
+        && m_strips->look.bar == look.bar && m_strips->look.rightToLeft == look.rightToLeft)
+        return m_strips;
+
+    // Each step draws every bar at the same height with the paint event's own routine and keeps each
+    // bar's columns; the bars never share a column, so a frame is the backdrop plus four copies.
+    auto s = std::make_shared<Strips>();
+    s->look = look;
+    s->backdropPixel = qPremultiply(look.backdrop.rgba());
+    s->pixels = pixels;
+    s->ratio = ratio;
+    const double total = barCount * barWidth + (barCount - 1) * barSpacing;
+    std::array<int, barCount> right{};
+    for (int p = 0; p < barCount; ++p) {
+        const int b = look.rightToLeft ? barCount - 1 - p : p;
+        const double x = (width() - total) / 2.0 + p * (barWidth + barSpacing);
+        s->left[b] = qBound(0, int(std::floor(x * ratio)), pixels.width());
+        right[b] = qBound(s->left[b], int(std::ceil((x + barWidth) * ratio)), pixels.width());
+    }
+    const int maxSteps = qCeil((peakHeights[1] - restHeight) * ratio * Strips::stepsPerPixel);
+    QImage whole(pixels, QImage::Format_ARGB32_Premultiplied);
+    for (int k = 0; k <= maxSteps; ++k) {
+        std::array<double, barCount> heights{};
+        for (int b = 0; b < barCount; ++b)
+            heights[b] = std::min(peakHeights[b], restHeight + k / (ratio * Strips::stepsPerPixel));
+        whole.setDevicePixelRatio(ratio);
+        {
+            QPainter p(&whole);
+            draw(p, QSizeF(pixels) / ratio, look, heights);
+        }
+        whole.setDevicePixelRatio(1);
+        for (int b = 0; b < barCount; ++b) {
+            if (k <= qCeil((peakHeights[b] - restHeight) * ratio * Strips::stepsPerPixel))
+                s->columns[b].push_back(whole.copy(s->left[b], 0, right[b] - s->left[b], pixels.height()));
+        }
+    }
+    m_strips = std::move(s);
+    return m_strips;
+}
+
 bool NyroEqualizer::startLiveArea()
 {
     // Only where the whole rectangle is the equaliser's own and its backdrop is known.
@@ -175,10 +259,21 @@ bool NyroEqualizer::startLiveArea()
         return false;
     m_liveRect = rectInWindow();
     const Look frameLook = look();
+    const qreal ratio = devicePixelRatioF();
+    const std::shared_ptr<const Strips> frameStrips = strips(frameLook, ratio);
     const QElapsedTimer since = m_since;
-    return m_live->start(top->internalWinId(), m_liveRect, devicePixelRatioF(), frameIntervalMs,
-                         [frameLook, since](QPainter &p, QSizeF size) {
-                             draw(p, size, frameLook, barHeights(true, true, since.elapsed() / 1000.0));
+    return m_live->start(top->internalWinId(), m_liveRect, ratio, frameIntervalMs,
+                         [frameLook, frameStrips, since, last = Strips::Steps{-1}](QImage &frame) mutable {
+                             const auto heights = barHeights(true, true, since.elapsed() / 1000.0);
+                             const Strips::Steps steps = frameStrips->steps(heights);
+                             if (steps == last)
+                                 return false;
+                             last = steps;
+                             if (!frameStrips->compose(frame, steps)) {
+                                 QPainter p(&frame);
+                                 draw(p, QSizeF(frame.size()) / frame.devicePixelRatio(), frameLook, heights);
+                             }
+                             return true;
                          });
 }
 

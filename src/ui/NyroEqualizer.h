@@ -29,8 +29,9 @@ public:
     static constexpr double barSpacing = 2.5;
     static constexpr double restHeight = 3;
     static constexpr std::array<double, barCount> peakHeights = {7, 14, 10, 6};
-    // About 30 frames a second: smooth for bars a few points tall.
-    static constexpr int frameIntervalMs = 33;
+    // 25 frames a second, smooth for bars a few points tall; every frame costs a wake-up and a request
+    // to the display, and at 30 the collapsed notch with music playing cost more than twice an idle window.
+    static constexpr int frameIntervalMs = 40;
 
     enum class Ticking { none, repaints, liveArea };
 
@@ -68,6 +69,9 @@ private:
         bool rightToLeft = false;
     };
     static void draw(QPainter &painter, QSizeF size, const Look &look, const std::array<double, barCount> &heights);
+    // The bars pre-drawn at every quarter pixel of height, so that a live frame is copied together.
+    struct Strips;
+    std::shared_ptr<const Strips> strips(const Look &look, qreal ratio);
     Look look() const;
     double elapsedSeconds() const;
     void updateTicking();
@@ -83,5 +87,6 @@ private:
     std::unique_ptr<NyroLiveArea> m_live;
     bool m_liveTried = false;
     QRect m_liveRect;
+    std::shared_ptr<const Strips> m_strips;
     QList<QPointer<QWidget>> m_watched;
 };

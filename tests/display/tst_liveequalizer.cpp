@@ -1,6 +1,15 @@
+#include "core/nowplaying/MediaService.h"
+#include "core/NyroStore.h"
+#include "FakeScreens.h"
+#include "NyroTestPlatform.h"
 #include "panel/NyroPanel.h"
+#include "panel/NyroWindowController.h"
+#include "platform/linux/NyroLinuxScriptRunner.h"
+#include "platform/linux/NyroMprisBridge.h"
 #include "platform/linux/NyroXcbLiveArea.h"
 #include "platform/NyroLiveArea.h"
+#include "PrivateSessionBus.h"
+#include "TestMprisPlayer.h"
 #include "ui/NyroEqualizer.h"
 
 #include <QGuiApplication>
@@ -23,6 +32,7 @@ private slots:
     void nothingArrivesOnceStopped();
     void followsTheEqualizerWhenItMoves();
     void repaintsItselfWithoutAnOpaqueBackdrop();
+    void notchWingPlaysLive();
 
 private:
     // What the screen shows at a widget's place (or at a rectangle of the window).
@@ -156,6 +166,51 @@ void TestLiveEqualizer::repaintsItselfWithoutAnOpaqueBackdrop()
     QTRY_VERIFY(onScreen(m_eq) != first);
     m_eq->setBackdrop(Qt::black);
     QCOMPARE(m_eq->ticking(), NyroEqualizer::Ticking::liveArea);
+}
+
+void TestLiveEqualizer::notchWingPlaysLive()
+{
+    // The whole panel, collapsed on a notched screen, following a real player on a private bus.
+    PrivateSessionBus bus;
+    QVERIFY(bus.isValid());
+    TestMprisPlayer player(bus, QStringLiteral("nyrolive"));
+    QVERIFY(player.isReady());
+    QVERIFY(player.send(QStringLiteral(R"(meta {"xesam:title": "So What", "xesam:artist": ["Miles Davis"]})")));
+    QVERIFY(player.send(QStringLiteral("status Playing")));
+
+    NyroTestPlatform env;
+    NyroPlatform platform = env.platform();
+    auto screens = std::make_shared<FakeScreens>();
+    screens->setScreens({FakeScreens::notched(QRectF(0, 0, 1512, 982), 664.5, 849.5, 31.6)});
+    screens->setPointer(QPointF(100, 900));
+    platform.screens = screens;
+    platform.mediaBridge = std::make_shared<NyroMprisBridge>(bus.connection());
+    platform.scriptRunner = std::make_shared<NyroLinuxScriptRunner>();
+    NyroStore store(platform);
+    NyroWindowController controller(&store);
+    QTRY_VERIFY_WITH_TIMEOUT(store.media()->isPlaying(), 10000);
+
+    // The right wing's equaliser, the one shown.
+    const auto shown = [&controller]() -> NyroEqualizer * {
+        const auto all = controller.panel()->findChildren<NyroEqualizer *>();
+        for (NyroEqualizer *eq : all)
+            if (eq->isVisible())
+                return eq;
+        return nullptr;
+    };
+    QTRY_VERIFY(shown());
+    QTRY_COMPARE(shown()->ticking(), NyroEqualizer::Ticking::liveArea);
+    NyroEqualizer *eq = shown();
+    QTRY_VERIFY(!allBlack(onScreen(eq)));
+    const QImage first = onScreen(eq);
+    QTRY_VERIFY(onScreen(eq) != first);
+
+    QVERIFY(player.send(QStringLiteral("status Paused")));
+    QTRY_COMPARE(eq->ticking(), NyroEqualizer::Ticking::none);
+    controller.panel()->repaint();
+    const QImage resting = onScreen(eq);
+    QTest::qWait(300);
+    QCOMPARE(onScreen(eq), resting);
 }
 
 QTEST_MAIN(TestLiveEqualizer)

@@ -1,8 +1,6 @@
 #include "platform/linux/NyroXcbLiveArea.h"
 
 #include <QGuiApplication>
-#include <QPainter>
-#include <QtEndian>
 
 #include <xcb/xcb.h>
 
@@ -136,10 +134,8 @@ void NyroXcbLiveArea::drawFrame()
     if (m_image.size() != m_rect.size())
         m_image = QImage(m_rect.size(), QImage::Format_ARGB32_Premultiplied);
     m_image.setDevicePixelRatio(m_devicePixelRatio);
-    {
-        QPainter painter(&m_image);
-        m_frame(painter, QSizeF(m_rect.size()) / m_devicePixelRatio);
-    }
+    if (!m_frame(m_image))
+        return;
     xcb_put_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, xcb_window_t(m_window), m_gc, uint16_t(m_rect.width()),
                   uint16_t(m_rect.height()), int16_t(m_rect.x()), int16_t(m_rect.y()), 0, m_depth,
                   uint32_t(m_image.sizeInBytes()), m_image.constBits());
