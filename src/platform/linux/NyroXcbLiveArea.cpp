@@ -112,8 +112,13 @@ void NyroXcbLiveArea::run()
             next = Clock::now() + m_interval;
             continue;
         }
-        // A stop only needs the lock: the thread sleeps out its frame and then finds nothing to do.
-        if (m_wake.wait_until(lock, next, [this] { return m_quit; }))
+        // A plain sleep, without the lock, is the cheapest wake-up there is; a stop only needs the lock,
+        // and the thread then finds nothing to do when it takes it back.
+        const auto wakeAt = next;
+        lock.unlock();
+        std::this_thread::sleep_until(wakeAt);
+        lock.lock();
+        if (m_quit)
             break;
         if (!m_running)
             continue;
