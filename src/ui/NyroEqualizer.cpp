@@ -7,6 +7,7 @@
 #include <QEasingCurve>
 #include <QEvent>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -90,7 +91,20 @@ NyroEqualizer::Ticking NyroEqualizer::ticking() const
 
 std::array<double, NyroEqualizer::barCount> NyroEqualizer::barHeights(bool playing, bool animating, double elapsed)
 {
-    static const QEasingCurve curve = NyroPanelMotion::easeInOut();
+    // The curve sampled once: solving the Bézier for every bar of every frame costs more than the frame.
+    static constexpr int samples = 1024;
+    static const auto table = [] {
+        const QEasingCurve curve = NyroPanelMotion::easeInOut();
+        std::array<double, samples + 1> t{};
+        for (int i = 0; i <= samples; ++i)
+            t[i] = curve.valueForProgress(double(i) / samples);
+        return t;
+    }();
+    const auto ease = [](double u) {
+        const double at = std::clamp(u, 0.0, 1.0) * samples;
+        const int i = std::min(int(at), samples - 1);
+        return table[i] + (table[i + 1] - table[i]) * (at - i);
+    };
     std::array<double, barCount> h{};
     for (int i = 0; i < barCount; ++i) {
         const double t = elapsed - 0.1 * i;
@@ -101,7 +115,7 @@ std::array<double, NyroEqualizer::barCount> NyroEqualizer::barHeights(bool playi
         const double leg = 0.32 + 0.06 * i;
         const double phase = std::fmod(t / leg, 2.0);
         const double u = phase <= 1.0 ? phase : 2.0 - phase;
-        h[i] = restHeight + (peakHeights[i] - restHeight) * curve.valueForProgress(u);
+        h[i] = restHeight + (peakHeights[i] - restHeight) * ease(u);
     }
     return h;
 }
