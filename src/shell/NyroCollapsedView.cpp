@@ -67,6 +67,7 @@ NyroCollapsedView::Slot NyroCollapsedView::makeSlot(QWidget *parent, QBoxLayout 
     s.artwork = new NyroArtworkView(artworkSide, 4, symbolSize, false, parent);
     s.equalizer = new NyroEqualizer(parent);
     s.equalizer->setFixedSize(equalizerSize);
+    s.equalizer->setBackdrop(Qt::black);
     s.label = new NyroTextLabel(QString(), NyroFonts::rounded(fontSize, QFont::Medium), NyroPalette::Tone::white, 0.95,
                                 parent);
     for (QWidget *w : {static_cast<QWidget *>(s.symbol), static_cast<QWidget *>(s.artwork),

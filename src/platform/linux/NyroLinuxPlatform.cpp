@@ -14,6 +14,8 @@
 #include "platform/linux/NyroQtScreens.h"
 #include "platform/linux/NyroSystemClock.h"
 #include "platform/linux/NyroVdirEventStore.h"
+#include "platform/linux/NyroXcbLiveArea.h"
+#include "platform/NyroLiveArea.h"
 
 NyroPlatform NyroPlatform::system()
 {
@@ -32,6 +34,8 @@ NyroPlatform NyroPlatform::system()
     p.scriptRunner = std::make_shared<NyroLinuxScriptRunner>();
     p.cameras = std::make_shared<NyroQtCameraDevices>();
     p.motion = std::make_shared<NyroDesktopMotion>();
+    if (xcb_connection_t *x11 = NyroXcbLiveArea::applicationConnection())
+        NyroLiveArea::install([x11] { return std::make_unique<NyroXcbLiveArea>(x11); });
     // Other services join here as they are built.
     return p;
 }

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/NyroLiveArea.h"
+
+#include <QImage>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+struct xcb_connection_t;
+
+// Live areas on X11: a thread of their own paints each frame into a small image and puts it straight
+// into the window with one request on Qt's own connection (libxcb is thread-safe), without waiting for an
+// answer. Every frame is drawn under the lock that stop() takes, so none arrives after it returns.
+class NyroXcbLiveArea : public NyroLiveArea {
+public:
+    explicit NyroXcbLiveArea(xcb_connection_t *connection);
+    ~NyroXcbLiveArea() override;
+
+    bool start(quintptr window, const QRect &rect, qreal devicePixelRatio, int intervalMs, Frame frame) override;
+    void stop() override;
+    bool isRunning() const override;
+
+    // The connection of the running Qt application when it runs on X11, else none.
+    static xcb_connection_t *applicationConnection();
+
+private:
+    bool useWindow(quintptr window);
+    void run();
+    void drawFrame();
+
+    xcb_connection_t *m_connection;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::thread m_thread;
+    bool m_quit = false;
+    bool m_running = false;
+    quintptr m_window = 0;
+    uint8_t m_depth = 0;
+    uint32_t m_gc = 0;
+    QRect m_rect;
+    qreal m_devicePixelRatio = 1;
+    std::chrono::milliseconds m_interval{33};
+    Frame m_frame;
+    QImage m_image;
+};

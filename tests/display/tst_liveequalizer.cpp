@@ -1,0 +1,217 @@
+#include "core/nowplaying/MediaService.h"
+#include "core/NyroStore.h"
+#include "FakeScreens.h"
+#include "NyroTestPlatform.h"
+#include "panel/NyroPanel.h"
+#include "panel/NyroWindowController.h"
+#include "platform/linux/NyroLinuxScriptRunner.h"
+#include "platform/linux/NyroMprisBridge.h"
+#include "platform/linux/NyroXcbLiveArea.h"
+#include "platform/NyroLiveArea.h"
+#include "PrivateSessionBus.h"
+#include "TestMprisPlayer.h"
+#include "ui/NyroEqualizer.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QScreen>
+#include <QTest>
+
+// The equaliser on the black notch draws its frames through a live area of the X server's own: what
+// reaches the screen must be the bouncing bars while music plays, exactly the equaliser's rectangle, and
+// nothing at all once it is paused, hidden or moved away.
+class TestLiveEqualizer : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void barsBounceOnScreen();
+    void nothingArrivesOnceStopped_data();
+    void nothingArrivesOnceStopped();
+    void followsTheEqualizerWhenItMoves();
+    void repaintsItselfWithoutAnOpaqueBackdrop();
+    void notchWingPlaysLive();
+
+private:
+    // What the screen shows at a widget's place (or at a rectangle of the window).
+    static QImage onScreen(const QWidget *widget, QRect rect = {});
+    static bool allBlack(const QImage &image);
+
+    NyroPanel *m_window = nullptr;
+    QWidget *m_notch = nullptr;
+    NyroEqualizer *m_eq = nullptr;
+};
+
+void TestLiveEqualizer::initTestCase()
+{
+    QVERIFY2(NyroXcbLiveArea::applicationConnection(), "needs the xcb platform");
+    NyroLiveArea::install([] { return std::make_unique<NyroXcbLiveArea>(NyroXcbLiveArea::applicationConnection()); });
+}
+
+void TestLiveEqualizer::init()
+{
+    // The panel's own window: translucent, past the window manager; a black notch inside it.
+    m_window = new NyroPanel;
+    m_window->setGeometry(200, 120, 240, 60);
+    m_notch = new QWidget(m_window);
+    m_notch->setGeometry(0, 0, 240, 60);
+    QPalette black;
+    black.setColor(QPalette::Window, Qt::black);
+    m_notch->setPalette(black);
+    m_notch->setAutoFillBackground(true);
+    m_eq = new NyroEqualizer(m_notch);
+    m_eq->setGeometry(40, 20, 17, 14);
+    m_eq->setBackdrop(Qt::black);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+}
+
+void TestLiveEqualizer::cleanup()
+{
+    delete m_window;
+    m_window = nullptr;
+}
+
+QImage TestLiveEqualizer::onScreen(const QWidget *widget, QRect rect)
+{
+    if (rect.isNull())
+        rect = widget->rect();
+    const QPoint at = widget->mapToGlobal(rect.topLeft());
+    return QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), rect.width(), rect.height()).toImage();
+}
+
+bool TestLiveEqualizer::allBlack(const QImage &image)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if ((image.pixel(x, y) & 0xffffff) != 0)
+                return false;
+    return true;
+}
+
+void TestLiveEqualizer::barsBounceOnScreen()
+{
+    m_eq->setPlaying(true);
+    QCOMPARE(m_eq->ticking(), NyroEqualizer::Ticking::liveArea);
+    const QImage first = onScreen(m_eq);
+    QVERIFY(!allBlack(first));
+    QTRY_VERIFY(onScreen(m_eq) != first);
+    // Only the equaliser's own rectangle is drawn: its neighbourhood stays the notch's black.
+    const QRect around = m_eq->geometry().adjusted(-6, -4, 6, 4);
+    for (int i = 0; i < 5; ++i) {
+        QImage image = onScreen(m_notch, around);
+        QPainter(&image).fillRect(QRect(6, 4, m_eq->width(), m_eq->height()), Qt::black);
+        QVERIFY(allBlack(image));
+        QTest::qWait(40);
+    }
+}
+
+void TestLiveEqualizer::nothingArrivesOnceStopped_data()
+{
+    QTest::addColumn<bool>("hide");
+    QTest::newRow("paused") << false;
+    QTest::newRow("hidden") << true;
+}
+
+void TestLiveEqualizer::nothingArrivesOnceStopped()
+{
+    QFETCH(bool, hide);
+    m_eq->setPlaying(true);
+    QTRY_VERIFY(!allBlack(onScreen(m_eq)));
+    if (hide)
+        m_eq->hide();
+    else
+        m_eq->setPlaying(false);
+    QCOMPARE(m_eq->ticking(), NyroEqualizer::Ticking::none);
+
+    // Qt's own repaint of the rectangle comes after the last frame; from then on the picture holds still.
+    m_window->repaint();
+    const QImage settled = onScreen(m_notch, m_eq->geometry());
+    QTest::qWait(300);
+    QCOMPARE(onScreen(m_notch, m_eq->geometry()), settled);
+    if (hide)
+        QVERIFY(allBlack(settled));
+    else
+        QVERIFY(!allBlack(settled)); // four resting bars
+}
+
+void TestLiveEqualizer::followsTheEqualizerWhenItMoves()
+{
+    m_eq->setPlaying(true);
+    QTRY_VERIFY(!allBlack(onScreen(m_eq)));
+    const QRect before = m_eq->geometry();
+    m_eq->move(160, 30);
+    QCOMPARE(m_eq->ticking(), NyroEqualizer::Ticking::liveArea);
+    const QImage there = onScreen(m_eq);
+    QTRY_VERIFY(onScreen(m_eq) != there);
+    QTRY_VERIFY(allBlack(onScreen(m_notch, before)));
+    QTest::qWait(200);
+    QVERIFY(allBlack(onScreen(m_notch, before)));
+
+    // A move of the widget that carries it counts too.
+    m_notch->move(0, 4);
+    QCOMPARE(m_eq->ticking(), NyroEqualizer::Ticking::liveArea);
+    const QImage lower = onScreen(m_eq);
+    QTRY_VERIFY(onScreen(m_eq) != lower);
+}
+
+void TestLiveEqualizer::repaintsItselfWithoutAnOpaqueBackdrop()
+{
+    m_eq->setBackdrop(QColor());
+    m_eq->setPlaying(true);
+    QCOMPARE(m_eq->ticking(), NyroEqualizer::Ticking::repaints);
+    const QImage first = onScreen(m_eq);
+    QTRY_VERIFY(onScreen(m_eq) != first);
+    m_eq->setBackdrop(Qt::black);
+    QCOMPARE(m_eq->ticking(), NyroEqualizer::Ticking::liveArea);
+}
+
+void TestLiveEqualizer::notchWingPlaysLive()
+{
+    // The whole panel, collapsed on a notched screen, following a real player on a private bus.
+    PrivateSessionBus bus;
+    QVERIFY(bus.isValid());
+    TestMprisPlayer player(bus, QStringLiteral("nyrolive"));
+    QVERIFY(player.isReady());
+    QVERIFY(player.send(QStringLiteral(R"(meta {"xesam:title": "So What", "xesam:artist": ["Miles Davis"]})")));
+    QVERIFY(player.send(QStringLiteral("status Playing")));
+
+    NyroTestPlatform env;
+    NyroPlatform platform = env.platform();
+    auto screens = std::make_shared<FakeScreens>();
+    screens->setScreens({FakeScreens::notched(QRectF(0, 0, 1512, 982), 664.5, 849.5, 31.6)});
+    screens->setPointer(QPointF(100, 900));
+    platform.screens = screens;
+    platform.mediaBridge = std::make_shared<NyroMprisBridge>(bus.connection());
+    platform.scriptRunner = std::make_shared<NyroLinuxScriptRunner>();
+    NyroStore store(platform);
+    NyroWindowController controller(&store);
+    QTRY_VERIFY_WITH_TIMEOUT(store.media()->isPlaying(), 10000);
+
+    // The right wing's equaliser, the one shown.
+    const auto shown = [&controller]() -> NyroEqualizer * {
+        const auto all = controller.panel()->findChildren<NyroEqualizer *>();
+        for (NyroEqualizer *eq : all)
+            if (eq->isVisible())
+                return eq;
+        return nullptr;
+    };
+    QTRY_VERIFY(shown());
+    QTRY_COMPARE(shown()->ticking(), NyroEqualizer::Ticking::liveArea);
+    NyroEqualizer *eq = shown();
+    QTRY_VERIFY(!allBlack(onScreen(eq)));
+    const QImage first = onScreen(eq);
+    QTRY_VERIFY(onScreen(eq) != first);
+
+    QVERIFY(player.send(QStringLiteral("status Paused")));
+    QTRY_COMPARE(eq->ticking(), NyroEqualizer::Ticking::none);
+    controller.panel()->repaint();
+    const QImage resting = onScreen(eq);
+    QTest::qWait(300);
+    QCOMPARE(onScreen(eq), resting);
+}
+
+QTEST_MAIN(TestLiveEqualizer)
+#include "tst_liveequalizer.moc"
