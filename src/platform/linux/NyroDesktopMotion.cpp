@@ -1,9 +1,6 @@
 #include "platform/linux/NyroDesktopMotion.h"
 
-#include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
-#include <QDBusVariant>
+#include "platform/linux/NyroPortalSetting.h"
 
 // GLib's headers use `signals` as a name; Qt defines it as a keyword.
 #pragma push_macro("signals")
@@ -12,18 +9,9 @@
 #pragma pop_macro("signals")
 
 namespace {
-const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
-const QString settingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
-const QString appearanceNamespace = QStringLiteral("org.freedesktop.appearance");
-const QString reducedMotionKey = QStringLiteral("reduced-motion");
-
-// 1 asks for reduced motion; 0 and any value not yet defined mean no preference. Read() wraps the
-// value in one more variant than the signal does.
-bool portalAsks(QVariant value)
+// 1 asks for reduced motion; 0 and any value not yet defined mean no preference.
+bool portalAsks(const QVariant &value)
 {
-    while (value.userType() == qMetaTypeId<QDBusVariant>())
-        value = value.value<QDBusVariant>().variant();
     bool ok = false;
     return value.toUInt(&ok) == 1 && ok;
 }
@@ -57,24 +45,10 @@ NyroDesktopMotion::NyroDesktopMotion(QDBusConnection bus, const QString &schema,
         g_signal_connect(m_settings, QByteArray("changed::" + key.toUtf8()).constData(), G_CALLBACK(keyChanged), this);
     }
 
-    if (!bus.isConnected())
-        return;
-    // As for the colour scheme: subscribed without naming the service (naming it makes Qt ask the bus
-    // for the owner in a blocking call), asked without waiting, and changes taken from the portal only.
-    bus.connect(QString(), portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
-                SLOT(portalSettingChanged(QDBusMessage)));
-    QDBusMessage read = QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface, QStringLiteral("Read"));
-    read << appearanceNamespace << reducedMotionKey;
-    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(read, 2000), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *call) {
-        call->deleteLater();
-        QDBusPendingReply<QDBusVariant> reply = *call;
-        // An older portal without the key answers with an error: nothing to follow there.
-        if (reply.isError())
-            return;
-        m_portalOwner = reply.reply().service();
-        setReduced(m_settingsReduced, portalAsks(QVariant::fromValue(reply.value())));
-    });
+    auto *portal = new NyroPortalSetting(bus, QStringLiteral("org.freedesktop.appearance"),
+                                         QStringLiteral("reduced-motion"), this);
+    connect(portal, &NyroPortalSetting::valueChanged, this,
+            [this](const QVariant &value) { setReduced(m_settingsReduced, portalAsks(value)); });
 }
 
 NyroDesktopMotion::~NyroDesktopMotion()
@@ -103,13 +77,4 @@ void NyroDesktopMotion::keyChanged(_GSettings *settings, const char *, void *sel
 {
     auto *motion = static_cast<NyroDesktopMotion *>(self);
     motion->setReduced(!g_settings_get_boolean(settings, motion->m_key.toUtf8().constData()), motion->m_portalReduced);
-}
-
-void NyroDesktopMotion::portalSettingChanged(const QDBusMessage &message)
-{
-    if (m_portalOwner.isEmpty() || message.service() != m_portalOwner)
-        return;
-    const QVariantList args = message.arguments();
-    if (args.size() == 3 && args.at(0).toString() == appearanceNamespace && args.at(1).toString() == reducedMotionKey)
-        setReduced(m_settingsReduced, portalAsks(args.at(2)));
 }

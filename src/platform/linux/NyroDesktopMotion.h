@@ -5,7 +5,6 @@
 #include <QDBusConnection>
 #include <QString>
 
-class QDBusMessage;
 struct _GSettings;
 
 // The desktop's wish for less motion, from the two places a Linux desktop keeps it, followed while
@@ -26,9 +25,6 @@ public:
     // False when the schema or key is not installed.
     bool isFollowingSettings() const { return m_settings != nullptr; }
 
-private slots:
-    void portalSettingChanged(const QDBusMessage &message);
-
 private:
     void readSettings();
     void setReduced(bool settings, bool portal);
@@ -38,6 +34,4 @@ private:
     _GSettings *m_settings = nullptr;
     bool m_settingsReduced = false;
     bool m_portalReduced = false;
-    // The portal's unique name on the bus, from its answer; changes are taken from it alone.
-    QString m_portalOwner;
 };

@@ -1,24 +1,13 @@
 #include "platform/linux/NyroPortalAppearance.h"
 
+#include "platform/linux/NyroPortalSetting.h"
+
 #include <QApplication>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
-#include <QDBusVariant>
 
 namespace {
-const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
-const QString settingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
-const QString appearanceNamespace = QStringLiteral("org.freedesktop.appearance");
-const QString colorSchemeKey = QStringLiteral("color-scheme");
-
-// Read() wraps the value in one more variant than the signal does.
-uint unwrapScheme(QVariant value)
+// 0 no preference, 1 dark, 2 light; any value not yet defined means no preference.
+uint schemeOf(const QVariant &value)
 {
-    while (value.canConvert<QDBusVariant>() && value.userType() == qMetaTypeId<QDBusVariant>())
-        value = value.value<QDBusVariant>().variant();
     bool ok = false;
     const uint scheme = value.toUInt(&ok);
     return ok && scheme <= 2 ? scheme : 0;
@@ -55,35 +44,10 @@ NyroPortalAppearance::NyroPortalAppearance(QDBusConnection bus, QObject *parent)
 {
     if (qApp)
         m_systemPalette = QApplication::palette();
-    if (!bus.isConnected())
-        return;
-    // Subscribed without naming the service: naming it makes Qt ask the bus for the service's owner,
-    // a blocking call with a 25-second time-out, and drop the portal's changes if that answer fails.
-    // The sender is checked in settingChanged instead.
-    bus.connect(QString(), portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
-                SLOT(settingChanged(QDBusMessage)));
-    // Asked without waiting, so start-up never stalls on a slow or absent portal.
-    QDBusMessage read = QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface, QStringLiteral("Read"));
-    read << appearanceNamespace << colorSchemeKey;
-    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(read, 2000), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *call) {
-        call->deleteLater();
-        QDBusPendingReply<QDBusVariant> reply = *call;
-        if (reply.isError())
-            return;
-        m_portalOwner = reply.reply().service();
-        setPortalScheme(unwrapScheme(QVariant::fromValue(reply.value())));
-    });
-}
-
-void NyroPortalAppearance::settingChanged(const QDBusMessage &message)
-{
-    // Only the portal that answered may change the appearance, not any program on the bus.
-    if (m_portalOwner.isEmpty() || message.service() != m_portalOwner)
-        return;
-    const QVariantList args = message.arguments();
-    if (args.size() == 3 && args.at(0).toString() == appearanceNamespace && args.at(1).toString() == colorSchemeKey)
-        setPortalScheme(unwrapScheme(args.at(2)));
+    auto *scheme = new NyroPortalSetting(bus, QStringLiteral("org.freedesktop.appearance"),
+                                         QStringLiteral("color-scheme"), this);
+    connect(scheme, &NyroPortalSetting::valueChanged, this,
+            [this](const QVariant &value) { setPortalScheme(schemeOf(value)); });
 }
 
 void NyroPortalAppearance::setPortalScheme(uint scheme)

@@ -3,7 +3,6 @@
 #include "platform/NyroAppearance.h"
 
 #include <QDBusConnection>
-#include <QDBusMessage>
 #include <QPalette>
 #include <optional>
 
@@ -21,9 +20,6 @@ public:
     bool systemIsLight() const override;
     void apply(const QString &appearance) override;
 
-private slots:
-    void settingChanged(const QDBusMessage &message);
-
 private:
     void setPortalScheme(uint scheme);
 
@@ -31,6 +27,4 @@ private:
     std::optional<uint> m_portalScheme;
     QPalette m_systemPalette;
     QString m_applied;
-    // The portal's unique name on the bus, from its answer; changes are taken from it alone.
-    QString m_portalOwner;
 };
