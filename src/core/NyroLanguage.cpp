@@ -184,15 +184,16 @@ QString NyroLanguage::localDigits(const QString &text) { return localDigits(text
 
 QString NyroLanguage::localDigits(const QString &text, const QString &code)
 {
-    const QString zero = locale(code).zeroDigit();
-    if (zero == QLatin1String("0"))
+    const QString zeroDigit = locale(code).zeroDigit();
+    if (zeroDigit == QLatin1String("0"))
         return text;
+    // Every digit block runs 0-9 in order; zero may lie outside the basic plane.
+    const char32_t zero = zeroDigit.toUcs4().value(0);
     QString result;
-    result.reserve(text.size() * zero.size());
+    result.reserve(text.size() * zeroDigit.size());
     for (const QChar c : text) {
         if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
-            // Every digit block runs 0-9 in order; zero may lie outside the basic plane.
-            const char32_t digit = zero.toUcs4().value(0) + char32_t(c.unicode() - u'0');
+            const char32_t digit = zero + char32_t(c.unicode() - u'0');
             result += QString::fromUcs4(&digit, 1);
         } else {
             result += c;
