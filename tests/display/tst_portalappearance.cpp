@@ -2,32 +2,9 @@
 // of the test's own.
 #include "platform/linux/NyroPortalAppearance.h"
 #include "PrivateSessionBus.h"
+#include "TestSettingsPortal.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusVariant>
 #include <QTest>
-
-namespace {
-const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
-const QString settingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
-
-// Answers the colour scheme it holds (0 none, 1 dark, 2 light) and announces changes.
-class TestPortal : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
-public:
-    uint scheme = 1;
-
-public slots:
-    QDBusVariant Read(const QString &, const QString &)
-    {
-        // The portal wraps the value in a second variant.
-        return QDBusVariant(QVariant::fromValue(QDBusVariant(scheme)));
-    }
-};
-} // namespace
 
 class TestPortalAppearance : public QObject {
     Q_OBJECT
@@ -42,10 +19,9 @@ void TestPortalAppearance::followsThePortalAfterASilentStart()
 {
     PrivateSessionBus bus;
     QVERIFY(bus.isValid());
-    TestPortal portal;
+    TestSettingsPortal portal(1); // dark
     QDBusConnection portalSide = QDBusConnection::connectToBus(bus.address(), QStringLiteral("test-portal"));
-    QVERIFY(portalSide.registerObject(portalPath, &portal, QDBusConnection::ExportAllSlots));
-    QVERIFY(portalSide.registerService(portalService));
+    QVERIFY(portal.publishOn(portalSide));
 
     bus.freeze();
     NyroPortalAppearance appearance(bus.connection());
@@ -55,19 +31,13 @@ void TestPortalAppearance::followsThePortalAfterASilentStart()
     QTRY_VERIFY(!appearance.systemIsLight());
 
     // The desktop switches to light.
-    portal.scheme = 2;
-    QDBusMessage changed = QDBusMessage::createSignal(portalPath, settingsInterface, QStringLiteral("SettingChanged"));
-    changed << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme")
-            << QVariant::fromValue(QDBusVariant(uint(2)));
-    QVERIFY(portalSide.send(changed));
+    portal.value = 2;
+    QVERIFY(portalSide.send(TestSettingsPortal::changed(QStringLiteral("color-scheme"), 2)));
     QTRY_VERIFY(appearance.systemIsLight());
 
     // Another program on the bus cannot pass itself off as the portal.
     QDBusConnection other = QDBusConnection::connectToBus(bus.address(), QStringLiteral("test-impostor"));
-    QDBusMessage forged = QDBusMessage::createSignal(portalPath, settingsInterface, QStringLiteral("SettingChanged"));
-    forged << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme")
-           << QVariant::fromValue(QDBusVariant(uint(1)));
-    QVERIFY(other.send(forged));
+    QVERIFY(other.send(TestSettingsPortal::changed(QStringLiteral("color-scheme"), 1)));
     QTest::qWait(300);
     QVERIFY(appearance.systemIsLight());
 

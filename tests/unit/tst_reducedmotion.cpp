@@ -6,6 +6,7 @@
 #include "panel/NyroPanel.h"
 #include "PanelHarness.h"
 #include "PrivateSessionBus.h"
+#include "TestSettingsPortal.h"
 #include "platform/linux/NyroDesktopMotion.h"
 #include "ui/NyroEqualizer.h"
 
@@ -21,30 +22,8 @@
 namespace {
 const QString schema = QStringLiteral("org.gnome.desktop.interface");
 const QString key = QStringLiteral("enable-animations");
-const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
-const QString settingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
 
-// Answers the reduced-motion value it holds (0 no preference, 1 reduce), wrapped as the portal does.
-class TestPortal : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
-public:
-    uint reducedMotion = 1;
-
-public slots:
-    QDBusVariant Read(const QString &, const QString &)
-    {
-        return QDBusVariant(QVariant::fromValue(QDBusVariant(reducedMotion)));
-    }
-};
-
-QDBusMessage reducedMotionChanged(uint value)
-{
-    QDBusMessage changed = QDBusMessage::createSignal(portalPath, settingsInterface, QStringLiteral("SettingChanged"));
-    changed << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("reduced-motion")
-            << QVariant::fromValue(QDBusVariant(value));
-    return changed;
-}
+QDBusMessage reducedMotionChanged(uint value) { return TestSettingsPortal::changed(QStringLiteral("reduced-motion"), value); }
 } // namespace
 
 class TestReducedMotion : public QObject {
@@ -128,10 +107,9 @@ void TestReducedMotion::followsThePortal()
 {
     PrivateSessionBus bus;
     QVERIFY(bus.isValid());
-    TestPortal portal;
+    TestSettingsPortal portal(1); // reduce
     QDBusConnection portalSide = QDBusConnection::connectToBus(bus.address(), QStringLiteral("test-portal"));
-    QVERIFY(portalSide.registerObject(portalPath, &portal, QDBusConnection::ExportAllSlots));
-    QVERIFY(portalSide.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
+    QVERIFY(portal.publishOn(portalSide));
 
     // No GNOME switch here: the portal alone speaks.
     NyroDesktopMotion motion(bus.connection(), QStringLiteral("org.example.nyro.absent"), key);
