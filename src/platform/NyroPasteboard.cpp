@@ -1,17 +1,23 @@
 #include "platform/NyroPasteboard.h"
 
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QImageReader>
 #include <QMetaObject>
-#include <QPointer>
 #include <QTextBoundaryFinder>
 
-void NyroPasteboard::readText(qsizetype longestCharacters, QObject *context, TextHandler done)
+void NyroPasteboard::read(const NyroClipboardRequest &request, QObject *context, ContentHandler done)
 {
     // In-process pasteboards answer at once; the answer still comes later, like every other one.
-    std::optional<QString> text = this->text();
-    if (text && exceedsCharacters(*text, longestCharacters))
-        text.reset();
+    NyroClipboardContent content;
+    if (std::optional<QString> text = this->text()) {
+        if (!exceedsCharacters(*text, request.longestCharacters)) {
+            content.kind = NyroClipboardContent::Kind::text;
+            content.text = std::move(*text);
+        }
+    }
     QMetaObject::invokeMethod(
-        context, [done = std::move(done), text = std::move(text)] { done(text); }, Qt::QueuedConnection);
+        context, [done = std::move(done), content = std::move(content)] { done(content); }, Qt::QueuedConnection);
 }
 
 bool NyroPasteboard::exceedsCharacters(QStringView text, qsizetype limit)
@@ -26,4 +32,43 @@ bool NyroPasteboard::exceedsCharacters(QStringView text, qsizetype limit)
             return true;
     }
     return false;
+}
+
+bool NyroPasteboard::isNeverFrom(const QStringList &windowClass, const QStringList &neverFrom)
+{
+    for (const QString &name : windowClass) {
+        if (!name.isEmpty() && neverFrom.contains(name, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+NyroClipboardContent NyroPasteboard::imageContent(QByteArray bytes, const QString &type, int thumbnailPixels,
+                                                  double devicePixelRatio)
+{
+    NyroClipboardContent content;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (!reader.canRead() || size.isEmpty())
+        return content;
+    // Decoders that can scale while they decode (JPEG) do; the others are scaled afterwards.
+    const QSize thumbnail = size.scaled(QSize(thumbnailPixels, thumbnailPixels), Qt::KeepAspectRatio)
+                                .boundedTo(size)
+                                .expandedTo(QSize(1, 1));
+    reader.setScaledSize(thumbnail);
+    QImage image = reader.read();
+    if (image.isNull())
+        return content;
+    if (image.size() != thumbnail)
+        image = image.scaled(thumbnail, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    image.setDevicePixelRatio(devicePixelRatio);
+    content.kind = NyroClipboardContent::Kind::image;
+    content.thumbnail = std::move(image);
+    content.imageSize = size;
+    content.imageType = type;
+    content.digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
+    content.image = std::move(bytes);
+    return content;
 }

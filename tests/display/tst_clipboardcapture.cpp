@@ -1,14 +1,19 @@
+#include "clipboard/NyroClipboardRow.h"
 #include "clipboard/NyroClipboardView.h"
 #include "core/NyroStore.h"
 #include "NyroTestPlatform.h"
 #include "platform/linux/NyroQtPasteboard.h"
+#include "platform/linux/NyroXcbLiveArea.h"
 #include "ui/NyroSurfaceButton.h"
 
+#include <QFile>
 #include <QImage>
+#include <QRandomGenerator>
 #include <QProcess>
 #include <QTemporaryFile>
 #include <QTimer>
 #include <QTest>
+#include <xcb/xcb.h>
 
 // The clipboard stage against the X server's real CLIPBOARD selection, filled by xclip as another program.
 class TestClipboardCapture : public QObject {
@@ -21,16 +26,21 @@ private slots:
     void lengthLimitCountsCharacters();
     void historyKeepsThirty();
     void copiesWhileDisabledAreNeverCaptured();
-    void imageOnlyAdvancesTheCount();
+    void imagesComeBackAsTheyWereCopied();
+    void anImageTooLargeIsNotReadWhole();
+    void passwordManagersCopiesAreNeverKept_data();
+    void passwordManagersCopiesAreNeverKept();
     void anOwnerThatDoesNotAnswerHoldsNothingUp();
     void aHugeCopyIsNotReadWhole();
     void aRowPutsItsTextBack();
 
 private:
     void copyText(const QByteArray &text);
-    void copyImage();
+    void copyFile(const QString &path, const QString &type);
     void tickAfterChange();
+    static xcb_window_t clipboardOwner();
     QString pasted();
+    QByteArray pastedAs(const QString &type);
 
     std::unique_ptr<NyroTestPlatform> m_env;
     std::shared_ptr<NyroQtPasteboard> m_pasteboard;
@@ -63,28 +73,46 @@ void TestClipboardCapture::cleanup()
     m_env.reset();
 }
 
+// The window that holds CLIPBOARD on the X server now, asked directly rather than told by an event.
+xcb_window_t TestClipboardCapture::clipboardOwner()
+{
+    xcb_connection_t *c = NyroXcbLiveArea::applicationConnection();
+    if (!c)
+        return XCB_NONE;
+    static const xcb_atom_t clipboard = [c] {
+        xcb_intern_atom_reply_t *r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 9, "CLIPBOARD"), nullptr);
+        const xcb_atom_t atom = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+        free(r);
+        return atom;
+    }();
+    xcb_get_selection_owner_reply_t *r = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, clipboard), nullptr);
+    const xcb_window_t owner = r ? r->owner : xcb_window_t(XCB_NONE);
+    free(r);
+    return owner;
+}
+
 void TestClipboardCapture::copyText(const QByteArray &text)
 {
+    const xcb_window_t before = clipboardOwner();
     QProcess xclip;
     xclip.start("xclip", {"-selection", "clipboard", "-i"});
     QVERIFY(xclip.waitForStarted());
     xclip.write(text);
     xclip.closeWriteChannel();
     QVERIFY(xclip.waitForFinished(10000)); // xclip forks a child that keeps serving the selection
+    // The child takes the selection some time after its parent has gone; a change seen before that
+    // (the previous owner quitting, say) must not start the read.
+    QTRY_VERIFY_WITH_TIMEOUT(clipboardOwner() != before && clipboardOwner() != XCB_NONE, 10000);
     tickAfterChange();
 }
 
-void TestClipboardCapture::copyImage()
+void TestClipboardCapture::copyFile(const QString &path, const QString &type)
 {
-    QTemporaryFile png(QDir::tempPath() + "/nyro-XXXXXX.png");
-    QVERIFY(png.open());
-    QImage image(8, 8, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QVERIFY(image.save(&png, "PNG"));
-    png.close();
+    const xcb_window_t before = clipboardOwner();
     QProcess xclip;
-    xclip.start("xclip", {"-selection", "clipboard", "-t", "image/png", "-i", png.fileName()});
+    xclip.start("xclip", {"-selection", "clipboard", "-t", type, "-i", path});
     QVERIFY(xclip.waitForFinished(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(clipboardOwner() != before && clipboardOwner() != XCB_NONE, 10000);
     tickAfterChange();
 }
 
@@ -98,27 +126,35 @@ void TestClipboardCapture::tickAfterChange()
 
 // What another program gets when it pastes. Our own selection is served by this thread's event
 // loop, so the loop keeps turning while xclip runs.
-QString TestClipboardCapture::pasted()
+QString TestClipboardCapture::pasted() { return QString::fromUtf8(pastedAs(QStringLiteral("UTF8_STRING"))); }
+
+QByteArray TestClipboardCapture::pastedAs(const QString &type)
 {
     QProcess xclip;
-    xclip.start("xclip", {"-selection", "clipboard", "-o"});
+    xclip.start("xclip", {"-selection", "clipboard", "-t", type, "-o"});
     if (!xclip.waitForStarted())
         return {};
-    if (!QTest::qWaitFor([&] { return xclip.state() == QProcess::NotRunning; }, 10000))
+    QByteArray out;
+    if (!QTest::qWaitFor(
+            [&] {
+                out += xclip.readAllStandardOutput();
+                return xclip.state() == QProcess::NotRunning;
+            },
+            10000))
         return {};
-    return QString::fromUtf8(xclip.readAllStandardOutput());
+    return out + xclip.readAllStandardOutput();
 }
 
 void TestClipboardCapture::duplicatesAreNotMovedToTheFront()
 {
     copyText("a");
     copyText("a");
-    QCOMPARE(m_store->clipboardItems(), QStringList({"a"}));
+    QCOMPARE(m_store->clipboardTexts(), QStringList({"a"}));
     copyText("b");
     copyText("a");
-    QCOMPARE(m_store->clipboardItems(), QStringList({"b", "a"}));
+    QCOMPARE(m_store->clipboardTexts(), QStringList({"b", "a"}));
     copyText("héllo wörld ✓");
-    QCOMPARE(m_store->clipboardItems().first(), QStringLiteral("héllo wörld ✓"));
+    QCOMPARE(m_store->clipboardTexts().first(), QStringLiteral("héllo wörld ✓"));
 }
 
 void TestClipboardCapture::lengthLimitCountsCharacters()
@@ -138,7 +174,7 @@ void TestClipboardCapture::historyKeepsThirty()
 {
     for (int i = 0; i < 31; ++i)
         copyText(QByteArray::number(i));
-    const QStringList items = m_store->clipboardItems();
+    const QStringList items = m_store->clipboardTexts();
     QCOMPARE(items.size(), 30);
     QCOMPARE(items.first(), QStringLiteral("30"));
     QCOMPARE(items.last(), QStringLiteral("1"));
@@ -152,14 +188,92 @@ void TestClipboardCapture::copiesWhileDisabledAreNeverCaptured()
     m_store->tick();
     QVERIFY(m_store->clipboardItems().isEmpty());
     copyText("next");
-    QCOMPARE(m_store->clipboardItems(), QStringList({"next"}));
+    QCOMPARE(m_store->clipboardTexts(), QStringList({"next"}));
 }
 
-void TestClipboardCapture::imageOnlyAdvancesTheCount()
+void TestClipboardCapture::imagesComeBackAsTheyWereCopied()
 {
-    copyImage();
+    // Noise does not compress: over a megabyte, which X hands over in increments.
+    QImage image(700, 500, QImage::Format_ARGB32);
+    QRandomGenerator random(3);
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<quint32 *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            line[x] = random.generate();
+    }
+    QTemporaryFile file(QDir::tempPath() + "/nyro-XXXXXX.png");
+    QVERIFY(file.open());
+    QVERIFY(image.save(&file, "PNG"));
+    file.close();
+    QFile saved(file.fileName());
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QByteArray bytes = saved.readAll();
+    QVERIFY(bytes.size() > 1024 * 1024);
+
+    copyFile(file.fileName(), QStringLiteral("image/png"));
+    QCOMPARE(m_store->clipboardItems().size(), 1);
+    const NyroClipboardItem item = m_store->clipboardItems().first();
+    QCOMPARE(item.image, bytes);
+    QCOMPARE(item.imageSize, image.size());
+    QVERIFY(!item.thumbnail.isNull());
+
+    NyroClipboardView view(m_store.get());
+    view.resize(640, 300);
+    view.show();
+    QTest::mouseClick(view.rows().first(), Qt::LeftButton);
+    QCOMPARE(pastedAs(QStringLiteral("image/png")), bytes);
+    tickAfterChange();
+    QCOMPARE(m_store->clipboardItems().size(), 1); // recognised as the same image
+}
+
+void TestClipboardCapture::anImageTooLargeIsNotReadWhole()
+{
+    QTemporaryFile file(QDir::tempPath() + "/nyro-XXXXXX.png");
+    QVERIFY(file.open());
+    file.write(QByteArray(NyroStore::largestClipboardImage + 4 * 1024 * 1024, 'i'));
+    file.close();
+    copyFile(file.fileName(), QStringLiteral("image/png"));
     QVERIFY(m_store->clipboardItems().isEmpty());
-    QCOMPARE(m_store->clipboardChangeCount(), m_pasteboard->changeCount());
+    // Read up to the limit, not to the end.
+    QVERIFY2(m_pasteboard->lastBytesRead() <= NyroStore::largestClipboardImage + 4,
+             QByteArray::number(m_pasteboard->lastBytesRead()));
+}
+
+void TestClipboardCapture::passwordManagersCopiesAreNeverKept_data()
+{
+    QTest::addColumn<QStringList>("owner");
+    QTest::addColumn<QStringList>("neverFrom");
+    QTest::addColumn<bool>("kept");
+    const QStringList prefilled = NyroStore::defaultClipboardNeverFrom;
+    QTest::newRow("marked secret") << QStringList({"--hint", "secret"}) << prefilled << false;
+    QTest::newRow("marked otherwise") << QStringList({"--hint", "public"}) << prefilled << true;
+    QTest::newRow("KeePassXC") << QStringList({"--class", "keepassxc,KeePassXC"}) << prefilled << false;
+    QTest::newRow("any case") << QStringList({"--class", "BITWARDEN,bitwarden"}) << prefilled << false;
+    QTest::newRow("client leader") << QStringList({"--leader", "--class", "1password,1Password"}) << prefilled << false;
+    QTest::newRow("same client") << QStringList({"--sibling", "--class", "seahorse,Seahorse"}) << prefilled << false;
+    QTest::newRow("other program") << QStringList({"--class", "gedit,Gedit"}) << prefilled << true;
+    QTest::newRow("chosen by hand") << QStringList({"--class", "gedit,Gedit"}) << QStringList({"gedit"}) << false;
+    QTest::newRow("list emptied") << QStringList({"--class", "keepassxc,KeePassXC"}) << QStringList() << true;
+}
+
+void TestClipboardCapture::passwordManagersCopiesAreNeverKept()
+{
+    QFETCH(QStringList, owner);
+    QFETCH(QStringList, neverFrom);
+    QFETCH(bool, kept);
+    m_store->setClipboardNeverFrom(neverFrom);
+    QProcess program;
+    program.start(QStringLiteral(NYRO_TEST_TOOLS_DIR "/nyro_clipboard_owner"),
+                  owner + QStringList({"--answer", "hunter2"}));
+    QVERIFY(program.waitForReadyRead(10000));
+    QCOMPARE(program.readLine().trimmed(), QByteArray("owner"));
+    tickAfterChange();
+    QCOMPARE(m_store->clipboardTexts(), kept ? QStringList({"hunter2"}) : QStringList());
+    // Passed over means not even read. The owner tells of a transfer before it completes, so by now
+    // anything it said is in the pipe.
+    program.kill();
+    program.waitForFinished();
+    QCOMPARE(program.readAll().contains("sent UTF8_STRING"), kept);
 }
 
 // Reading the clipboard used to wait on the GUI thread for the owner's answer (seconds for a program
@@ -183,7 +297,7 @@ void TestClipboardCapture::anOwnerThatDoesNotAnswerHoldsNothingUp()
     QVERIFY(m_store->clipboardItems().isEmpty());
 
     owner.write("answer\n");
-    QTRY_COMPARE_WITH_TIMEOUT(m_store->clipboardItems(), QStringList({"held back"}), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_store->clipboardTexts(), QStringList({"held back"}), 10000);
     owner.kill();
     owner.waitForFinished();
 }
@@ -197,9 +311,7 @@ void TestClipboardCapture::aHugeCopyIsNotReadWhole()
     // Combining marks and emoji with modifiers count as one character each.
     const QByteArray thumbs = QStringLiteral("👍🏽").toUtf8();
     copyText(thumbs.repeated(19999));
-    // xclip hands the selection to a child of its own; after a copy this large the hand-over can
-    // come after the change we saw, so look again until it is in.
-    QTRY_VERIFY_WITH_TIMEOUT((m_store->tick(), m_store->clipboardItems().size() == 1), 10000);
+    QCOMPARE(m_store->clipboardItems().size(), 1);
     copyText(thumbs.repeated(20000));
     QCOMPARE(m_store->clipboardItems().size(), 1);
 }
@@ -218,7 +330,7 @@ void TestClipboardCapture::aRowPutsItsTextBack()
     QTest::mouseClick(view.rows().at(1), Qt::LeftButton);
     QCOMPARE(pasted(), QStringLiteral("first"));
     tickAfterChange();
-    QCOMPARE(m_store->clipboardItems(), QStringList({"second", "first"})); // the order stays
+    QCOMPARE(m_store->clipboardTexts(), QStringList({"second", "first"})); // the order stays
 }
 
 QTEST_MAIN(TestClipboardCapture)

@@ -6,7 +6,11 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPointer>
+#include <QScreen>
 #include <QThread>
+
+#include <algorithm>
+#include <cmath>
 
 NyroQtPasteboard::NyroQtPasteboard(QObject *parent) : QObject(parent)
 {
@@ -40,10 +44,30 @@ void NyroQtPasteboard::setText(const QString &text)
         clipboard->setText(text, QClipboard::Clipboard);
 }
 
-void NyroQtPasteboard::readText(qsizetype longestCharacters, QObject *context, TextHandler done)
+void NyroQtPasteboard::setImage(const QByteArray &bytes, const QString &type)
 {
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (!clipboard)
+        return;
+    auto *data = new QMimeData;
+    data->setData(type, bytes);
+    clipboard->setMimeData(data, QClipboard::Clipboard);
+}
+
+double NyroQtPasteboard::displayScale() const
+{
+    double scale = 1.0;
+    for (const QScreen *screen : QGuiApplication::screens())
+        scale = std::max(scale, screen->devicePixelRatio());
+    return scale;
+}
+
+void NyroQtPasteboard::read(const NyroClipboardRequest &request, QObject *context, ContentHandler done)
+{
+    const double scale = displayScale();
+    const int thumbnailPixels = int(std::ceil(request.thumbnailPoints * scale));
     if (QGuiApplication::platformName() != u"xcb") {
-        NyroPasteboard::readText(longestCharacters, context, std::move(done));
+        readInProcess(request, thumbnailPixels, scale, context, std::move(done));
         return;
     }
     if (!m_readerThread) {
@@ -55,19 +79,50 @@ void NyroQtPasteboard::readText(qsizetype longestCharacters, QObject *context, T
         m_readerThread->start();
     }
     // The answer goes to this object, which outlives the thread, and from there to the context if
-    // it still exists.
+    // it still exists. Images are decoded and shrunk to their thumbnail on the reading thread too.
     QMetaObject::invokeMethod(
         m_readerHost,
-        [this, reader = m_reader, longestCharacters, context = QPointer<QObject>(context), done = std::move(done)]() mutable {
-            std::optional<QString> text = reader->readText(longestCharacters);
+        [this, reader = m_reader, request, thumbnailPixels, scale, context = QPointer<QObject>(context),
+         done = std::move(done)]() mutable {
+            NyroClipboardContent content = reader->read(request);
             m_lastBytesRead = reader->lastBytesRead();
+            if (!content.image.isEmpty())
+                content = imageContent(std::move(content.image), content.imageType, thumbnailPixels, scale);
             QMetaObject::invokeMethod(
                 this,
-                [context = std::move(context), done = std::move(done), text = std::move(text)] {
+                [context = std::move(context), done = std::move(done), content = std::move(content)] {
                     if (context)
-                        done(text);
+                        done(content);
                 },
                 Qt::QueuedConnection);
         },
         Qt::QueuedConnection);
+}
+
+void NyroQtPasteboard::readInProcess(const NyroClipboardRequest &request, int thumbnailPixels, double scale,
+                                     QObject *context, ContentHandler done)
+{
+    NyroClipboardContent content;
+    const QClipboard *clipboard = QGuiApplication::clipboard();
+    const QMimeData *data = clipboard ? clipboard->mimeData(QClipboard::Clipboard) : nullptr;
+    if (data && data->data(passwordHintType).trimmed() == passwordHintSecret) {
+        content.kind = NyroClipboardContent::Kind::withheld;
+    } else if (data && data->hasText()) {
+        QString text = data->text();
+        if (!exceedsCharacters(text, request.longestCharacters)) {
+            content.kind = NyroClipboardContent::Kind::text;
+            content.text = std::move(text);
+        }
+    } else if (data) {
+        const QStringList formats = data->formats();
+        const auto image = std::find_if(formats.cbegin(), formats.cend(),
+                                        [](const QString &format) { return format.startsWith(u"image/"); });
+        if (image != formats.cend()) {
+            QByteArray bytes = data->data(*image);
+            if (bytes.size() <= request.largestImageBytes)
+                content = imageContent(std::move(bytes), *image, thumbnailPixels, scale);
+        }
+    }
+    QMetaObject::invokeMethod(
+        context, [done = std::move(done), content = std::move(content)] { done(content); }, Qt::QueuedConnection);
 }

@@ -10,7 +10,7 @@ class NyroX11SelectionReader;
 class QThread;
 
 // The X11 CLIPBOARD selection. Qt learns of other programs' copies through XFixes and reports
-// them as dataChanged; each one bumps the change count. On X11 the text is read for the routine on
+// them as dataChanged; each one bumps the change count. On X11 the copy is read for the routine on
 // a thread and connection of its own (see NyroX11SelectionReader).
 class NyroQtPasteboard : public QObject, public NyroPasteboard {
     Q_OBJECT
@@ -21,12 +21,18 @@ public:
     qint64 changeCount() const override { return m_changeCount; }
     std::optional<QString> text() const override;
     void setText(const QString &text) override;
-    void readText(qsizetype longestCharacters, QObject *context, TextHandler done) override;
+    void setImage(const QByteArray &bytes, const QString &type) override;
+    // The largest device pixel ratio of the screens, so thumbnails are sharp on any of them.
+    double displayScale() const override;
+    void read(const NyroClipboardRequest &request, QObject *context, ContentHandler done) override;
 
     // Bytes the last finished read took from the X server.
     qsizetype lastBytesRead() const { return m_lastBytesRead; }
 
 private:
+    void readInProcess(const NyroClipboardRequest &request, int thumbnailPixels, double scale, QObject *context,
+                       ContentHandler done);
+
     qint64 m_changeCount = 0;
     QThread *m_readerThread = nullptr;
     QObject *m_readerHost = nullptr;

@@ -16,6 +16,10 @@ struct NyroX11SelectionReader::Atoms {
     xcb_atom_t targets = XCB_ATOM_NONE;
     xcb_atom_t incr = XCB_ATOM_NONE;
     xcb_atom_t property = XCB_ATOM_NONE;
+    xcb_atom_t png = XCB_ATOM_NONE;
+    xcb_atom_t passwordHint = XCB_ATOM_NONE;
+    xcb_atom_t wmClass = XCB_ATOM_NONE;
+    xcb_atom_t clientLeader = XCB_ATOM_NONE;
 };
 
 namespace {
@@ -108,6 +112,10 @@ bool NyroX11SelectionReader::available()
     m_atoms->targets = intern(m_connection, "TARGETS");
     m_atoms->incr = intern(m_connection, "INCR");
     m_atoms->property = intern(m_connection, "NYRO_SELECTION");
+    m_atoms->png = intern(m_connection, "image/png");
+    m_atoms->passwordHint = intern(m_connection, NyroPasteboard::passwordHintType.toLatin1().constData());
+    m_atoms->wmClass = intern(m_connection, "WM_CLASS");
+    m_atoms->clientLeader = intern(m_connection, "WM_CLIENT_LEADER");
     if (!createWindow()) {
         disconnect();
         return false;
@@ -132,26 +140,137 @@ bool NyroX11SelectionReader::createWindow()
     return true;
 }
 
-std::optional<QString> NyroX11SelectionReader::readText(qsizetype longestCharacters)
+NyroClipboardContent NyroX11SelectionReader::read(const NyroClipboardRequest &request)
 {
+    using Kind = NyroClipboardContent::Kind;
+    NyroClipboardContent content;
     m_lastBytesRead = 0;
     if (!available())
-        return std::nullopt;
+        return content;
     // Leftovers of an earlier read that gave up.
     while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection))
         std::free(event);
+
+    // A program on the never list is not asked for anything.
+    if (!request.neverFrom.isEmpty() && NyroPasteboard::isNeverFrom(ownerClass(), request.neverFrom)) {
+        content.kind = Kind::withheld;
+        return content;
+    }
 
     const QDeadlineTimer deadline(timeoutMs);
     // Asked for a kind it does not have, an owner may hand over whatever it holds (an image as
     // "text"): first learn what it offers.
     const std::optional<QList<unsigned>> offered = readTargets(deadline);
     if (!offered)
-        return std::nullopt;
-    for (const xcb_atom_t target : {m_atoms->utf8, m_atoms->plainUtf8, xcb_atom_t(XCB_ATOM_STRING)}) {
-        if (offered->contains(target))
-            return readTarget(target, longestCharacters, deadline);
+        return content;
+    if (offered->contains(m_atoms->passwordHint)) {
+        const std::optional<QByteArray> hint = readBytes(m_atoms->passwordHint, 64, deadline, {});
+        if (hint && hint->trimmed() == NyroPasteboard::passwordHintSecret) {
+            content.kind = Kind::withheld;
+            return content;
+        }
     }
-    return std::nullopt;
+    for (const xcb_atom_t target : {m_atoms->utf8, m_atoms->plainUtf8, xcb_atom_t(XCB_ATOM_STRING)}) {
+        if (offered->contains(target)) {
+            if (std::optional<QString> text = readText(target, request.longestCharacters, deadline)) {
+                content.kind = Kind::text;
+                content.text = std::move(*text);
+            }
+            return content;
+        }
+    }
+    if (request.largestImageBytes <= 0)
+        return content;
+    const std::optional<std::pair<unsigned, QString>> image = imageTarget(*offered);
+    if (!image)
+        return content;
+    // One byte over the limit tells a copy that is too large from one that just fits.
+    std::optional<QByteArray> bytes = readBytes(image->first, request.largestImageBytes + 1, deadline, {});
+    if (!bytes || bytes->size() > request.largestImageBytes)
+        return content;
+    content.image = std::move(*bytes);
+    content.imageType = image->second;
+    return content;
+}
+
+// PNG when offered (every program that copies images offers it), else the first other image kind.
+std::optional<std::pair<unsigned, QString>> NyroX11SelectionReader::imageTarget(const QList<unsigned> &offered)
+{
+    if (offered.contains(m_atoms->png))
+        return std::pair<unsigned, QString>(m_atoms->png, QStringLiteral("image/png"));
+    xcb_connection_t *c = m_connection;
+    QList<xcb_get_atom_name_cookie_t> cookies;
+    for (const unsigned atom : offered)
+        cookies.append(xcb_get_atom_name(c, atom));
+    std::optional<std::pair<unsigned, QString>> found;
+    for (qsizetype i = 0; i < cookies.size(); ++i) {
+        Freed<xcb_get_atom_name_reply_t> reply{xcb_get_atom_name_reply(c, cookies.at(i), nullptr)};
+        if (!reply || found)
+            continue;
+        const QString name = QString::fromLatin1(xcb_get_atom_name_name(reply.reply),
+                                                 xcb_get_atom_name_name_length(reply.reply));
+        if (name.startsWith(u"image/"))
+            found = std::pair<unsigned, QString>(offered.at(i), name);
+    }
+    return found;
+}
+
+// WM_CLASS of the program that owns the selection. The owner is often a hidden window without
+// one (toolkits keep a window just for the clipboard), so its client leader is asked next, then
+// any top-level window of the same client connection.
+QStringList NyroX11SelectionReader::ownerClass()
+{
+    xcb_connection_t *c = m_connection;
+    Freed<xcb_get_selection_owner_reply_t> owner{
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, m_atoms->clipboard), nullptr)};
+    if (!owner || owner->owner == XCB_WINDOW_NONE)
+        return {};
+    const xcb_window_t window = owner->owner;
+    if (QStringList found = windowClass(window); !found.isEmpty())
+        return found;
+
+    Freed<xcb_get_property_reply_t> leader{xcb_get_property_reply(
+        c, xcb_get_property(c, 0, window, m_atoms->clientLeader, XCB_ATOM_WINDOW, 0, 1), nullptr)};
+    if (leader && leader->format == 32 && xcb_get_property_value_length(leader.reply) == 4) {
+        const xcb_window_t id = *static_cast<const xcb_window_t *>(xcb_get_property_value(leader.reply));
+        if (QStringList found = windowClass(id); !found.isEmpty())
+            return found;
+    }
+
+    const xcb_setup_t *setup = xcb_get_setup(c);
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(setup).data;
+    if (!screen)
+        return {};
+    const uint32_t clientBase = window & ~setup->resource_id_mask;
+    Freed<xcb_query_tree_reply_t> tree{xcb_query_tree_reply(c, xcb_query_tree(c, screen->root), nullptr)};
+    if (!tree)
+        return {};
+    const xcb_window_t *children = xcb_query_tree_children(tree.reply);
+    const int count = xcb_query_tree_children_length(tree.reply);
+    for (int i = 0; i < count; ++i) {
+        if ((children[i] & ~setup->resource_id_mask) != clientBase || children[i] == window)
+            continue;
+        if (QStringList found = windowClass(children[i]); !found.isEmpty())
+            return found;
+    }
+    return {};
+}
+
+QStringList NyroX11SelectionReader::windowClass(unsigned window)
+{
+    xcb_connection_t *c = m_connection;
+    Freed<xcb_get_property_reply_t> reply{xcb_get_property_reply(
+        c, xcb_get_property(c, 0, window, m_atoms->wmClass, XCB_ATOM_STRING, 0, 256), nullptr)};
+    if (!reply || reply->format != 8)
+        return {};
+    const QByteArray value(static_cast<const char *>(xcb_get_property_value(reply.reply)),
+                           xcb_get_property_value_length(reply.reply));
+    QStringList names;
+    for (const QByteArray &part : value.split('\0')) {
+        if (!part.isEmpty())
+            names.append(QString::fromLatin1(part));
+    }
+    return names;
 }
 
 std::optional<QList<unsigned>> NyroX11SelectionReader::readTargets(const QDeadlineTimer &deadline)
@@ -183,13 +302,26 @@ std::optional<QList<unsigned>> NyroX11SelectionReader::readTargets(const QDeadli
     return targets;
 }
 
-std::optional<QString> NyroX11SelectionReader::readTarget(unsigned target, qsizetype longestCharacters,
-                                                          const QDeadlineTimer &deadline)
+std::optional<QString> NyroX11SelectionReader::readText(unsigned target, qsizetype longestCharacters,
+                                                        const QDeadlineTimer &deadline)
+{
+    const bool utf8 = target != XCB_ATOM_STRING;
+    const std::optional<QByteArray> bytes =
+        readBytes(target, longestCharacters * bytesPerCharacterLimit, deadline,
+                  [&](const QByteArray &sofar) { return exceeds(sofar, utf8, longestCharacters); });
+    if (!bytes)
+        return std::nullopt;
+    QString text = utf8 ? QString::fromUtf8(*bytes) : QString::fromLatin1(*bytes);
+    if (NyroPasteboard::exceedsCharacters(text, longestCharacters))
+        return std::nullopt;
+    return text;
+}
+
+std::optional<QByteArray> NyroX11SelectionReader::readBytes(unsigned target, qsizetype byteLimit,
+                                                            const QDeadlineTimer &deadline, const TooMuch &tooMuch)
 {
     xcb_connection_t *c = m_connection;
     const xcb_atom_t property = m_atoms->property;
-    const bool utf8 = target != XCB_ATOM_STRING;
-    const qsizetype byteLimit = longestCharacters * bytesPerCharacterLimit;
 
     xcb_delete_property(c, m_window, property);
     xcb_convert_selection(c, m_window, m_atoms->clipboard, target, property, XCB_CURRENT_TIME);
@@ -210,52 +342,44 @@ std::optional<QString> NyroX11SelectionReader::readTarget(unsigned target, qsize
         c, xcb_get_property(c, 0, m_window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 0), nullptr)};
     if (!head)
         return std::nullopt;
+    if (head->type == m_atoms->incr)
+        return readIncrementally(byteLimit, deadline, tooMuch);
 
     QByteArray bytes;
-    if (head->type == m_atoms->incr) {
-        auto incremental = readIncrementally(utf8, byteLimit, longestCharacters, deadline);
-        if (!incremental)
-            return std::nullopt;
-        bytes = std::move(*incremental);
-    } else {
-        const qsizetype total = head->bytes_after;
-        if (total > byteLimit) {
+    const qsizetype total = head->bytes_after;
+    if (total > byteLimit) {
+        xcb_delete_property(c, m_window, property);
+        xcb_flush(c);
+        return std::nullopt;
+    }
+    bytes.reserve(total);
+    // In pieces, so a text that is too long is recognised after its first piece.
+    while (bytes.size() < total) {
+        Freed<xcb_get_property_reply_t> piece{xcb_get_property_reply(
+            c,
+            xcb_get_property(c, 0, m_window, property, XCB_GET_PROPERTY_TYPE_ANY, uint32_t(bytes.size() / 4),
+                             uint32_t(pieceBytes / 4)),
+            nullptr)};
+        const int length = piece ? xcb_get_property_value_length(piece.reply) : 0;
+        if (length <= 0)
+            break;
+        bytes.append(static_cast<const char *>(xcb_get_property_value(piece.reply)), length);
+        m_lastBytesRead += length;
+        if (tooMuch && tooMuch(bytes)) {
             xcb_delete_property(c, m_window, property);
             xcb_flush(c);
             return std::nullopt;
         }
-        // In pieces, so a text that is too long is recognised after its first piece.
-        while (bytes.size() < total) {
-            Freed<xcb_get_property_reply_t> piece{xcb_get_property_reply(
-                c,
-                xcb_get_property(c, 0, m_window, property, XCB_GET_PROPERTY_TYPE_ANY, uint32_t(bytes.size() / 4),
-                                 uint32_t(pieceBytes / 4)),
-                nullptr)};
-            const int length = piece ? xcb_get_property_value_length(piece.reply) : 0;
-            if (length <= 0)
-                break;
-            bytes.append(static_cast<const char *>(xcb_get_property_value(piece.reply)), length);
-            m_lastBytesRead += length;
-            if (exceeds(bytes, utf8, longestCharacters)) {
-                xcb_delete_property(c, m_window, property);
-                xcb_flush(c);
-                return std::nullopt;
-            }
-        }
-        xcb_delete_property(c, m_window, property);
-        xcb_flush(c);
     }
-    QString text = utf8 ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes);
-    if (NyroPasteboard::exceedsCharacters(text, longestCharacters))
-        return std::nullopt;
-    return text;
+    xcb_delete_property(c, m_window, property);
+    xcb_flush(c);
+    return bytes;
 }
 
-// The INCR protocol: the owner puts the text on our window one piece at a time, each after we
+// The INCR protocol: the owner puts the data on our window one piece at a time, each after we
 // delete the last; an empty piece ends it.
-std::optional<QByteArray> NyroX11SelectionReader::readIncrementally(bool utf8, qsizetype byteLimit,
-                                                                    qsizetype longestCharacters,
-                                                                    const QDeadlineTimer &deadline)
+std::optional<QByteArray> NyroX11SelectionReader::readIncrementally(qsizetype byteLimit, const QDeadlineTimer &deadline,
+                                                                    const TooMuch &tooMuch)
 {
     xcb_connection_t *c = m_connection;
     const xcb_atom_t property = m_atoms->property;
@@ -289,7 +413,7 @@ std::optional<QByteArray> NyroX11SelectionReader::readIncrementally(bool utf8, q
             return bytes;
         bytes.append(static_cast<const char *>(xcb_get_property_value(piece.reply)), length);
         m_lastBytesRead += length;
-        if (bytes.size() > byteLimit || exceeds(bytes, utf8, longestCharacters))
+        if (bytes.size() > byteLimit || (tooMuch && tooMuch(bytes)))
             break;
     }
     // Given up: the owner learns it from the window going away.
