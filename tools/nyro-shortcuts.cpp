@@ -2,21 +2,33 @@
 //
 //     nyro-shortcuts list                              names of the executable files, one a line
 //     nyro-shortcuts run NAME [--input-path FILE]      runs NAME with FILE as its first argument
+//     nyro-shortcuts hold-do-not-disturb UNTIL [PIDFILE]
+//                                                      asks the notification server to hold
+//                                                      notifications back and stays on the bus until
+//                                                      UNTIL (seconds since 1970, UTC) or a signal to
+//                                                      end; writes its process id to PIDFILE once held
 //
 // The scripts live in $XDG_CONFIG_HOME/nyro/shortcuts. A name is only ever looked up in that folder:
 // it never reaches a shell and cannot lead outside (no "/", no "..", no link pointing out).
 // "run" becomes the script, so its exit status and standard error are the script's own.
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QString>
 
 #include <cerrno>
 #include <cstdio>
+#include <csignal>
 #include <cstring>
+#include <ctime>
 #include <unistd.h>
 
 namespace {
@@ -34,7 +46,7 @@ int fail(const QString &message, int status = 1)
 
 int usage()
 {
-    return fail(QStringLiteral("usage: nyro-shortcuts list | run NAME [--input-path FILE]"), 2);
+    return fail(QStringLiteral("usage: nyro-shortcuts list | run NAME [--input-path FILE] | hold-do-not-disturb UNTIL [PIDFILE]"), 2);
 }
 
 // A script name as one line of output: a name carrying a line break cannot be listed truthfully.
@@ -93,6 +105,13 @@ int run(const QString &name, const QByteArray &inputPath)
     }
 
     const QByteArray path = QFile::encodeName(entry.canonicalFilePath());
+    // The shipped scripts that need a helper of ours call this very program, wherever it is installed.
+    char self[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length > 0) {
+        self[length] = '\0';
+        ::setenv("NYRO_SHORTCUTS_TOOL", self, 1);
+    }
     if (::chdir(QFile::encodeName(canonical).constData()) != 0) {
         // Not fatal: the script gets absolute paths only.
     }
@@ -104,6 +123,61 @@ int run(const QString &name, const QByteArray &inputPath)
     // 126 like a shell: found, but it would not start (no interpreter, bad format, ...).
     return fail(QStringLiteral("The script \"%1\" could not start: %2").arg(name, QString::fromLocal8Bit(std::strerror(error))),
                 126);
+}
+
+// KDE Plasma's notification server keeps notifications back while an Inhibit it granted is held, and
+// gives the inhibition back by itself when the caller leaves the bus: so this stays on the bus until the
+// end time, and a kill (the Off script) ends it early. It gives the inhibition back itself as well,
+// for servers that wait for UnInhibit.
+int holdDoNotDisturb(int argc, char **argv, qint64 until, const QByteArray &pidFile)
+{
+    // Blocked before Qt starts any thread, so that only the wait below receives them.
+    sigset_t stop;
+    sigemptyset(&stop);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP})
+        sigaddset(&stop, sig);
+    pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+
+    QCoreApplication app(argc, argv);
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return fail(QStringLiteral("There is no session bus to ask for Do Not Disturb."));
+    const QString service = QStringLiteral("org.freedesktop.Notifications");
+    const QString path = QStringLiteral("/org/freedesktop/Notifications");
+    QDBusMessage inhibit = QDBusMessage::createMethodCall(service, path, service, QStringLiteral("Inhibit"));
+    inhibit << QStringLiteral("com.dalmerot.Nyro") << QStringLiteral("Focus session") << QVariantMap();
+    const QDBusMessage granted = bus.call(inhibit, QDBus::Block, 5000);
+    if (granted.type() != QDBusMessage::ReplyMessage || granted.arguments().isEmpty())
+        return fail(QStringLiteral("The notification server does not hold notifications back: %1").arg(granted.errorMessage()));
+    const uint cookie = granted.arguments().constFirst().toUInt();
+
+    if (!pidFile.isEmpty()) {
+        QSaveFile file(QFile::decodeName(pidFile));
+        const QByteArray pid = QByteArray::number(qint64(::getpid())) + '\n';
+        if (!file.open(QIODevice::WriteOnly) || file.write(pid) != pid.size() || !file.commit())
+            std::fprintf(stderr, "%s\n", qPrintable(file.errorString()));
+    }
+
+    // Short waits, so that waking from suspend after the end time lets go at once.
+    for (;;) {
+        const qint64 left = until - QDateTime::currentSecsSinceEpoch();
+        if (left <= 0)
+            break;
+        const timespec wait{time_t(qMin<qint64>(left, 15)), 0};
+        if (sigtimedwait(&stop, nullptr, &wait) > 0)
+            break;
+    }
+    QDBusMessage release = QDBusMessage::createMethodCall(service, path, service, QStringLiteral("UnInhibit"));
+    release << cookie;
+    bus.call(release, QDBus::Block, 2000);
+    if (!pidFile.isEmpty()) {
+        QFile file(QFile::decodeName(pidFile));
+        if (file.open(QIODevice::ReadOnly) && file.readAll().trimmed() == QByteArray::number(qint64(::getpid()))) {
+            file.close();
+            file.remove();
+        }
+    }
+    return 0;
 }
 
 } // namespace
@@ -126,6 +200,13 @@ int main(int argc, char **argv)
                 inputPath = QFile::encodeName(QFileInfo(QFile::decodeName(inputPath)).absoluteFilePath());
         }
         return run(QString::fromUtf8(argv[2]), inputPath);
+    }
+    if (command == "hold-do-not-disturb" && (argc == 3 || argc == 4)) {
+        bool ok = false;
+        const qint64 until = QByteArray(argv[2]).toLongLong(&ok);
+        if (!ok)
+            return usage();
+        return holdDoNotDisturb(argc, argv, until, argc == 4 ? QByteArray(argv[3]) : QByteArray());
     }
     return usage();
 }

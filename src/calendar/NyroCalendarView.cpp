@@ -56,6 +56,10 @@ NyroCalendarView::NyroCalendarView(NyroStore *store, QWidget *parent) : QWidget(
     m_agenda = buildAgenda();
     m_form = new NyroEventForm(m_calendar);
     connect(m_form, &NyroEventForm::saveRequested, this, &NyroCalendarView::saveEvent);
+    connect(m_form, &NyroEventForm::edited, this, [this] {
+        if (m_isCreating)
+            m_store->setEventDraft(NyroEventDraft{m_selectedDay, m_form->title(), m_form->time(), m_form->duration()});
+    });
     body->addWidget(m_agenda, 1);
     body->addWidget(m_form, 0, Qt::AlignTop);
     body->addStretch(0);
@@ -64,6 +68,16 @@ NyroCalendarView::NyroCalendarView(NyroStore *store, QWidget *parent) : QWidget(
     for (auto signal : {&NyroStore::calendarEventsChanged, &NyroStore::calendarVisibleStartChanged,
                         &NyroStore::calendarPermissionChanged, &NyroStore::calendarMessageChanged})
         connect(m_store, signal, this, &NyroCalendarView::sync);
+    // A form left half filled when the panel closed opens again as it was.
+    if (const auto draft = m_store->eventDraft(); draft && draft->day.isValid()) {
+        m_selectedDay = draft->day;
+        if (!weekDays().contains(draft->day))
+            m_store->setCalendarVisibleStart(QDateTime(draft->day, QTime(0, 0)));
+        m_form->reset(draft->time);
+        m_form->setTitle(draft->title);
+        m_form->setDuration(draft->duration);
+        m_isCreating = true;
+    }
     sync();
 }
 
@@ -110,6 +124,7 @@ void NyroCalendarView::pickDay(const QDate &day)
 void NyroCalendarView::closeForm()
 {
     m_isCreating = false;
+    m_store->setEventDraft(std::nullopt);
     releaseFocus();
     sync();
 }
@@ -141,6 +156,7 @@ void NyroCalendarView::saveEvent()
         return;
     if (m_store->createCalendarEvent(m_form->title(), start, m_form->duration())) {
         m_isCreating = false;
+        m_store->setEventDraft(std::nullopt);
         releaseFocus();
     }
     sync();

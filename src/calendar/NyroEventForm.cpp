@@ -44,12 +44,19 @@ NyroEventForm::NyroEventForm(QWidget *parent) : NyroLiquidSurface(radius, false,
     fieldRow->addWidget(m_title);
     fields->addWidget(field, 1);
 
-    m_time = new QTimeEdit(this);
-    m_time->setFixedWidth(timeWidth);
+    // On the same glass as the title, without the desktop's grey box.
+    auto *timeField = new NyroLiquidSurface(9, false, this);
+    timeField->setFixedSize(timeWidth, fieldHeight);
+    auto *timeRow = new QHBoxLayout(timeField);
+    timeRow->setContentsMargins(4, 0, 4, 0);
+    m_time = new QTimeEdit(timeField);
     m_time->setFont(NyroFonts::system(11));
+    m_time->setFrame(false);
     m_time->setButtonSymbols(QAbstractSpinBox::NoButtons);
     m_time->setAlignment(Qt::AlignCenter);
-    fields->addWidget(m_time);
+    m_time->setStyleSheet(QStringLiteral("QTimeEdit { background: transparent; }"));
+    timeRow->addWidget(m_time);
+    fields->addWidget(timeField);
     column->addLayout(fields);
 
     auto *choices = new QHBoxLayout;
@@ -82,6 +89,9 @@ NyroEventForm::NyroEventForm(QWidget *parent) : NyroLiquidSurface(radius, false,
 
 
     connect(m_title, &QLineEdit::returnPressed, this, &NyroEventForm::saveRequested);
+    connect(m_title, &QLineEdit::textEdited, this, &NyroEventForm::edited);
+    connect(m_time, &QTimeEdit::timeChanged, this, &NyroEventForm::edited);
+    connect(m_duration, &NyroSegmentedChoice::valueChanged, this, &NyroEventForm::edited);
     connect(m_title, &QLineEdit::textChanged, this,
             [this] { m_save->setEnabled(!m_title->text().trimmed().isEmpty()); });
 }

@@ -50,6 +50,8 @@ public:
 
 signals:
     void saveRequested();
+    // The person changed the title, the time or the duration.
+    void edited();
 
 private:
     NyroTextLabel *m_heading = nullptr;

@@ -41,25 +41,40 @@ void NyroStore::refreshCalendar()
     setCalendarPermission(access == NyroEventStore::Access::FullAccess);
 
     if (access != NyroEventStore::Access::FullAccess) {
+        m_upcomingEvents.clear();
         setCalendarEvents({});
         setCalendarMessage(access == NyroEventStore::Access::Denied ? turnedOff : notConnected);
         return;
     }
 
     // Seven whole local days, whatever daylight-saving changes lie between.
+    const auto eventsOfWeek = [this](const QDateTime &start) -> std::optional<QList<NyroEvent>> {
+        const QDateTime end = start.addDays(7);
+        if (!end.isValid())
+            return std::nullopt;
+        QList<NyroEvent> events;
+        for (const NyroEventStore::Occurrence &o : m_platform.eventStore->events(start, end)) {
+            events.append({calendarEventId(o.identifier, o.start),
+                           o.title.isEmpty() ? QStringLiteral("Untitled event") : o.title, o.start, o.end, o.allDay,
+                           o.location});
+        }
+        std::stable_sort(events.begin(), events.end(),
+                         [](const NyroEvent &a, const NyroEvent &b) { return a.start < b.start; });
+        return events;
+    };
     const QDateTime start = startOfDay(m_calendarVisibleStart);
-    const QDateTime end = start.addDays(7);
-    if (!end.isValid())
+    const std::optional<QList<NyroEvent>> events = eventsOfWeek(start);
+    if (!events)
         return;
-    QList<NyroEvent> events;
-    for (const NyroEventStore::Occurrence &o : m_platform.eventStore->events(start, end)) {
-        events.append({calendarEventId(o.identifier, o.start),
-                       o.title.isEmpty() ? QStringLiteral("Untitled event") : o.title, o.start, o.end, o.allDay,
-                       o.location});
+    // What is still to come is counted from this week, whichever week the tab shows.
+    const QDateTime today = startOfDay(now());
+    std::optional<QList<NyroEvent>> upcoming = start == today ? events : eventsOfWeek(today);
+    if (upcoming) {
+        const QDateTime moment = now();
+        upcoming->removeIf([&moment](const NyroEvent &e) { return e.end <= moment; });
+        m_upcomingEvents = *upcoming;
     }
-    std::stable_sort(events.begin(), events.end(),
-                     [](const NyroEvent &a, const NyroEvent &b) { return a.start < b.start; });
-    setCalendarEvents(events);
+    setCalendarEvents(*events);
     setCalendarMessage(QString());
 }
 

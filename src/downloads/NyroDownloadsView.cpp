@@ -59,6 +59,8 @@ NyroDownloadsView::NyroDownloadsView(NyroStore *store, QWidget *parent) : QWidge
 
 bool NyroDownloadsView::showsNoFiles() const { return !m_noFiles->isHidden(); }
 
+QString NyroDownloadsView::noFilesText() const { return m_noFiles->shownText(); }
+
 QString NyroDownloadsView::relativeTime(const QDateTime &date, const QDateTime &now)
 {
     if (!date.isValid() || date.toMSecsSinceEpoch() <= 0)
@@ -101,7 +103,7 @@ NyroDownloadsView::Row NyroDownloadsView::makeRow(const NyroDownload &download)
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(textSpacing);
-    row.name = new NyroTextLabel(download.name, NyroFonts::system(12, QFont::Medium), Tone::ivory, 1.0, row.button);
+    row.name = new NyroTextLabel(nyroVisibleName(download.name), NyroFonts::system(12, QFont::Medium), Tone::ivory, 1.0, row.button);
     row.time = new NyroTextLabel(QString(), NyroFonts::system(10), Tone::muted, 1.0, row.button);
     texts->addWidget(row.name);
     texts->addWidget(row.time);
@@ -113,7 +115,7 @@ NyroDownloadsView::Row NyroDownloadsView::makeRow(const NyroDownload &download)
     content->addWidget(row.partial);
     content->addWidget(new NyroSymbolView(QStringLiteral("arrow.up.right"), 12, Tone::muted, 1.0, row.button));
 
-    row.button->setFixedTooltip(download.name);
+    row.button->setFixedTooltip(nyroVisibleName(download.name));
     row.button->setAction([store = m_store, download] { store->openDownload(download); });
     return row;
 }
@@ -148,6 +150,9 @@ void NyroDownloadsView::sync()
     const bool empty = m_rows.isEmpty();
     m_scroll->setVisible(!empty);
     m_noFiles->setVisible(empty);
+    m_noFiles->setKey(m_store->downloadsFolderMissing()
+                          ? QStringLiteral("The Downloads folder is missing. Its files appear here again once it is back.")
+                          : QStringLiteral("No recent files. Your Downloads folder will appear here."));
 }
 
 void NyroDownloadsView::refreshTimes()

@@ -43,6 +43,8 @@ public:
     };
     const QList<Row> &rows() const { return m_rows; }
     bool showsNoFiles() const;
+    // What the tab says when it lists nothing: no files, or no folder.
+    QString noFilesText() const;
     QTimer *timesTimer() const { return m_timesTimer; }
 
     // "Just now", "5 min ago", "3 hr ago", "Yesterday", "4 days ago", then the date; translated.

@@ -3,6 +3,7 @@
 #include "downloads/NyroDownloadsScanner.h"
 #include "platform/NyroWorkspace.h"
 
+#include <QFileInfo>
 #include <QStandardPaths>
 
 QString NyroStore::downloadsFolder()
@@ -37,9 +38,15 @@ void NyroStore::startDownloadsScan()
 void NyroStore::finishDownloadsScan(const QList<NyroDownload> &found, bool listed)
 {
     m_downloadsScanRunning = false;
-    // An unreadable folder keeps the last list.
-    if (listed)
-        setDownloads(found);
+    // A folder that is gone leaves nothing to list, and nothing in progress; one that is there but
+    // cannot be read keeps the last list.
+    const bool missing = !listed && !QFileInfo(downloadsFolder()).isDir();
+    const bool missingChanged = missing != m_downloadsFolderMissing;
+    m_downloadsFolderMissing = missing;
+    if (listed || missing)
+        setDownloads(listed ? found : QList<NyroDownload>());
+    else if (missingChanged)
+        emit downloadsChanged();
     // A refresh asked for while this listing ran may have seen a file land after it began.
     if (m_downloadsScanAgain)
         startDownloadsScan();

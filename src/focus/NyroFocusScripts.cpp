@@ -36,7 +36,8 @@ bool isShipped(const QByteArray &contents)
 
 QStringList flavours()
 {
-    return {QStringLiteral("gnome"), QStringLiteral("xfce"), QStringLiteral("dunst"), QStringLiteral("mako")};
+    return {QStringLiteral("gnome"), QStringLiteral("plasma"), QStringLiteral("xfce"), QStringLiteral("dunst"),
+            QStringLiteral("mako")};
 }
 
 QString displayName(const QString &flavour)
@@ -45,6 +46,8 @@ QString displayName(const QString &flavour)
         return QStringLiteral("GNOME");
     if (flavour == QLatin1String("xfce"))
         return QStringLiteral("Xfce");
+    if (flavour == QLatin1String("plasma"))
+        return QStringLiteral("KDE Plasma");
     return flavour;
 }
 

@@ -8,7 +8,7 @@
 // installation into the user's scripts folder under the two shortcut names.
 namespace NyroFocusScripts {
 
-// Desktops with a pair: "gnome", "xfce", "dunst", "mako".
+// Desktops with a pair: "gnome", "plasma", "xfce", "dunst", "mako".
 QStringList flavours();
 // How the desktop is called in the sheet ("GNOME", "Xfce", ...); its own name, never translated.
 QString displayName(const QString &flavour);

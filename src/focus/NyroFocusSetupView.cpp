@@ -13,6 +13,7 @@
 #include "ui/NyroPalette.h"
 #include "ui/NyroSymbolView.h"
 #include "ui/NyroTextLabel.h"
+#include "ui/NyroScrollColumn.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
@@ -176,6 +177,7 @@ NyroFocusSetupView::NyroFocusSetupView(NyroStore *store, std::function<void()> d
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    NyroScrollColumn::slimScrollBar(scroll);
     scroll->viewport()->setAutoFillBackground(false);
     auto *rows = new QWidget;
     rows->setAutoFillBackground(false);

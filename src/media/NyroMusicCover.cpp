@@ -62,14 +62,16 @@ void NyroMusicCover::paintEvent(QPaintEvent *)
     if (!m_artwork.isNull()) {
         p.drawPixmap(box.topLeft(), scaledArtwork());
     } else {
+        // Pale gold vanishes on the light panel: there the accents take their readable ink.
         const QPointF centre = box.center();
         p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(NyroPalette::alpha(NyroPalette::paleGold(), 0.6), 1.5));
+        p.setPen(QPen(NyroPalette::alpha(NyroPalette::accentInk(NyroPalette::paleGold(), light), 0.6), 1.5));
         p.drawEllipse(centre, outerRing / 2, outerRing / 2);
         // A stroke is centred on its path: the 50-point ring's outline is its path.
-        p.setPen(QPen(NyroPalette::alpha(NyroPalette::gold(), 0.3), 8));
+        p.setPen(QPen(NyroPalette::alpha(NyroPalette::accentInk(NyroPalette::gold(), light), 0.3), 8));
         p.drawEllipse(centre, innerRing / 2, innerRing / 2);
-        NyroSymbols::paint(p, box, QStringLiteral("music.note"), symbolSize, NyroPalette::paleGold());
+        NyroSymbols::paint(p, box, QStringLiteral("music.note"), symbolSize,
+                           NyroPalette::accentInk(NyroPalette::paleGold(), light));
     }
 
     // -- hairline

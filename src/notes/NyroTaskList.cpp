@@ -1,5 +1,6 @@
 #include "notes/NyroTaskList.h"
 
+#include "ui/NyroElidedText.h"
 #include "ui/NyroFonts.h"
 #include "ui/NyroLiquidSurface.h"
 #include "ui/NyroPalette.h"
@@ -7,8 +8,10 @@
 #include "ui/NyroSymbols.h"
 
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTextBoundaryFinder>
@@ -23,14 +26,112 @@ NyroTaskList::NyroTaskList(QWidget *parent) : QAbstractScrollArea(parent)
     NyroScrollColumn::slimScrollBar(this);
     viewport()->setAutoFillBackground(false);
     viewport()->setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
     setFont(NyroFonts::system(titleSize));
 }
 
 void NyroTaskList::setTasks(const QList<NyroTask> &tasks)
 {
+    const QUuid current = m_current >= 0 && m_current < m_tasks.size() ? m_tasks.at(m_current).id : QUuid();
     m_tasks = tasks;
+    // The current row follows its to-do when others come and go.
+    const auto at = std::find_if(m_tasks.cbegin(), m_tasks.cend(), [&](const NyroTask &t) { return t.id == current; });
+    m_current = at == m_tasks.cend() ? qMin(m_current, int(m_tasks.size()) - 1) : int(at - m_tasks.cbegin());
+    // The to-do being edited went away (removed elsewhere): its edit has nothing left to change.
+    if (m_editor && std::none_of(m_tasks.cbegin(), m_tasks.cend(), [&](const NyroTask &t) { return t.id == m_editing; }))
+        finishEdit(false);
     updateScrollRange();
+    placeEditor();
     viewport()->update();
+}
+
+void NyroTaskList::setCurrentRow(int row)
+{
+    m_current = qBound(-1, row, int(m_tasks.size()) - 1);
+    if (m_current >= 0)
+        revealRow(m_current);
+    viewport()->update();
+}
+
+void NyroTaskList::revealRow(int row)
+{
+    if (row < 0 || row >= m_tasks.size())
+        return;
+    const QRect r = rowRect(row);
+    QScrollBar *bar = verticalScrollBar();
+    if (r.bottom() >= viewport()->height())
+        bar->setValue(bar->value() + r.bottom() - viewport()->height() + 1);
+    else if (r.top() < 0)
+        bar->setValue(bar->value() + r.top());
+}
+
+QPlainTextEdit *NyroTaskList::editor() const { return m_editor; }
+
+void NyroTaskList::beginEdit(int row)
+{
+    if (row < 0 || row >= m_tasks.size())
+        return;
+    if (m_editor)
+        finishEdit(true);
+    setCurrentRow(row);
+    m_editing = m_tasks.at(row).id;
+    m_editor = new QPlainTextEdit(viewport());
+    m_editor->setObjectName(QStringLiteral("taskEditor"));
+    m_editor->setFont(font());
+    m_editor->setFrameShape(QFrame::NoFrame);
+    m_editor->setTabChangesFocus(true);
+    m_editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    NyroScrollColumn::slimScrollBar(m_editor);
+    // Opaque, for a long title spreads over the rows below it while it is edited.
+    const bool light = NyroPalette::isLight(this);
+    QPalette palette = m_editor->palette();
+    palette.setColor(QPalette::Base, NyroPalette::panel(light));
+    palette.setColor(QPalette::Text, NyroPalette::colour(NyroPalette::Tone::ivory, light));
+    m_editor->setPalette(palette);
+    m_editor->setPlainText(m_tasks.at(row).title);
+    m_editor->installEventFilter(this);
+    connect(m_editor->document(), &QTextDocument::contentsChanged, this, &NyroTaskList::placeEditor);
+    placeEditor();
+    m_editor->show();
+    m_editor->setFocus(Qt::OtherFocusReason);
+    m_editor->selectAll();
+}
+
+void NyroTaskList::placeEditor()
+{
+    if (!m_editor)
+        return;
+    const auto at = std::find_if(m_tasks.cbegin(), m_tasks.cend(), [&](const NyroTask &t) { return t.id == m_editing; });
+    if (at == m_tasks.cend())
+        return;
+    const QRect title = partRect(int(at - m_tasks.cbegin()), Part::title);
+    const QRect row = rowRect(int(at - m_tasks.cbegin()));
+    // As tall as the wrapped title needs, from the row's top, moved up where the list ends first.
+    const int margin = qCeil(m_editor->document()->documentMargin());
+    const QRect text = m_editor->fontMetrics().boundingRect(QRect(0, 0, title.width() - 2 * margin, 1 << 20),
+                                                            Qt::TextWordWrap | Qt::TextWrapAnywhere,
+                                                            m_editor->toPlainText());
+    const int needed = text.height() + 2 * margin + padding;
+    const int height = qMin(qMax(row.height(), needed), qMax(row.height(), viewport()->height()));
+    const int top = qBound(0, row.top(), qMax(0, viewport()->height() - height));
+    m_editor->setGeometry(title.left(), top, title.width(), height);
+}
+
+void NyroTaskList::finishEdit(bool keep)
+{
+    if (!m_editor)
+        return;
+    QPlainTextEdit *editor = std::exchange(m_editor, nullptr);
+    const QUuid id = std::exchange(m_editing, QUuid());
+    const QString text = editor->toPlainText();
+    const bool hadFocus = editor->hasFocus();
+    editor->removeEventFilter(this);
+    editor->hide();
+    editor->deleteLater();
+    if (hadFocus)
+        setFocus(Qt::OtherFocusReason);
+    if (keep)
+        emit renamed(id, text);
 }
 
 int NyroTaskList::rowHeight() const
@@ -131,14 +232,21 @@ void NyroTaskList::paintEvent(QPaintEvent *event)
         const QRect title = partRect(i, Part::title);
         p.setFont(task.done ? struck : font());
         p.setPen(NyroPalette::colour(task.done ? NyroPalette::Tone::muted : NyroPalette::Tone::ivory, light));
-        const QString line = p.fontMetrics().elidedText(shownTitle(task.title), Qt::ElideRight, title.width());
-        p.drawText(title, int(QStyle::visualAlignment(layoutDirection(), Qt::AlignLeading) | Qt::AlignVCenter), line);
+        NyroElidedText::draw(p, title, QStyle::visualAlignment(layoutDirection(), Qt::AlignLeading) | Qt::AlignVCenter,
+                             shownTitle(task.title));
 
         const QRect cross = QStyle::visualRect(
             layoutDirection(), viewport()->rect(),
             QRect(rowRect(i).right() - padding - removeBox + 1, rowRect(i).top(), removeBox, rowHeight()));
         NyroSymbols::paint(p, cross, QStringLiteral("xmark"), removeSize,
                            NyroPalette::colour(NyroPalette::Tone::muted, light));
+
+        if (i == m_current && hasFocus()) {
+            const double inset = focusRingWidth / 2;
+            p.setPen(QPen(NyroPalette::accentInk(NyroPalette::gold(), light), focusRingWidth));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(QRectF(rowRect(i)).adjusted(inset, inset, -inset, -inset), radius - inset, radius - inset);
+        }
     }
 }
 
@@ -146,6 +254,13 @@ void NyroTaskList::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
     updateScrollRange();
+    placeEditor();
+}
+
+void NyroTaskList::scrollContentsBy(int dx, int dy)
+{
+    QAbstractScrollArea::scrollContentsBy(dx, dy);
+    placeEditor();
 }
 
 void NyroTaskList::updateScrollRange()
@@ -171,11 +286,61 @@ void NyroTaskList::mouseReleaseEvent(QMouseEvent *event)
     const auto [row, part] = hit(event->position().toPoint());
     if (row < 0)
         return;
+    m_current = row;
+    viewport()->update();
     const QUuid id = m_tasks.at(row).id;
     if (part == Part::toggle)
         emit toggled(id);
     else if (part == Part::remove)
         emit removed(id);
+}
+
+void NyroTaskList::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    const auto [row, part] = hit(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && row >= 0 && part == Part::title)
+        beginEdit(row);
+    else
+        QAbstractScrollArea::mouseDoubleClickEvent(event);
+}
+
+void NyroTaskList::keyPressEvent(QKeyEvent *event)
+{
+    if (m_tasks.isEmpty() || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return QAbstractScrollArea::keyPressEvent(event);
+    const int current = qMax(0, m_current);
+    switch (event->key()) {
+    case Qt::Key_F2: beginEdit(current); return;
+    case Qt::Key_Up: setCurrentRow(qMax(0, m_current - 1)); return;
+    case Qt::Key_Down: setCurrentRow(qMin(int(m_tasks.size()) - 1, m_current + 1)); return;
+    case Qt::Key_Space: emit toggled(m_tasks.at(current).id); return;
+    default: QAbstractScrollArea::keyPressEvent(event);
+    }
+}
+
+bool NyroTaskList::eventFilter(QObject *watched, QEvent *event)
+{
+    // The editor's Escape is its own, not a shortcut of the panel's.
+    if (watched == m_editor && event->type() == QEvent::ShortcutOverride
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        event->accept();
+        return true;
+    }
+    if (watched == m_editor && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape) {
+            finishEdit(false);
+            return true;
+        }
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !(key->modifiers() & Qt::ShiftModifier)) {
+            finishEdit(true);
+            return true;
+        }
+    }
+    // Leaving the editor for elsewhere keeps what was typed, as a field does.
+    if (watched == m_editor && event->type() == QEvent::FocusOut)
+        QMetaObject::invokeMethod(this, [this] { if (m_editor && !m_editor->hasFocus()) finishEdit(true); }, Qt::QueuedConnection);
+    return QAbstractScrollArea::eventFilter(watched, event);
 }
 
 bool NyroTaskList::viewportEvent(QEvent *event)

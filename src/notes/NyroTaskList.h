@@ -11,11 +11,17 @@
 //     | (o)  Title, one line, struck through when done        [x]  |   padding 10, spacing 12
 //     +------------------------------------------------------------+   radius 10, rows 7 apart
 //
-// The circle toggles the to-do, the cross removes it; `toggled` and `removed` carry its id.
+// The circle toggles the to-do, the cross removes it; `toggled` and `removed` carry its id. A
+// double-click on a title, or F2 on the current row (Up and Down move it), edits the title in place,
+// wrapped over as many lines as it needs so that a long one can be read whole: Return keeps the edit
+// (`renamed`), Escape drops it.
+class QPlainTextEdit;
+
 class NyroTaskList : public QAbstractScrollArea {
     Q_OBJECT
 public:
     static constexpr int padding = 10;
+    static constexpr double focusRingWidth = 1.5;
     static constexpr int spacing = 12;
     static constexpr int rowSpacing = 7;
     static constexpr double radius = 10;
@@ -42,20 +48,38 @@ public:
     // The one line shown for a title.
     static QString shownTitle(const QString &title);
 
+    // Scrolls the least needed to bring a row wholly into view.
+    void revealRow(int row);
+    int currentRow() const { return m_current; }
+    void setCurrentRow(int row);
+    void beginEdit(int row);
+    // The open editor, or null.
+    QPlainTextEdit *editor() const;
+
 signals:
     void toggled(const QUuid &id);
     void removed(const QUuid &id);
+    void renamed(const QUuid &id, const QString &title);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
     bool viewportEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QRect rowRect(int row) const;
     void updateScrollRange();
+    void placeEditor();
+    void finishEdit(bool keep);
 
     QList<NyroTask> m_tasks;
+    int m_current = -1;
+    QPlainTextEdit *m_editor = nullptr;
+    QUuid m_editing;
 };

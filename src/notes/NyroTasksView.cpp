@@ -38,10 +38,14 @@ NyroTasksView::NyroTasksView(NyroStore *store, QWidget *parent) : QWidget(parent
                      0, Qt::AlignVCenter);
     column->addLayout(input);
     connect(m_field, &QLineEdit::returnPressed, this, &NyroTasksView::submit);
+    // What is typed outlives the view: the panel closing mid-sentence loses nothing.
+    m_field->setText(m_store->taskDraft());
+    connect(m_field, &QLineEdit::textEdited, m_store, &NyroStore::setTaskDraft);
 
     m_list = new NyroTaskList(this);
     connect(m_list, &NyroTaskList::toggled, m_store, &NyroStore::toggleTask);
     connect(m_list, &NyroTaskList::removed, m_store, &NyroStore::removeTask);
+    connect(m_list, &NyroTaskList::renamed, m_store, &NyroStore::renameTask);
     column->addWidget(m_list, 1);
 
     m_allClear = new NyroTextLabel(QString(), NyroFonts::system(11), NyroPalette::Tone::muted, 1.0, this);
@@ -60,8 +64,14 @@ bool NyroTasksView::showsAllClear() const { return !m_allClear->isHidden(); }
 void NyroTasksView::submit()
 {
     // The field empties also when only white space was typed and nothing was added.
+    const qsizetype before = m_store->tasks().size();
     m_store->addTask(m_field->text());
     m_field->clear();
+    m_store->setTaskDraft(QString());
+    // The new to-do is the last row: bring it into view at the foot of a long list.
+    if (m_store->tasks().size() > before) {
+        m_list->setCurrentRow(int(m_store->tasks().size()) - 1);
+    }
 }
 
 void NyroTasksView::sync()

@@ -2,10 +2,15 @@
 
 #include "core/NyroLanguage.h"
 #include "core/NyroStore.h"
+#include "platform/NyroScreens.h"
 #include "platform/NyroWorkspace.h"
 #include "settings/NyroSettingsCard.h"
+#include "ui/NyroClampedText.h"
 #include "ui/NyroFonts.h"
+#include "ui/NyroPicker.h"
+#include "ui/NyroPushButton.h"
 #include "ui/NyroSectionHeading.h"
+#include "ui/NyroSlider.h"
 #include "ui/NyroSwitch.h"
 #include "ui/NyroTextLabel.h"
 
@@ -63,6 +68,10 @@ NyroSettingsView::NyroSettingsView(NyroStore *store, QWidget *parent) : QWidget(
     auto *stack = new QVBoxLayout(canvas);
     stack->setContentsMargins(0, 0, 0, bottomPadding);
     stack->addWidget(buildCard());
+    // Below the card, only when the settings file held list entries Nyro could not read.
+    m_skippedEntries = new NyroClampedText(2, NyroFonts::system(10), Tone::muted, canvas);
+    m_skippedEntries->setObjectName(QStringLiteral("skippedEntries"));
+    stack->addWidget(m_skippedEntries);
     stack->addStretch(1);
     scroll->setWidget(canvas);
     // setWidget() turns the fill on; the panel's glass must show around the card's corners.
@@ -80,6 +89,9 @@ NyroSettingsView::NyroSettingsView(NyroStore *store, QWidget *parent) : QWidget(
 //     ----------------------------------------------------------
 //     Language / Automatic follows ...               [Automatic   v]
 //     ----------------------------------------------------------
+//     Show on / The monitor the panel sits on        [Primary monitor v]
+//     Over full-screen windows, Over the top bar           ( o)
+//     ----------------------------------------------------------
 //     Open on hover, Live preview, Focus -> DND            (o )
 //     Apple Shortcuts                                [Open Shortcuts…]
 //     Clipboard history, Launch at login                   (o )
@@ -95,7 +107,7 @@ QWidget *NyroSettingsView::buildCard()
     rows->setContentsMargins(cardPadding, cardPadding, cardPadding, cardPadding);
     rows->setSpacing(rowSpacing);
 
-    m_appearance = makePicker(QStringLiteral("appearance"), appearanceWidth, card);
+    m_appearance = makePicker(QStringLiteral("appearance"), pickerWidth, card);
     for (const QString &option : appearanceOptions)
         m_appearance->addItem(option, option);
     connect(m_appearance, &QComboBox::activated, this,
@@ -105,7 +117,7 @@ QWidget *NyroSettingsView::buildCard()
     rows->addWidget(new NyroSettingsDivider(card));
 
     // Each language is written in its own script, whatever the panel's language.
-    m_language = makePicker(QStringLiteral("language"), languageWidth, card);
+    m_language = makePicker(QStringLiteral("language"), pickerWidth, card);
     m_language->setAccessibleName(QStringLiteral("Language"));
     m_language->addItem(NyroLanguage::automatic, NyroLanguage::automatic);
     for (const QString &code : NyroLanguage::codes())
@@ -115,6 +127,23 @@ QWidget *NyroSettingsView::buildCard()
     addRow(card, settingsLabel(QStringLiteral("Language"), QStringLiteral("Automatic follows macOS's preferred language"),
                                card),
            m_language);
+    rows->addWidget(new NyroSettingsDivider(card));
+
+    // The monitors by the names the desktop gives them, as its display settings show them.
+    m_showOn = makePicker(QStringLiteral("showOn"), pickerWidth, card);
+    connect(m_showOn, &QComboBox::activated, this,
+            [this](int index) { m_store->setShowOn(m_showOn->itemData(index).toString()); });
+    if (const auto &screens = m_store->platform().screens)
+        connect(screens.get(), &NyroScreens::changed, this, &NyroSettingsView::fillShowOn);
+    addRow(card, settingsLabel(QStringLiteral("Show on"), QStringLiteral("The monitor the panel sits on"), card),
+           m_showOn);
+    rows->addWidget(new NyroSettingsDivider(card));
+    m_showOverFullScreen = addSwitch(card, QStringLiteral("showOverFullScreen"), QStringLiteral("Over full-screen windows"),
+                                     QStringLiteral("Show the notch over a full-screen program instead of hiding it"),
+                                     &NyroStore::setShowOverFullScreen);
+    m_overTopBar = addSwitch(card, QStringLiteral("overTopBar"), QStringLiteral("Over the top bar"),
+                             QStringLiteral("Place the notch over the desktop's top bar instead of below it"),
+                             &NyroStore::setOverTopBar);
     rows->addWidget(new NyroSettingsDivider(card));
 
     m_openOnHover = addSwitch(card, QStringLiteral("openOnHover"), QStringLiteral("Open on hover"),
@@ -134,6 +163,21 @@ QWidget *NyroSettingsView::buildCard()
     m_clipboardEnabled = addSwitch(card, QStringLiteral("clipboardEnabled"), QStringLiteral("Clipboard history"),
                                    QStringLiteral("Off by default. Stored in memory only"),
                                    &NyroStore::setClipboardEnabled);
+    // Window classes as xprop shows them (WM_CLASS), in any case, applied when the field is left.
+    m_clipboardNeverFrom = new QLineEdit(card);
+    m_clipboardNeverFrom->setObjectName(QStringLiteral("clipboardNeverFrom"));
+    m_clipboardNeverFrom->setFont(controlFont());
+    m_clipboardNeverFrom->setFixedWidth(pickerWidth);
+    m_clipboardNeverFrom->setClearButtonEnabled(true);
+    connect(m_clipboardNeverFrom, &QLineEdit::editingFinished, this, [this] {
+        QStringList names;
+        for (const QString &name : m_clipboardNeverFrom->text().split(u','))
+            names.append(name.trimmed());
+        m_store->setClipboardNeverFrom(names);
+    });
+    addRow(card, settingsLabel(QStringLiteral("Never capture from"),
+                               QStringLiteral("Copies from these programs are never kept. Separate names with commas"), card),
+           m_clipboardNeverFrom);
     m_startAtLogin = addSwitch(card, QStringLiteral("startAtLogin"), QStringLiteral("Launch at login"),
                                QStringLiteral("Start NYRO when you sign in to macOS"), &NyroStore::setStartAtLogin);
 
@@ -141,7 +185,7 @@ QWidget *NyroSettingsView::buildCard()
     m_ignoredPlayers = new QLineEdit(card);
     m_ignoredPlayers->setObjectName(QStringLiteral("ignoredPlayers"));
     m_ignoredPlayers->setFont(controlFont());
-    m_ignoredPlayers->setFixedWidth(languageWidth);
+    m_ignoredPlayers->setFixedWidth(pickerWidth);
     m_ignoredPlayers->setClearButtonEnabled(true);
     connect(m_ignoredPlayers, &QLineEdit::editingFinished, this, [this] {
         QStringList names;
@@ -162,7 +206,7 @@ QWidget *NyroSettingsView::buildCard()
            m_checkForUpdates);
     rows->addWidget(new NyroSettingsDivider(card));
 
-    // Row 13: the notch's measured size, or the width of the imitated one.
+    // The notch row: the notch's measured size, or the width of the imitated one.
     auto *notchControl = new QWidget(card);
     auto *notchLine = new QHBoxLayout(notchControl);
     notchLine->setContentsMargins(0, 0, 0, 0);
@@ -234,7 +278,7 @@ NyroSwitch *NyroSettingsView::addSwitch(QWidget *card, const QString &name, cons
 
 QPushButton *NyroSettingsView::makeButton(const QString &name, const QString &key, QWidget *parent)
 {
-    auto *button = new QPushButton(parent);
+    auto *button = new NyroPushButton(parent);
     button->setObjectName(name);
     button->setProperty("textKey", key);
     button->setFont(controlFont());
@@ -244,7 +288,7 @@ QPushButton *NyroSettingsView::makeButton(const QString &name, const QString &ke
 
 QComboBox *NyroSettingsView::makePicker(const QString &name, int width, QWidget *parent)
 {
-    auto *picker = new QComboBox(parent);
+    auto *picker = new NyroPicker(parent);
     picker->setObjectName(name);
     picker->setFont(controlFont());
     picker->setFixedWidth(width);
@@ -254,7 +298,7 @@ QComboBox *NyroSettingsView::makePicker(const QString &name, int width, QWidget 
 
 QSlider *NyroSettingsView::makeSlider(const QString &name, int minimum, int maximum, QWidget *parent)
 {
-    auto *slider = new QSlider(Qt::Horizontal, parent);
+    auto *slider = new NyroSlider(parent);
     slider->setObjectName(name);
     slider->setRange(minimum, maximum);
     slider->setSingleStep(1);
@@ -270,7 +314,8 @@ NyroTextLabel *NyroSettingsView::makeValue(QWidget *parent, bool emphasised)
     value->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setValueStyle(value, emphasised);
     // As wide as the widest figure, so the two sliders line up whatever their values.
-    value->setMinimumWidth(QFontMetrics(value->font()).horizontalAdvance(QStringLiteral("000 pt")) + 2);
+    const QFontMetrics fm(value->font());
+    value->setMinimumWidth(qMax(fm.horizontalAdvance(QStringLiteral("000 px")), fm.horizontalAdvance(QStringLiteral("0.00 s"))) + 2);
     return value;
 }
 
@@ -285,8 +330,10 @@ void NyroSettingsView::setValueStyle(NyroTextLabel *value, bool emphasised)
 
 QString NyroSettingsView::closeDelayText(double seconds)
 {
-    // Not a translated text: the same figure and unit in every language.
-    return QString::asprintf("%.1f s", seconds);
+    // Not a translated text: the same figure and unit in every language. One decimal as the slider
+    // steps, two when the delay is finer (0.42 s by default), so the figure never rounds the truth.
+    const double tenths = seconds * 10;
+    return QString::asprintf(qAbs(tenths - qRound(tenths)) < 0.005 ? "%.1f s" : "%.2f s", seconds);
 }
 
 QString NyroSettingsView::builtInNotchText(double width, double height)
@@ -313,14 +360,35 @@ QString NyroSettingsView::updatesDetail() const { return m_updatesDetail->shownT
 
 void NyroSettingsView::openShortcutsFolder() { m_store->openSystemFocusSetup(); }
 
+void NyroSettingsView::fillShowOn()
+{
+    const QSignalBlocker quiet(m_showOn);
+    m_showOn->clear();
+    m_showOn->addItem(NyroLanguage::text(QStringLiteral("Primary monitor")), NyroStore::showOnPrimary);
+    m_showOn->addItem(NyroLanguage::text(QStringLiteral("Monitor with the pointer")), NyroStore::showOnPointer);
+    QStringList names;
+    if (const auto &screens = m_store->platform().screens) {
+        for (const NyroScreenInfo &screen : screens->screens())
+            names.append(screen.name);
+    }
+    // A chosen monitor that is unplugged stays chosen, and listed, until it returns.
+    const QString chosen = m_store->showOn();
+    if (chosen.startsWith(NyroStore::showOnMonitorPrefix) && !names.contains(chosen.mid(NyroStore::showOnMonitorPrefix.size())))
+        names.append(chosen.mid(NyroStore::showOnMonitorPrefix.size()));
+    for (const QString &name : names)
+        m_showOn->addItem(name, NyroStore::showOnMonitorPrefix + name);
+    selectTag(m_showOn, chosen);
+}
+
 void NyroSettingsView::retranslate()
 {
+    fillShowOn();
     for (int i = 0; i < appearanceOptions.size(); ++i)
         m_appearance->setItemText(i, NyroLanguage::text(appearanceOptions[i]));
     m_language->setItemText(0, NyroLanguage::text(NyroLanguage::automatic));
     for (QPushButton *button : {m_openShortcuts, m_checkForUpdates})
         button->setText(NyroLanguage::text(button->property("textKey").toString()));
-    sync(); // the counted texts of row 13
+    sync(); // the counted texts of the notch row
 }
 
 void NyroSettingsView::sync()
@@ -329,8 +397,13 @@ void NyroSettingsView::sync()
     // An unknown stored selection reads as "Automatic", as it behaves.
     const QString selection = m_store->languageSelection();
     selectTag(m_language, m_language->findData(selection) >= 0 ? selection : NyroLanguage::automatic);
+    if (m_showOn->findData(m_store->showOn()) < 0)
+        fillShowOn();
+    selectTag(m_showOn, m_store->showOn());
 
     const std::pair<NyroSwitch *, bool> switches[] = {
+        {m_showOverFullScreen, m_store->showOverFullScreen()},
+        {m_overTopBar, m_store->overTopBar()},
         {m_openOnHover, m_store->openOnHover()},
         {m_showNotchActivity, m_store->showNotchActivity()},
         {m_useSystemDoNotDisturb, m_store->useSystemDoNotDisturb()},
@@ -343,6 +416,8 @@ void NyroSettingsView::sync()
     }
 
     // Not while the person is typing: the list is theirs until they leave the field.
+    if (!m_clipboardNeverFrom->hasFocus())
+        m_clipboardNeverFrom->setText(m_store->clipboardNeverFrom().join(QStringLiteral(", ")));
     if (!m_ignoredPlayers->hasFocus())
         m_ignoredPlayers->setText(m_store->ignoredPlayers().join(QStringLiteral(", ")));
 
@@ -374,6 +449,23 @@ void NyroSettingsView::sync()
         m_closeDelay->setValue(qRound(m_store->secondsSinceHover() * 10));
     }
     m_closeDelayValue->setText(closeDelayText(m_store->secondsSinceHover()));
+
+    const int skipped = m_store->skippedListEntries();
+    m_skippedEntries->setVisible(skipped > 0);
+    m_skippedEntries->setText(skippedEntriesText(skipped));
+}
+
+QString NyroSettingsView::skippedEntriesText(int count)
+{
+    if (count <= 0)
+        return {};
+    return NyroLanguage::counted(
+        QStringLiteral("%lld entries of the settings file could not be read. They are kept in the file as they are."), count);
+}
+
+QString NyroSettingsView::skippedEntries() const
+{
+    return m_skippedEntries->isHidden() ? QString() : m_skippedEntries->shownText();
 }
 
 void NyroSettingsView::changeEvent(QEvent *event)
@@ -404,7 +496,7 @@ void NyroSettingsView::syncMenus()
             menu.setColor(g, r, menu.color(g, r));
         }
     }
-    for (QComboBox *picker : {m_appearance, m_language}) {
+    for (QComboBox *picker : {m_appearance, m_language, m_showOn}) {
         picker->view()->setPalette(menu);
         picker->view()->setLayoutDirection(layoutDirection());
     }

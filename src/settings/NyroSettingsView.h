@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class NyroClampedText;
 class NyroSwitch;
 class NyroStore;
 class NyroTextLabel;
@@ -15,7 +16,8 @@ class QSlider;
 //
 // Controls carry object names for tests and accessibility: "appearance", "language", "openOnHover",
 // "showNotchActivity", "useSystemDoNotDisturb", "openShortcuts", "clipboardEnabled", "startAtLogin",
-// "ignoredPlayers", "checkForUpdates", "compactWidth", "secondsSinceHover".
+// "ignoredPlayers", "checkForUpdates", "compactWidth", "secondsSinceHover", "showOn",
+// "showOverFullScreen", "overTopBar".
 class NyroSettingsView : public QWidget {
     Q_OBJECT
 public:
@@ -26,8 +28,8 @@ public:
     static constexpr int labelSpacing = 2;
     static constexpr int minimumGap = 8;
     static constexpr int valueSpacing = 6;
-    static constexpr int appearanceWidth = 135;
-    static constexpr int languageWidth = 155;
+    // Both pickers and the players field share one width, so the row ends line up.
+    static constexpr int pickerWidth = 155; // NyroPicker::preferredWidth
     static constexpr int sliderWidth = 120;
     // Slider positions are whole steps: tenths of a second, tens of points.
     static constexpr int closeDelayMinimum = 2, closeDelayMaximum = 20; // 0.2 s .. 2.0 s
@@ -40,6 +42,9 @@ public:
     QString notchValue() const;
     QString closeDelayValue() const;
     QString updatesDetail() const;
+    // The line saying how many list entries of the settings file were skipped; empty when none were.
+    QString skippedEntries() const;
+    static QString skippedEntriesText(int count);
 
     static QString closeDelayText(double seconds);
     static QString builtInNotchText(double width, double height);
@@ -65,18 +70,24 @@ private:
     void retranslate();
     void syncMenus();
     void sync();
+    void fillShowOn();
 
     NyroStore *m_store;
     QComboBox *m_appearance = nullptr;
     QComboBox *m_language = nullptr;
+    QComboBox *m_showOn = nullptr;
+    NyroSwitch *m_showOverFullScreen = nullptr;
+    NyroSwitch *m_overTopBar = nullptr;
     NyroSwitch *m_openOnHover = nullptr;
     NyroSwitch *m_showNotchActivity = nullptr;
     NyroSwitch *m_useSystemDoNotDisturb = nullptr;
     NyroSwitch *m_clipboardEnabled = nullptr;
+    QLineEdit *m_clipboardNeverFrom = nullptr;
     NyroSwitch *m_startAtLogin = nullptr;
     QPushButton *m_openShortcuts = nullptr;
     QPushButton *m_checkForUpdates = nullptr;
     NyroTextLabel *m_updatesDetail = nullptr;
+    NyroClampedText *m_skippedEntries = nullptr;
     NyroTextLabel *m_notchTitle = nullptr;
     NyroTextLabel *m_notchDetail = nullptr;
     QLineEdit *m_ignoredPlayers = nullptr;

@@ -3,8 +3,10 @@
 #include "core/NyroLanguage.h"
 #include "core/NyroStore.h"
 #include "platform/NyroWorkspace.h"
+#include "ui/NyroElidedText.h"
 #include "ui/NyroFonts.h"
 #include "ui/NyroLiquidSurface.h"
+#include "ui/NyroMenus.h"
 #include "ui/NyroPalette.h"
 
 #include <QApplication>
@@ -15,6 +17,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QStyle>
 
 NyroShelfTile::NyroShelfTile(NyroStore *store, const NyroFile &file, QWidget *parent)
@@ -22,12 +25,21 @@ NyroShelfTile::NyroShelfTile(NyroStore *store, const NyroFile &file, QWidget *pa
 {
     setFont(NyroFonts::system(nameSize));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setToolTip(m_file.name());
+    setToolTip(nyroVisibleName(m_file.name()));
     // Asked once, when the tile is built; a file that vanishes later keeps the icon it had.
     if (const auto &workspace = m_store->platform().workspace)
         m_icon = workspace->iconForFile(m_file.path);
     if (m_icon.isNull())
         m_icon = style()->standardIcon(QFileInfo(m_file.path).isDir() ? QStyle::SP_DirIcon : QStyle::SP_FileIcon);
+    // A picture of the contents, when the desktop has one or can make one, replaces the type's icon.
+    if (const auto &workspace = m_store->platform().workspace) {
+        workspace->requestThumbnail(m_file.path, this, [this](const QImage &thumbnail) {
+            if (thumbnail.isNull())
+                return;
+            m_thumbnail = thumbnail;
+            update();
+        });
+    }
 }
 
 QSize NyroShelfTile::sizeHint() const
@@ -42,7 +54,7 @@ QPixmap NyroShelfTile::iconPixmap() const
     // Scaled to fill the square: the aspect ratio is kept and the overflowing edges are cut.
     const double dpr = devicePixelRatioF();
     const int side = qRound(iconSize * dpr);
-    QPixmap source = m_icon.pixmap(QSize(iconSize, iconSize), dpr);
+    QPixmap source = m_thumbnail.isNull() ? m_icon.pixmap(QSize(iconSize, iconSize), dpr) : QPixmap::fromImage(m_thumbnail);
     if (source.isNull())
         return {};
     source.setDevicePixelRatio(1.0);
@@ -64,15 +76,46 @@ void NyroShelfTile::paintEvent(QPaintEvent *)
     const QRect iconBox(content.center().x() - iconSize / 2, content.top(), iconSize, iconSize);
     p.save();
     p.setClipRect(content);
+    if (m_missing)
+        p.setOpacity(missingOpacity);
     p.drawPixmap(iconBox, iconPixmap());
     p.restore();
 
     // -- name, one line, truncated at the end
     const QRect nameBox(content.left(), iconBox.bottom() + 1 + spacing, content.width(), fontMetrics().height());
     p.setFont(font());
-    p.setPen(NyroPalette::ivory(light));
-    p.drawText(nameBox, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine,
-               fontMetrics().elidedText(m_file.name(), Qt::ElideRight, nameBox.width()));
+    p.setPen(m_missing ? NyroPalette::muted(light) : NyroPalette::ivory(light));
+    QFont nameFont = font();
+    nameFont.setStrikeOut(m_missing);
+    p.setFont(nameFont);
+    NyroElidedText::draw(p, nameBox, Qt::AlignHCenter | Qt::AlignVCenter, nyroVisibleName(m_file.name()));
+}
+
+void NyroShelfTile::recheck()
+{
+    const bool missing = NyroStore::isMissing(m_file);
+    if (missing == m_missing)
+        return;
+    m_missing = missing;
+    const QString name = nyroVisibleName(m_file.name());
+    setToolTip(missing ? NyroLanguage::text(QStringLiteral("%@ is no longer there.")).replace(QStringLiteral("%@"), name) : name);
+    update();
+}
+
+void NyroShelfTile::showEvent(QShowEvent *event)
+{
+    recheck();
+    QWidget::showEvent(event);
+}
+
+void NyroShelfTile::open()
+{
+    if (m_store->openFile(m_file))
+        return;
+    recheck();
+    QMenu *menu = createMissingMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(mapToGlobal(rect().bottomLeft()));
 }
 
 void NyroShelfTile::mousePressEvent(QMouseEvent *event)
@@ -98,7 +141,14 @@ void NyroShelfTile::mouseReleaseEvent(QMouseEvent *event)
     const bool click = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
     m_pressed = false;
     if (click)
-        m_store->openFile(m_file);
+        open();
+}
+
+void NyroShelfTile::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // The first click of the two has opened the file already; Qt's default would take this second
+    // press as a new click and open it again.
+    event->accept();
 }
 
 QMimeData *NyroShelfTile::mimeDataFor(const NyroFile &file)
@@ -136,11 +186,29 @@ void NyroShelfTile::startDrag()
 QMenu *NyroShelfTile::createContextMenu(QWidget *parent)
 {
     auto *menu = new QMenu(parent);
+    NyroMenus::dress(menu, this);
     // The actions hold the store and a copy of the entry, not the tile: removing the entry
     // retires this tile.
     NyroStore *store = m_store;
     const NyroFile file = m_file;
-    menu->addAction(NyroLanguage::text(QStringLiteral("Open")), menu, [store, file] { store->openFile(file); });
+    menu->addAction(NyroLanguage::text(QStringLiteral("Open")), menu, [this, tile = QPointer<NyroShelfTile>(this)] {
+        if (tile)
+            open();
+    });
+    menu->addAction(NyroLanguage::text(QStringLiteral("Remove from shelf")), menu,
+                    [store, file] { store->removeFile(file); });
+    return menu;
+}
+
+QMenu *NyroShelfTile::createMissingMenu(QWidget *parent)
+{
+    auto *menu = new QMenu(parent);
+    NyroMenus::dress(menu, this);
+    NyroStore *store = m_store;
+    const NyroFile file = m_file;
+    QAction *fact = menu->addAction(
+        NyroLanguage::text(QStringLiteral("%@ is no longer there.")).replace(QStringLiteral("%@"), nyroVisibleName(file.name())));
+    fact->setEnabled(false);
     menu->addAction(NyroLanguage::text(QStringLiteral("Remove from shelf")), menu,
                     [store, file] { store->removeFile(file); });
     return menu;

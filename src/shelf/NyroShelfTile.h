@@ -3,6 +3,7 @@
 #include "core/NyroRecords.h"
 
 #include <QIcon>
+#include <QImage>
 #include <QPoint>
 #include <QWidget>
 
@@ -21,7 +22,8 @@ class QMimeData;
 //     +-------------------+  nyroLiquidSurface(radius: 12)
 //
 // A click opens the file, a drag carries it out as a file URL (it stays on the shelf), and the
-// context menu offers "Open" and "Remove from shelf".
+// context menu offers "Open" and "Remove from shelf". A file gone from disk is drawn faded; a click on
+// it says it is missing and offers to remove it.
 class NyroShelfTile : public QWidget {
     Q_OBJECT
 public:
@@ -30,6 +32,7 @@ public:
     static constexpr int spacing = 5;
     static constexpr double nameSize = 10;
     static constexpr double radius = 12;
+    static constexpr double missingOpacity = 0.35; // the icon of a file gone from disk
 
     NyroShelfTile(NyroStore *store, const NyroFile &file, QWidget *parent = nullptr);
 
@@ -38,6 +41,14 @@ public:
     static QMimeData *mimeDataFor(const NyroFile &file);
     // The context menu, owned by the caller; its actions act on the store.
     QMenu *createContextMenu(QWidget *parent);
+    // Whether the tile shows a picture of the contents rather than the type's icon.
+    bool showsThumbnail() const { return !m_thumbnail.isNull(); }
+    QIcon icon() const { return m_icon; }
+    // What a click on a missing file shows: the fact, and removal.
+    QMenu *createMissingMenu(QWidget *parent);
+    bool showsMissing() const { return m_missing; }
+    // Looks at the disk again; the tile is redrawn when the answer changed.
+    void recheck();
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -47,15 +58,20 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     void startDrag();
+    void open();
     QPixmap iconPixmap() const;
 
     NyroStore *m_store;
     NyroFile m_file;
     QIcon m_icon;
+    QImage m_thumbnail;
     QPoint m_pressPosition;
     bool m_pressed = false;
+    bool m_missing = false;
 };

@@ -67,8 +67,13 @@ void NyroStore::removeFile(const NyroFile &file)
     setFiles(remaining);
 }
 
-void NyroStore::openFile(const NyroFile &file)
+bool NyroStore::isMissing(const NyroFile &file) { return !QFileInfo::exists(file.path); }
+
+bool NyroStore::openFile(const NyroFile &file)
 {
-    // A missing file or a failed open is not the user's to act on here; it is ignored.
+    // A file gone from disk is for the shelf to tell; the file manager would only fail silently.
+    if (isMissing(file))
+        return false;
     m_platform.workspace->openUrl(file.url());
+    return true;
 }

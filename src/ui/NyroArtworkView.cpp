@@ -46,7 +46,8 @@ void NyroArtworkView::paintEvent(QPaintEvent *)
     if (m_artwork.isNull()) {
         if (m_placeholderFill)
             p.fillPath(clip, NyroPalette::alpha(NyroPalette::bronze(), 0.34));
-        NyroSymbols::paint(p, rect(), QStringLiteral("music.note"), m_symbolSize, NyroPalette::paleGold());
+        NyroSymbols::paint(p, rect(), QStringLiteral("music.note"), m_symbolSize,
+                           NyroPalette::accentInk(NyroPalette::paleGold(), NyroPalette::isLight(this)));
         return;
     }
     const double dpr = devicePixelRatioF();

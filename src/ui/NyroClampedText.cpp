@@ -26,6 +26,16 @@ void NyroClampedText::setText(const QString &text)
     update();
 }
 
+void NyroClampedText::setMaxLines(int maxLines)
+{
+    maxLines = qMax(1, maxLines);
+    if (m_maxLines == maxLines)
+        return;
+    m_maxLines = maxLines;
+    updateGeometry();
+    update();
+}
+
 void NyroClampedText::setKey(const QString &key)
 {
     if (!m_text.set(key, true))
@@ -62,6 +72,20 @@ void NyroClampedText::setTone(NyroPalette::Tone tone)
     update();
 }
 
+namespace {
+// A line as the text has it: indentation at the start of a line of the text stays; the space where
+// a line wrapped, and any at a line's end, does not.
+QString shownLine(const QString &piece, bool startsLineOfText)
+{
+    if (!startsLineOfText)
+        return piece.trimmed();
+    qsizetype end = piece.size();
+    while (end > 0 && piece.at(end - 1).isSpace())
+        --end;
+    return piece.left(end);
+}
+} // namespace
+
 QStringList NyroClampedText::linesFor(int width, int maxLines) const
 {
     QStringList lines;
@@ -80,12 +104,20 @@ QStringList NyroClampedText::linesFor(int width, int maxLines) const
             break;
         line.setLineWidth(width);
         if (lines.size() == maxLines - 1) {
-            // The last allowed line takes the rest of the text, truncated at the end.
-            const QString rest = text.mid(line.textStart()).simplified();
-            lines << fm.elidedText(rest, Qt::ElideRight, width);
+            // The last allowed line takes the rest of its own line of the text, truncated at the
+            // end; an ellipsis says that more lines follow.
+            QString rest = text.mid(line.textStart());
+            const qsizetype end = rest.indexOf(QChar::LineSeparator);
+            const bool more = end >= 0 && !QStringView(rest).mid(end + 1).trimmed().isEmpty();
+            rest = shownLine(end >= 0 ? rest.left(end) : rest, line.textStart() == 0
+                                 || text.at(line.textStart() - 1) == QChar::LineSeparator);
+            const QString ellipsis(QChar(0x2026));
+            const QString elided = fm.elidedText(rest, Qt::ElideRight, width - (more ? fm.horizontalAdvance(ellipsis) : 0));
+            lines << (more && elided == rest ? rest + ellipsis : elided);
             break;
         }
-        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+        lines << shownLine(text.mid(line.textStart(), line.textLength()),
+                           line.textStart() == 0 || text.at(line.textStart() - 1) == QChar::LineSeparator);
     }
     layout.endLayout();
     return lines;
@@ -99,6 +131,8 @@ int NyroClampedText::linesThatFit() const
 }
 
 QStringList NyroClampedText::shownLines() const { return linesFor(width(), linesThatFit()); }
+
+bool NyroClampedText::isClamped() const { return linesFor(width(), m_maxLines + 1).size() > m_maxLines; }
 
 int NyroClampedText::neededLines() const { return int(linesFor(width(), m_maxLines).size()); }
 
@@ -121,6 +155,8 @@ void NyroClampedText::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
+    // The painter starts in the application's direction, not the panel's language's.
+    p.setLayoutDirection(layoutDirection());
     p.setFont(font());
     p.setPen(NyroPalette::colour(m_tone, NyroPalette::isLight(this)));
     const QFontMetricsF fm(font());

@@ -21,12 +21,16 @@ public:
 
     void setText(const QString &text);
     void setTone(NyroPalette::Tone tone);
+    int maxLines() const { return m_maxLines; }
+    void setMaxLines(int maxLines);
     void setKey(const QString &key);
     QString shownText() const;
     // The lines as laid out at the current size, after wrapping and truncation.
     QStringList shownLines() const;
     // The lines the text takes at the current width, up to the maximum: what it shows given the room.
     int neededLines() const;
+    // Whether the text at the current width has more than the maximum number of lines.
+    bool isClamped() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -18,6 +18,11 @@ QFont rounded(double size, QFont::Weight weight = QFont::Normal, double letterSp
 // conjuncts of Indic scripts, so it is kept only for scripts written in separate letters.
 QFont forText(const QFont &font, const QString &text);
 
+// `font` with the face that holds the whole alphabet of the language `code` put first (Arabic and
+// Urdu), or without one for languages the interface's face serves. `system` and `rounded` give
+// fonts for the current language already; this re-targets a font made before a change of language.
+QFont forLanguage(QFont font, const QString &code);
+
 // The family used for "rounded design"; the system family when no rounded face is installed.
 QString roundedFamily();
 

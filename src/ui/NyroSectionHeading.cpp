@@ -1,6 +1,7 @@
 #include "ui/NyroSectionHeading.h"
 
 #include "core/NyroLanguage.h"
+#include "ui/NyroElidedText.h"
 #include "ui/NyroFonts.h"
 #include "ui/NyroPalette.h"
 
@@ -46,11 +47,11 @@ void NyroSectionHeading::paintEvent(QPaintEvent *)
     p.setFont(tf);
     p.setPen(NyroPalette::ivory(light));
     const QRectF titleBox(0, 0, width(), t.height());
-    p.drawText(titleBox, align, t.elidedText(NyroLanguage::text(m_title), Qt::ElideRight, width()));
+    NyroElidedText::draw(p, titleBox, Qt::Alignment(align), NyroLanguage::text(m_title));
     p.setFont(sf);
     p.setPen(NyroPalette::muted(light));
     const QRectF subtitleBox(0, titleBox.bottom() + spacing, width(), s.height());
-    p.drawText(subtitleBox, align, s.elidedText(NyroLanguage::text(m_subtitle), Qt::ElideRight, width()));
+    NyroElidedText::draw(p, subtitleBox, Qt::Alignment(align), NyroLanguage::text(m_subtitle));
 }
 
 void NyroSectionHeading::changeEvent(QEvent *event)

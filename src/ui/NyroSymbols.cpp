@@ -36,6 +36,8 @@ const QHash<QString, Glyph> &table()
         {QStringLiteral("pin"), {QStringLiteral("push_pin"), 0xf10d, 45}},
         {QStringLiteral("pin.fill"), {QStringLiteral("push_pin"), 0xf10d}},
         {QStringLiteral("chevron.up"), {QStringLiteral("expand_less"), 0xe5ce}},
+        {QStringLiteral("chevron.down"), {QStringLiteral("expand_more"), 0xe5cf}},
+        {QStringLiteral("magnifyingglass"), {QStringLiteral("search"), 0xe8b6}},
         {QStringLiteral("chevron.left"), {QStringLiteral("chevron_left"), 0xe5cb, 0, true}},
         {QStringLiteral("chevron.right"), {QStringLiteral("chevron_right"), 0xe5cc, 0, true}},
         {QStringLiteral("chevron.up.chevron.down"), {QStringLiteral("unfold_more"), 0xe5d7}},

@@ -1,6 +1,7 @@
 #include "ui/NyroTextLabel.h"
 
 #include "core/NyroLanguage.h"
+#include "ui/NyroElidedText.h"
 #include "ui/NyroFonts.h"
 
 #include <QEvent>
@@ -81,10 +82,8 @@ void NyroTextLabel::paintEvent(QPaintEvent *)
     const QFont shownFont = NyroFonts::forText(font(), shownText());
     p.setFont(shownFont);
     p.setPen(currentColour());
-    const QFontMetricsF fm(shownFont);
-    const QString text = fm.elidedText(shownText(), Qt::ElideRight, width());
     const Qt::Alignment align = QStyle::visualAlignment(layoutDirection(), m_alignment) | Qt::AlignVCenter;
-    p.drawText(QRectF(rect()), int(align), text);
+    NyroElidedText::draw(p, QRectF(rect()), align, shownText());
 }
 
 void NyroTextLabel::changeEvent(QEvent *event)

@@ -70,6 +70,7 @@ private slots:
     void blankTitleIsRefused();
     void savedEventTakesTheFormsTimeOnThePickedDay();
     void pickingADayClosesTheForm();
+    void halfFilledFormOutlivesTheView();
     void selectionOutsideTheWindowFollowsIt();
     void accessView_data();
     void accessView();
@@ -212,6 +213,38 @@ void TestCalendarView::pickingADayClosesTheForm()
     QTest::mouseClick(f.view->dayButtons().at(1), Qt::LeftButton);
     QVERIFY(!f.view->isCreating());
     QVERIFY(f.env.eventStore->stored.isEmpty());
+}
+
+// The panel closes 0.42 s after the pointer leaves and its views go with it; the form comes back as
+// it was left, until it is saved or given up.
+void TestCalendarView::halfFilledFormOutlivesTheView()
+{
+    CalendarViewFixture f;
+    f.view->pickDay(today.addDays(2));
+    f.view->beginEvent();
+    QTest::keyClicks(f.view->form()->titleField(), QStringLiteral("Dentist"));
+    f.view->form()->setTime(QTime(15, 45));
+    f.view->form()->setDuration(30);
+
+    f.view = std::make_unique<NyroCalendarView>(f.store.get());
+    QVERIFY(f.view->isCreating());
+    QCOMPARE(f.view->selectedDay(), today.addDays(2));
+    QCOMPARE(f.view->form()->title(), QStringLiteral("Dentist"));
+    QCOMPARE(f.view->form()->time(), QTime(15, 45));
+    QCOMPARE(f.view->form()->duration(), 30);
+
+    QTest::keyClick(f.view->form()->titleField(), Qt::Key_Return);
+    QCOMPARE(f.env.eventStore->stored.constLast().start, at(2, 15, 45));
+    QVERIFY(!f.store->eventDraft());
+    f.view = std::make_unique<NyroCalendarView>(f.store.get());
+    QVERIFY(!f.view->isCreating());
+
+    // Given up by picking another day: nothing comes back.
+    f.view->beginEvent();
+    QTest::keyClicks(f.view->form()->titleField(), QStringLiteral("Maybe"));
+    f.view->pickDay(today.addDays(1));
+    f.view = std::make_unique<NyroCalendarView>(f.store.get());
+    QVERIFY(!f.view->isCreating());
 }
 
 void TestCalendarView::selectionOutsideTheWindowFollowsIt()

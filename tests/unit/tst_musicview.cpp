@@ -272,7 +272,7 @@ void TestMusicView::severalPlayersShowThePicker()
     f.bridge->setPlayers({{":1.1", "mpv"}, {":1.2", "Chromium", true}}, ":1.1");
     QTRY_COMPARE(f.view->shownTitle(), QStringLiteral("Song"));
     QVERIFY(!f.view->playerPicker()->isVisible());
-    QCOMPARE(f.view->shownSource(), NyroLanguage::text(MediaService::systemPlayerName));
+    QTRY_COMPARE(f.view->shownSource(), QStringLiteral("mpv")); // the player followed, by its own name
 
     f.bridge->setPlayers({{":1.1", "mpv"}, {":1.2", "Chromium", true}, {":1.3", "mpv"}, {":1.4", "Firefox"}}, ":1.1");
     NyroPlayerPicker *picker = f.view->playerPicker();

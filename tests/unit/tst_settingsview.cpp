@@ -1,5 +1,6 @@
 #include "core/NyroLanguage.h"
 #include "core/NyroStore.h"
+#include "FakeScreens.h"
 #include "NyroTestPlatform.h"
 #include "platform/linux/NyroCompanionShortcuts.h"
 #include "RecordingWorkspace.h"
@@ -12,6 +13,7 @@
 #include "ui/NyroSwitch.h"
 #include "ui/NyroTextLabel.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
@@ -24,6 +26,7 @@ namespace {
 struct SettingsRig {
     NyroTestPlatform env;
     std::shared_ptr<RecordingWorkspace> workspace = std::make_shared<RecordingWorkspace>();
+    std::shared_ptr<FakeScreens> screens = std::make_shared<FakeScreens>();
     std::unique_ptr<NyroStore> store;
     std::unique_ptr<NyroSettingsView> view;
 
@@ -33,6 +36,7 @@ struct SettingsRig {
     {
         NyroPlatform platform = env.platform();
         platform.workspace = workspace;
+        platform.screens = screens;
         platform.shortcuts = std::make_shared<NyroCompanionShortcuts>();
         store = std::make_unique<NyroStore>(platform);
         store->routineTimer()->stop();
@@ -76,6 +80,7 @@ private slots:
     void switchWritesTheStoreAndSurvivesARestart_data();
     void switchWritesTheStoreAndSurvivesARestart();
     void pickersAndSlidersSurviveARestart();
+    void showOnListsTheMonitors();
     void rowsFollowTheStore();
     void closeDelayLabel_data();
     void closeDelayLabel();
@@ -83,7 +88,9 @@ private slots:
     void updatesRow();
     void openShortcutsOpensTheScriptsFolder();
     void ignoredPlayersAreEditedAsOneLine();
+    void neverCaptureFromIsPrefilledAndEmptiedOnlyOnPurpose();
     void languagePickerReRendersTheWholePanel();
+    void skippedListEntriesAreToldCalmly();
 };
 
 void TestSettingsView::initTestCase()
@@ -148,6 +155,42 @@ void TestSettingsView::pickersAndSlidersSurviveARestart()
     QCOMPARE(rig.view->closeDelayValue(), QStringLiteral("1.3 s"));
 }
 
+void TestSettingsView::showOnListsTheMonitors()
+{
+    SettingsRig rig;
+    rig.screens->setScreens({FakeScreens::plain(QRectF(0, 0, 1512, 982), QStringLiteral("DP-1")),
+                             FakeScreens::plain(QRectF(1512, 0, 1920, 1080), QStringLiteral("HDMI-1"))});
+    auto *picker = rig.control<QComboBox>("showOn");
+    auto items = [&picker] {
+        QStringList shown;
+        for (int i = 0; i < picker->count(); ++i)
+            shown << picker->itemText(i);
+        return shown;
+    };
+    QCOMPARE(items(), (QStringList{"Primary monitor", "Monitor with the pointer", "DP-1", "HDMI-1"}));
+    QCOMPARE(picker->currentData().toString(), NyroStore::showOnPrimary);
+
+    rig.choose("showOn", "monitor:HDMI-1");
+    QCOMPARE(rig.store->showOn(), QStringLiteral("monitor:HDMI-1"));
+    rig.reopen();
+    picker = rig.control<QComboBox>("showOn");
+    QCOMPARE(picker->currentText(), QStringLiteral("HDMI-1"));
+
+    // Unplugged, the chosen monitor stays chosen and listed; a new one appears.
+    rig.screens->setScreens({FakeScreens::plain(QRectF(0, 0, 1512, 982), QStringLiteral("DP-1")),
+                             FakeScreens::plain(QRectF(0, 982, 1280, 1024), QStringLiteral("DP-2"))});
+    QCOMPARE(items(), (QStringList{"Primary monitor", "Monitor with the pointer", "DP-1", "DP-2", "HDMI-1"}));
+    QCOMPARE(picker->currentText(), QStringLiteral("HDMI-1"));
+
+    rig.choose("showOn", "pointer");
+    QCOMPARE(rig.store->showOn(), NyroStore::showOnPointer);
+    rig.store->setLanguageSelection(QStringLiteral("da"));
+    QEvent change(QEvent::LanguageChange); // as the root view passes it on
+    QApplication::sendEvent(rig.view.get(), &change);
+    QCOMPARE(picker->itemText(0), QStringLiteral("Primær skærm"));
+    QCOMPARE(picker->currentData().toString(), NyroStore::showOnPointer);
+}
+
 void TestSettingsView::rowsFollowTheStore()
 {
     SettingsRig rig;
@@ -159,12 +202,29 @@ void TestSettingsView::rowsFollowTheStore()
     QCOMPARE(rig.control<QComboBox>("appearance")->currentData().toString(), QStringLiteral("Dark"));
     QCOMPARE(rig.control<QComboBox>("language")->currentData().toString(), QStringLiteral("bn"));
     QCOMPARE(rig.control<QSlider>("compactWidth")->value(), 20);
-    QCOMPARE(rig.view->notchValue(), QStringLiteral("200 pt"));
+    QCOMPARE(rig.view->notchValue(), QStringLiteral("200 px"));
     // A width the slider does not offer still reads as it is; the slider goes to the nearest step.
     rig.store->setCompactWidth(255);
-    QCOMPARE(rig.view->notchValue(), QStringLiteral("255 pt"));
+    QCOMPARE(rig.view->notchValue(), QStringLiteral("255 px"));
     QCOMPARE(rig.control<QSlider>("compactWidth")->value(), 26);
     QCOMPARE(rig.store->compactWidth(), 255); // showing it did not write it back
+}
+
+void TestSettingsView::skippedListEntriesAreToldCalmly()
+{
+    SettingsRig rig;
+    QVERIFY(rig.view->skippedEntries().isEmpty());
+
+    rig.env.defaults->setData("nyro.tasks", R"([{"title":"fine","done":false},{"title":null,"done":false}])");
+    rig.reopen();
+    QCOMPARE(rig.store->tasks().size(), 1);
+    QCOMPARE(rig.view->skippedEntries(),
+             QStringLiteral("1 entry of the settings file could not be read. It is kept in the file as it is."));
+    rig.env.defaults->setData("nyro.files", R"(["x"])");
+    rig.reopen();
+    QCOMPARE(NyroSettingsView::skippedEntriesText(2),
+             QStringLiteral("2 entries of the settings file could not be read. They are kept in the file as they are."));
+    QCOMPARE(rig.view->skippedEntries(), NyroSettingsView::skippedEntriesText(2));
 }
 
 void TestSettingsView::closeDelayLabel_data()
@@ -172,8 +232,9 @@ void TestSettingsView::closeDelayLabel_data()
     QTest::addColumn<double>("seconds");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<int>("position");
-    QTest::newRow("default") << 0.42 << "0.4 s" << 4;
-    QTest::newRow("between steps") << 0.46 << "0.5 s" << 5;
+    QTest::newRow("default, finer than a step") << 0.42 << "0.42 s" << 4;
+    QTest::newRow("between steps") << 0.46 << "0.46 s" << 5;
+    QTest::newRow("on a step") << 0.5 << "0.5 s" << 5;
     QTest::newRow("shortest") << 0.2 << "0.2 s" << 2;
     QTest::newRow("longest") << 2.0 << "2.0 s" << 20;
 }
@@ -195,7 +256,7 @@ void TestSettingsView::notchRowInBothForms()
     SettingsRig rig;
     QSlider *slider = rig.control<QSlider>("compactWidth");
     QCOMPARE(rig.view->notchTitle(), QStringLiteral("Compact width"));
-    QCOMPARE(rig.view->notchValue(), QStringLiteral("240 pt"));
+    QCOMPARE(rig.view->notchValue(), QStringLiteral("240 px"));
     QVERIFY(slider->isVisible());
     QCOMPARE(slider->minimum() * 10, 200);
     QCOMPARE(slider->maximum() * 10, 340);
@@ -203,7 +264,7 @@ void TestSettingsView::notchRowInBothForms()
     // The panel moves to a screen with a camera notch, and back.
     rig.store->setNativeNotchSize(QSizeF(185.4, 32.9));
     QCOMPARE(rig.view->notchTitle(), QStringLiteral("Built-in notch"));
-    QCOMPARE(rig.view->notchValue(), QStringLiteral("185 × 32 pt"));
+    QCOMPARE(rig.view->notchValue(), QStringLiteral("185 × 32 px"));
     QVERIFY(!slider->isVisible());
     rig.store->setNativeNotchSize(std::nullopt);
     QCOMPARE(rig.view->notchTitle(), QStringLiteral("Compact width"));
@@ -215,7 +276,8 @@ void TestSettingsView::updatesRow()
     SettingsRig rig;
     QPushButton *check = rig.control<QPushButton>("checkForUpdates");
     QVERIFY(!check->isEnabled());
-    QCOMPARE(rig.view->updatesDetail(), QStringLiteral("Configure the signed update feed to enable updates"));
+    QCOMPARE(rig.view->updatesDetail(), NyroLanguage::text("Configure the signed update feed to enable updates"));
+    QVERIFY(rig.view->updatesDetail().contains(QStringLiteral("package manager"))); // speaks to the person, not a developer
 
     // The application installs the action before the panel is built.
     int checks = 0;
@@ -255,6 +317,28 @@ void TestSettingsView::ignoredPlayersAreEditedAsOneLine()
     QCOMPARE(rig.control<QLineEdit>("ignoredPlayers")->text(), QStringLiteral("mpv"));
 }
 
+// Password managers are listed before anyone thinks of them; a list the person empties stays empty.
+void TestSettingsView::neverCaptureFromIsPrefilledAndEmptiedOnlyOnPurpose()
+{
+    SettingsRig rig;
+    auto *field = rig.control<QLineEdit>("clipboardNeverFrom");
+    QCOMPARE(field->text(), QStringLiteral("KeePassXC, Bitwarden, 1Password, Seahorse"));
+    field->setFocus();
+    field->clear();
+    QTest::keyClicks(field, "keepassxc, Gedit ,KEEPASSXC");
+    QTest::keyClick(field, Qt::Key_Return);
+    QCOMPARE(rig.store->clipboardNeverFrom(), QStringList({"keepassxc", "Gedit"}));
+
+    rig.reopen();
+    field = rig.control<QLineEdit>("clipboardNeverFrom");
+    QCOMPARE(field->text(), QStringLiteral("keepassxc, Gedit"));
+    field->setFocus();
+    field->clear();
+    QTest::keyClick(field, Qt::Key_Return);
+    rig.reopen();
+    QVERIFY(rig.store->clipboardNeverFrom().isEmpty());
+}
+
 void TestSettingsView::languagePickerReRendersTheWholePanel()
 {
     NyroTestPlatform env;
@@ -287,7 +371,7 @@ void TestSettingsView::languagePickerReRendersTheWholePanel()
     QCOMPARE(view->findChild<QComboBox *>("appearance")->itemText(1), NyroLanguage::text("Light", "ar"));
     QCOMPARE(view->findChild<QPushButton *>("openShortcuts")->text(), NyroLanguage::text("Open Shortcuts…", "ar"));
     QCOMPARE(view->updatesDetail(), NyroLanguage::text("Configure the signed update feed to enable updates", "ar"));
-    QCOMPARE(view->notchValue(), QStringLiteral("240 نقطة"));
+    QCOMPARE(view->notchValue(), QStringLiteral("240 بكسل"));
 
     // Back to English, left to right.
     const int english = picker->findData("en");

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QTest>
 
 namespace {
@@ -80,6 +81,9 @@ private slots:
     void tilesFollowTheFiles();
     void emptyStateAndRevealingTheShelf();
     void clickOpensTheFile();
+    void aDoubleClickOpensOnce();
+    void aMissingFileSaysSoAndOffersRemoval();
+    void controlCharactersInNamesAreShown();
     void contextMenuRemovesTheEntry();
     void dragCarriesTheFileUrl();
     void dropScreenWhileReceivingFiles();
@@ -140,6 +144,56 @@ void TestShelfView::clickOpensTheFile()
 
     QCOMPARE(f.workspace->openedUrls, QList<QUrl>{QUrl::fromLocalFile(f.files.filePath("a b.txt"))});
     QCOMPARE(f.store->files().size(), 1);
+}
+
+// Qt hands the second press of a double-click over as a double-click event, which by default is taken as
+// one more press: the file opened twice.
+void TestShelfView::aDoubleClickOpensOnce()
+{
+    ShelfViewFixture f;
+    f.store->addFiles(f.make({"a.txt"}));
+    NyroShelfTile *tile = f.view->tiles().first();
+    // As the system delivers it: a click, then the second press as a double-click, and its release.
+    QTest::mouseClick(tile, Qt::LeftButton, {}, tile->rect().center());
+    QTest::mouseDClick(tile, Qt::LeftButton, {}, tile->rect().center());
+    QTest::mouseRelease(tile, Qt::LeftButton, {}, tile->rect().center());
+    QCOMPARE(f.workspace->openedUrls.size(), 1);
+}
+
+void TestShelfView::aMissingFileSaysSoAndOffersRemoval()
+{
+    ShelfViewFixture f;
+    f.store->addFiles(f.make({"kept", "gone"}));
+    NyroShelfTile *tile = f.view->tiles().first();
+    QCOMPARE(tile->file().name(), QStringLiteral("gone"));
+    QVERIFY(!tile->showsMissing());
+    QVERIFY(QFile::remove(tile->file().path));
+
+    QTest::mouseClick(tile, Qt::LeftButton, {}, tile->rect().center());
+    QVERIFY(f.workspace->openedUrls.isEmpty());
+    QVERIFY(tile->showsMissing());
+    QVERIFY(tile->toolTip().contains(QStringLiteral("no longer there")));
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    QVERIFY(menu);
+    QCOMPARE(menu->actions().size(), 2);
+    QCOMPARE(menu->actions().at(0)->text(), QStringLiteral("gone is no longer there."));
+    QVERIFY(!menu->actions().at(0)->isEnabled());
+    f.saveScreenshot(QStringLiteral("shelf-missing-file"));
+
+    menu->actions().at(1)->trigger();
+    menu->close();
+    QCOMPARE(f.tileNames(), QStringList{"kept"});
+}
+
+void TestShelfView::controlCharactersInNamesAreShown()
+{
+    QCOMPARE(nyroVisibleName(QStringLiteral("two\nlines\tand\x1b.txt")), QStringLiteral("two\u240Alines\u2409and\u241B.txt"));
+    QCOMPARE(nyroVisibleName(QStringLiteral("caf\u00e9 \U0001F600\x7f")), QStringLiteral("caf\u00e9 \U0001F600\u2421"));
+
+    ShelfViewFixture f;
+    f.store->addFiles(f.make({"line\nbreak.txt"}));
+    QCOMPARE(f.store->files().first().name(), QStringLiteral("line\nbreak.txt")); // kept as it is
+    QCOMPARE(f.view->tiles().first()->toolTip(), QStringLiteral("line\u240Abreak.txt"));
 }
 
 void TestShelfView::contextMenuRemovesTheEntry()

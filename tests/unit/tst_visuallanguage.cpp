@@ -7,8 +7,10 @@
 #include "ui/NyroSymbols.h"
 #include "ui/NyroTopAttachedShape.h"
 
-#include <QRawFont>
+#include <QGlyphRun>
 #include <QPainter>
+#include <QRawFont>
+#include <QTextLayout>
 #include <QTest>
 #include <QtMath>
 
@@ -33,6 +35,9 @@ private slots:
     void arrowsFollowTheReadingDirection_data();
     void arrowsFollowTheReadingDirection();
     void trackingKeepsJoinedScriptsWhole();
+    void urduWordsAreShapedAsJoinedRuns_data();
+    void urduWordsAreShapedAsJoinedRuns();
+    void emojiDrawInColour();
 };
 
 void TestVisualLanguage::outlineRadiusIsCapped_data()
@@ -220,6 +225,65 @@ void TestVisualLanguage::trackingKeepsJoinedScriptsWhole()
     const QFont font = NyroFonts::system(10, QFont::Bold, 2);
     QCOMPARE(NyroFonts::forText(font, text).letterSpacing(), tracked ? 2.0 : 0.0);
     QCOMPARE(NyroFonts::forText(NyroFonts::system(10), text).letterSpacing(), 0.0);
+}
+
+namespace {
+QList<QGlyphRun> shaped(const QString &text, const QFont &font)
+{
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setTextDirection(Qt::RightToLeft);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    return layout.glyphRuns();
+}
+} // namespace
+
+// Left to the system's fallback, heh goal and yeh barree came from another font than the letters
+// around them and stood unjoined in the middle of a word ("ظاہری" read "ظاoری").
+void TestVisualLanguage::urduWordsAreShapedAsJoinedRuns_data()
+{
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QString>("letter");
+    QTest::newRow("heh goal inside (Appearance)") << QStringLiteral("ظاہری") << QStringLiteral("ہ");
+    QTest::newRow("heh goal at the end (Focus)") << QStringLiteral("توجہ") << QStringLiteral("ہ");
+    QTest::newRow("yeh barree at the end") << QStringLiteral("سے") << QStringLiteral("ے");
+}
+
+void TestVisualLanguage::urduWordsAreShapedAsJoinedRuns()
+{
+    QFETCH(QString, word);
+    QFETCH(QString, letter);
+    const QFont font = NyroFonts::forLanguage(NyroFonts::system(12), QStringLiteral("ur"));
+    const QList<QGlyphRun> runs = shaped(word, font);
+    QCOMPARE(runs.size(), 1); // one font for the whole word
+    QVERIFY2(runs.first().rawFont().familyName().contains(QStringLiteral("Arabic")), qPrintable(runs.first().rawFont().familyName()));
+    // The letter takes its joined form: none of the word's glyphs is the letter standing alone.
+    const QList<QGlyphRun> alone = shaped(letter, font);
+    QCOMPARE(alone.size(), 1);
+    QVERIFY(!runs.first().glyphIndexes().contains(alone.first().glyphIndexes().constFirst()));
+    // Other languages keep the interface's face first.
+    QCOMPARE(NyroFonts::forLanguage(font, QStringLiteral("en")).families().constFirst(), NyroFonts::system(12).families().constFirst());
+}
+
+// Notes, to-do titles and copied text often hold emoji: they draw in colour, not as empty boxes.
+void TestVisualLanguage::emojiDrawInColour()
+{
+    QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setFont(NyroFonts::system(28));
+    p.setPen(Qt::black);
+    p.drawText(image.rect(), Qt::AlignCenter, QStringLiteral("😀"));
+    p.end();
+    int coloured = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            coloured += image.pixelColor(x, y).hsvSaturation() > 120 ? 1 : 0;
+    }
+    QVERIFY2(coloured > 100, qPrintable(QStringLiteral("%1 coloured pixels").arg(coloured)));
 }
 
 // Chevrons and the open arrow point the way the page turns; transport keys and the rest never mirror.
