@@ -10,13 +10,17 @@ NYRO_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-multimedia-dev libgl-dev libxkbcommon-dev
   qt6-qpa-plugins libqt6svg6 qt6-image-formats-plugins
   libical-dev libcanberra-dev libxcb1-dev libsodium-dev libglib2.0-dev openssl
-  fonts-material-design-icons-iconfont fonts-noto-core fonts-noto-cjk adwaita-icon-theme
+  libxcb-randr0-dev
+  fonts-material-design-icons-iconfont fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji adwaita-icon-theme
   dbus dbus-x11 xvfb xauth xdotool xclip x11-utils
   mpv mpv-mpris playerctl ffmpeg khal imagemagick
   libglib2.0-bin gsettings-desktop-schemas dunst qt6-translations-l10n
   # the camera: v4l2 capture for Qt Multimedia's GStreamer backend
   gstreamer1.0-plugins-good
   dpkg-dev appstream desktop-file-utils
+  # real Wayland desktops for the tests: sway and mutter with XWayland, their pointer, keys and pictures
+  sway mutter xwayland wtype grim libwayland-dev x11-xserver-utils
+  libxcb-shape0-dev
 )
 
 nyro_sudo() {

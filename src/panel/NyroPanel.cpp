@@ -1,5 +1,9 @@
 #include "panel/NyroPanel.h"
 
+#include "platform/NyroWindowSystem.h"
+
+#include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWindow>
 
@@ -30,9 +34,23 @@ bool NyroPanel::event(QEvent *event)
 {
     // The native window exists only once the widget is shown or asked for its id, and is made
     // anew when flags change.
-    if (event->type() == QEvent::WinIdChange || event->type() == QEvent::Show)
+    if (event->type() == QEvent::WinIdChange || event->type() == QEvent::Show) {
         watchWindowHandle();
+        applyInputRegion();
+    }
     return QWidget::event(event);
+}
+
+void NyroPanel::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    applyInputRegion();
+}
+
+void NyroPanel::applyInputRegion()
+{
+    if (inputRegion && isVisible())
+        NyroWindowSystem::setInputRegion(this, inputRegion(size()));
 }
 
 void NyroPanel::watchWindowHandle()
@@ -54,8 +72,31 @@ bool NyroPanel::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_watchedWindow && event->type() == QEvent::MouseButtonPress) {
         const auto *press = static_cast<QMouseEvent *>(event);
         QWidget *target = childAt(press->position().toPoint());
-        if (takesKeyboardOnClick(target) && !isActiveWindow())
-            activateWindow();
+        if (takesKeyboardOnClick(target) && !isActiveWindow()) {
+            if (keyboardWanted)
+                keyboardWanted();
+            else
+                activateWindow();
+        }
+    }
+    // Escape reaches the window first too, also while the panel takes the keys by a grab without being
+    // the active window (where window shortcuts stay silent).
+    if (watched == m_watchedWindow && event->type() == QEvent::KeyPress && escapePressed) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            escapePressed();
+            return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void NyroPanel::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (!menuRequested) {
+        event->ignore();
+        return;
+    }
+    menuRequested(event->globalPos());
+    event->accept();
 }

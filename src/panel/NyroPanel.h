@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 // The one window of Nyro: frameless, translucent, above every other window including desktop
 // panels, and without a taskbar entry. It bypasses the window manager so that it sits exactly at
@@ -16,12 +17,26 @@ public:
     // boxes, editable combo boxes, or a viewport of one of them).
     static bool takesKeyboardOnClick(const QWidget *widget);
 
+    // A right click that no control of the panel claims: where a tray may be missing, the panel itself
+    // offers the application's menu there.
+    std::function<void(const QPoint &globalPosition)> menuRequested;
+    // Asked when a click means to type into the panel and it has not the keyboard yet; the controller
+    // takes it the way the desktop allows. Without it, the window asks for the keyboard itself.
+    std::function<void()> keyboardWanted;
+    // Escape pressed anywhere in the panel.
+    std::function<void()> escapePressed;
+    // The part of a window of the given size that takes the pointer; the rest lets clicks through.
+    std::function<QRegion(QSize)> inputRegion;
+
 protected:
     bool event(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     void watchWindowHandle();
+    void applyInputRegion();
 
     QPointer<QWindow> m_watchedWindow;
 };

@@ -1,10 +1,17 @@
 #include "panel/NyroWindowController.h"
 
 #include "core/NyroStore.h"
+#include "panel/NyroDesktopPlace.h"
 #include "panel/NyroFileDropHostingView.h"
+#include "panel/NyroOpenHold.h"
 #include "panel/NyroPanel.h"
 #include "platform/NyroClock.h"
+#include "platform/NyroWindowSystem.h"
+#include "shell/NyroCollapsedView.h"
+#include "shell/NyroExpandedView.h"
+#include "shell/NyroPreviewView.h"
 #include "shell/NyroRootView.h"
+#include "ui/NyroTopAttachedShape.h"
 #include "ui/NyroPanelMotion.h"
 
 #include <QCursor>
@@ -13,6 +20,7 @@
 #include <QApplication>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 using namespace NyroPanelGeometry;
 
@@ -20,7 +28,7 @@ NyroWindowController::NyroWindowController(NyroStore *store, QObject *parent) : 
 {
     Q_ASSERT(store);
 
-    // 2.-3. The root view inside the hosting view, inside the panel.
+    // The root view inside the hosting view, inside the panel.
     auto *root = new NyroRootView(store);
     m_panel = std::make_unique<NyroPanel>();
     m_hosting = new NyroFileDropHostingView(root, m_panel.get());
@@ -29,7 +37,7 @@ NyroWindowController::NyroWindowController(NyroStore *store, QObject *parent) : 
     layout->setSpacing(0);
     layout->addWidget(m_hosting);
 
-    // 4. Drag callbacks hold the controller weakly.
+    // Drag callbacks hold the controller weakly.
     QPointer<NyroWindowController> self(this);
     m_hosting->fileDragEntered = [self] {
         if (self)
@@ -47,6 +55,14 @@ NyroWindowController::NyroWindowController(NyroStore *store, QObject *parent) : 
     };
     m_hosting->filesDropped = [self](const QList<QUrl> &urls) { return self ? self->handleFilesDropped(urls) : false; };
     m_hosting->pointer = [self] { return self ? self->pointer() : QPointF(QCursor::pos()); };
+    m_panel->keyboardWanted = [self] {
+        if (self)
+            self->takeKeyboard();
+    };
+    m_panel->escapePressed = [self] {
+        if (self)
+            self->dismiss();
+    };
 
     m_dragExitTimer = new QTimer(this);
     m_dragExitTimer->setSingleShot(true);
@@ -57,24 +73,56 @@ NyroWindowController::NyroWindowController(NyroStore *store, QObject *parent) : 
     m_frameAnimation = new QPropertyAnimation(m_panel.get(), "geometry", this);
     m_frameAnimation->setEasingCurve(NyroPanelMotion::timingCurve());
 
-    // 6. Place the panel on its screen at once.
+    m_openHold = new NyroOpenHold(m_panel.get(), [this] { return now(); }, this);
+    if (const auto &screens = m_store->platform().screens)
+        m_openHold->setKeyboardLossEnds(screens->keyboardLossIsTheirs());
+
+    // Place the panel on its screen at once.
     chooseScreen();
     m_store->setNativeNotchSize(nativeNotchSize(m_activeScreen));
     updateFrame(false);
     m_lastCompactSize = m_store->compactSize();
 
-    // 7.
     bringToFront();
 
-    // 8. A child timer dies with the controller, so no firing outlives it.
+    // Clicks on the transparent parts (round corners) go to the windows beneath.
+    m_panel->inputRegion = [self](QSize size) {
+        if (!self)
+            return QRegion(QRect(QPoint(0, 0), size));
+        const Presentation p = self->presentation();
+        const double radius = p == NyroPanelGeometry::expanded ? NyroExpandedView::cornerRadius
+                              : p == NyroPanelGeometry::preview ? NyroPreviewView::cornerRadius
+                                                                : NyroCollapsedView::cornerRadius;
+        return QRegion(NyroTopAttachedShape{radius}.path(QRectF(0, 0, size.width(), size.height())).toFillPolygon().toPolygon());
+    };
+    // While open the panel stays above windows of other programs that map or rise later, so every
+    // control that shows takes its click (the X server hands clicks by its own stacking order).
+    m_raiseTimer = new QTimer(this);
+    m_raiseTimer->setSingleShot(true);
+    m_raiseTimer->setInterval(0);
+    connect(m_raiseTimer, &QTimer::timeout, this, [this] {
+        if (presentation() != NyroPanelGeometry::collapsed && m_panel->isVisible())
+            m_panel->raise();
+    });
+    m_stackingWatch = NyroWindowSystem::watchStacking(m_panel.get(), [self] {
+        if (self)
+            self->m_raiseTimer->start();
+    });
+
+    // A child timer dies with the controller, so no firing outlives it.
     m_hoverTimer = new QTimer(this);
     m_hoverTimer->setInterval(NyroPanelMotion::msec(hoverCheckInterval));
     connect(m_hoverTimer, &QTimer::timeout, this, &NyroWindowController::checkMouse);
     m_hoverTimer->start();
 
-    // 9.
+    // A screen added, removed or rearranged moves the panel to where it belongs.
     if (const auto &screens = m_store->platform().screens)
         connect(screens.get(), &NyroScreens::changed, this, &NyroWindowController::screenChanged);
+    connect(m_store, &NyroStore::showOnChanged, this, &NyroWindowController::screenChanged);
+    connect(m_store, &NyroStore::overTopBarChanged, this, &NyroWindowController::screenChanged);
+    if (const auto &screens = m_store->platform().screens)
+        connect(screens.get(), &NyroScreens::fullScreenChanged, this, &NyroWindowController::giveWayToFullScreen);
+    connect(m_store, &NyroStore::showOverFullScreenChanged, this, &NyroWindowController::giveWayToFullScreen);
 }
 
 NyroWindowController::~NyroWindowController()
@@ -108,7 +156,7 @@ QPointF NyroWindowController::pointer() const
 std::optional<QRectF> NyroWindowController::screenFrame() const
 {
     if (m_activeScreen)
-        return m_activeScreen->frame;
+        return NyroDesktopPlace::belowTopBar(*m_activeScreen, m_store->overTopBar());
     const auto &screens = m_store->platform().screens;
     if (!screens)
         return std::nullopt;
@@ -128,12 +176,25 @@ void NyroWindowController::chooseScreen()
     const auto &screens = m_store->platform().screens;
     if (!screens)
         return;
-    m_activeScreen = screens->mainScreen();
-    if (!m_activeScreen) {
-        const QList<NyroScreenInfo> all = screens->screens();
-        if (!all.isEmpty())
-            m_activeScreen = all.first();
-    }
+    m_activeScreen = m_screenChoice.choose(*screens, m_store->showOn(), pointer());
+}
+
+// With "Show on: the monitor with the pointer", the collapsed notch moves to the monitor whose top
+// edge the pointer rests at.
+void NyroWindowController::followPointerScreen(QPointF p)
+{
+    const auto &screens = m_store->platform().screens;
+    if (m_store->showOn() != NyroStore::showOnPointer || !screens || !m_activeScreen
+        || presentation() != NyroPanelGeometry::collapsed)
+        return;
+    const double depth = std::max(m_store->compactSize().height() + notchZoneExtraDepth, notchZoneLeastDepth);
+    const auto next = m_screenChoice.follow(*screens, m_store->showOn(), p, m_activeScreen->name, depth, now());
+    if (!next)
+        return;
+    m_activeScreen = next;
+    m_store->setNativeNotchSize(nativeNotchSize(m_activeScreen));
+    updateFrame(false);
+    m_lastCompactSize = m_store->compactSize();
 }
 
 // --- Frames
@@ -181,6 +242,11 @@ void NyroWindowController::synchronizeFrame()
         m_detailOpenedAt = now();
     }
     updateFrame(true);
+    if (p != m_lastPresentation) {
+        if (p == NyroPanelGeometry::collapsed)
+            returnKeyboard();
+        followKeyboardPolicy();
+    }
     m_lastPresentation = p;
     m_lastCompactSize = s;
 }
@@ -191,6 +257,26 @@ void NyroWindowController::screenChanged()
     m_store->setNativeNotchSize(nativeNotchSize(m_activeScreen));
     updateFrame(false);
     m_lastCompactSize = m_store->compactSize();
+}
+
+// A full-screen window on the panel's monitor: the collapsed notch hides until it ends. A panel opened
+// on purpose shows over it and hides again once collapsed.
+bool NyroWindowController::giveWayToFullScreen()
+{
+    const auto &screens = m_store->platform().screens;
+    const bool giveWay = screens && m_activeScreen && !m_store->showOverFullScreen()
+        && presentation() == NyroPanelGeometry::collapsed
+        && NyroDesktopPlace::coversScreen(screens->fullScreenWindow(), m_activeScreen->frame);
+    if (giveWay != m_panel->isHidden()) {
+        if (giveWay) {
+            m_hoverEnteredAt.reset();
+            ++m_windowCalls;
+            m_panel->hide();
+        } else {
+            bringToFront();
+        }
+    }
+    return giveWay;
 }
 
 void NyroWindowController::bringToFront()
@@ -215,12 +301,14 @@ void NyroWindowController::checkMouse()
     }
 
     const auto screen = screenFrame();
-    if (!screen)
+    if (!screen || giveWayToFullScreen())
         return;
 
     const QPointF p = pointer();
+    followPointerScreen(p);
     const QSizeF compact = m_store->compactSize();
     const bool inNotchZone = isInNotchZone(p, *screen, compact, m_store->nativeNotchSize().has_value());
+    m_openHold->follow(presentation() != NyroPanelGeometry::collapsed, inNotchZone || isOverPanel(p, m_panel->geometry()));
 
     if (m_store->openOnHover() && inNotchZone) {
         if (presentation() == NyroPanelGeometry::collapsed) {
@@ -239,7 +327,8 @@ void NyroWindowController::checkMouse()
     // A menu or dialog of ours (a tile's context menu, the open dialog) reaches outside the panel; the
     // panel stays while it is up, as it would if those ran their own event loop.
     const bool heldByPopup = QApplication::activePopupWidget() || QApplication::activeModalWidget();
-    if (((overPanel || heldByPopup) && current != NyroPanelGeometry::collapsed) || m_store->pinned()) {
+    if (((overPanel || heldByPopup) && current != NyroPanelGeometry::collapsed) || m_store->pinned()
+        || m_openHold->holds()) {
         stayOpen();
         return;
     }
@@ -275,6 +364,7 @@ void NyroWindowController::collapse()
     m_hoverEnteredAt.reset();
     updateFrame(true);
     m_lastPresentation = presentation();
+    returnKeyboard();
 }
 
 void NyroWindowController::setPreview()
@@ -297,8 +387,11 @@ void NyroWindowController::setExpanded(bool expanded)
         m_detailOpenedAt = now();
     updateFrame(true);
     m_lastPresentation = presentation();
+    followKeyboardPolicy();
     if (expanded)
         bringToFront();
+    else
+        returnKeyboard();
 }
 
 void NyroWindowController::toggle()
@@ -307,7 +400,7 @@ void NyroWindowController::toggle()
     // Opened from the status menu, a deliberate choice often made by keyboard, the panel takes the
     // keyboard as Settings… does, so Tab reaches the tabs; hover never takes it.
     if (m_store->expanded())
-        m_panel->activateWindow();
+        takeKeyboard();
 }
 
 void NyroWindowController::showSettings()
@@ -319,5 +412,68 @@ void NyroWindowController::showSettings()
     // The settings hold text fields: the panel takes the keyboard, unlike when it opens on hover.
     bringToFront();
     ++m_windowCalls;
-    m_panel->activateWindow();
+    takeKeyboard();
+    m_openHold->begin();
 }
+
+void NyroWindowController::takeKeyboard()
+{
+    if (!m_tookKeyboard && !m_panel->isActiveWindow())
+        m_keyboardOwner = NyroWindowSystem::keyboardOwner();
+    m_tookKeyboard = true;
+    NyroWindowSystem::setTakesKeyboardOnClick(m_panel.get(), true);
+    m_panel->activateWindow();
+    // Under XWayland the compositor decides who types; sway keeps the X input focus away from windows
+    // that bypass the window manager, so the panel takes the keys by a grab while it holds them.
+    if (NyroWindowSystem::isXWayland())
+        NyroWindowSystem::holdKeyboard(m_panel.get());
+    else if (m_panel->isVisible() && m_panel->isActiveWindow())
+        NyroWindowSystem::focusWindow(m_panel.get());
+}
+
+void NyroWindowController::returnKeyboard()
+{
+    if (!m_tookKeyboard)
+        return;
+    m_tookKeyboard = false;
+    const quintptr owner = std::exchange(m_keyboardOwner, 0);
+    NyroWindowSystem::setTakesKeyboardOnClick(m_panel.get(), false);
+    if (QWidget *focus = m_panel->focusWidget())
+        focus->clearFocus();
+    if (NyroWindowSystem::isXWayland()) {
+        NyroWindowSystem::releaseKeyboard();
+        // Compositors give the keyboard back to the window that had it when the one holding it unmaps.
+        if (m_panel->isActiveWindow()) {
+            m_panel->hide();
+            m_panel->show();
+        }
+        return;
+    }
+    if (m_panel->isActiveWindow()) // else a click elsewhere took it already
+        NyroWindowSystem::returnKeyboard(owner);
+}
+
+void NyroWindowController::followKeyboardPolicy()
+{
+    // The open panel holds text fields: a click there types, wherever the compositor decides it.
+    NyroWindowSystem::setTakesKeyboardOnClick(m_panel.get(), m_store->expanded() || m_tookKeyboard);
+}
+
+void NyroWindowController::dismiss()
+{
+    if (presentation() != NyroPanelGeometry::collapsed)
+        collapse();
+    returnKeyboard();
+}
+
+void NyroWindowController::open(std::optional<NyroTab> tab)
+{
+    if (tab)
+        m_store->setSelectedTab(*tab);
+    setExpanded(true);
+    ++m_windowCalls;
+    takeKeyboard();
+    m_openHold->begin();
+}
+
+bool NyroWindowController::heldOpen() const { return m_openHold->holds(); }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/NyroRecords.h"
 #include "panel/NyroPanelGeometry.h"
+#include "panel/NyroScreenChoice.h"
 #include "platform/NyroScreens.h"
 
 #include <QDateTime>
@@ -14,6 +16,7 @@
 
 class NyroStore;
 class NyroPanel;
+class NyroOpenHold;
 class NyroFileDropHostingView;
 class QPropertyAnimation;
 class QTimer;
@@ -35,7 +38,15 @@ public:
     // Status menu.
     void toggle();
     void showSettings();
+    // Opened on purpose (the menu's "Open NYRO", a later launch): expanded, on the given tab if one is
+    // named, with the keyboard, and held open until the person dismisses it. Never closes the panel.
+    void open(std::optional<NyroTab> tab = std::nullopt);
+    bool heldOpen() const;
     void setExpanded(bool expanded);
+    // Escape: the panel closes and the keyboard goes back where it was.
+    void dismiss();
+    // The panel takes the keyboard (a click into a text field, or opened by a deliberate choice).
+    void takeKeyboard();
 
     // One hover check; the hover timer runs it, tests call it step by step.
     void checkMouse();
@@ -78,7 +89,11 @@ private:
     void stayOpen();
     void collapse();
     void bringToFront();
+    void returnKeyboard();
+    void followKeyboardPolicy();
     void chooseScreen();
+    void followPointerScreen(QPointF pointer);
+    bool giveWayToFullScreen();
     void onDragExitTimer();
 
     std::optional<QRectF> screenFrame() const;
@@ -102,4 +117,11 @@ private:
     std::optional<NyroScreenInfo> m_activeScreen;
     QPropertyAnimation *m_frameAnimation = nullptr;
     int m_windowCalls = 0;
+    NyroOpenHold *m_openHold = nullptr;
+    NyroScreenChoice m_screenChoice;
+    std::unique_ptr<QObject> m_stackingWatch;
+    QTimer *m_raiseTimer = nullptr;
+    // Who had the keyboard before the panel took it, and whether the panel holds it now.
+    quintptr m_keyboardOwner = 0;
+    bool m_tookKeyboard = false;
 };

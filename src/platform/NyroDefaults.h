@@ -16,6 +16,8 @@ public:
     virtual std::optional<NyroDefaultsValue> object(const QString &key) const = 0;
     virtual void setObject(const QString &key, const NyroDefaultsValue &value) = 0;
     virtual void remove(const QString &key) = 0;
+    // Writes what is still waiting to be written, before returning.
+    virtual void flush() {}
 
     // Typed reads. Each answers only for a value of its own kind, except boolForKey, which converts
     // numbers and the texts "yes"/"true"/numbers the way a defaults database conventionally does.

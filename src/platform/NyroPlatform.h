@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <memory>
 
 class NyroClock;
@@ -35,6 +36,8 @@ struct NyroPlatform {
     std::shared_ptr<NyroAppearance> appearance;
     std::shared_ptr<NyroCameraDevices> cameras;
     std::shared_ptr<NyroMotionPreference> motion;
+    // Where Nyro keeps files of its own (pinned clipboard images); none keeps them in memory only.
+    QString dataFolder;
 
     static NyroPlatform system();
 };

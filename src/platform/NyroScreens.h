@@ -16,6 +16,8 @@ struct NyroScreenInfo {
     // The menu-bar strips beside the camera housing, when the screen reports them.
     std::optional<QRectF> auxiliaryTopLeftArea;
     std::optional<QRectF> auxiliaryTopRightArea;
+    // Height of the strip the desktop reserves at the screen's top for its own bar; 0 without one.
+    double topBarHeight = 0;
 
     bool operator==(const NyroScreenInfo &) const = default;
 };
@@ -25,10 +27,24 @@ class NyroScreens : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
+    // The primary screen, when the desktop names one.
     virtual std::optional<NyroScreenInfo> mainScreen() const = 0;
     virtual QList<NyroScreenInfo> screens() const = 0;
+    // Where the pointer is, or nowhere() when the system cannot say (under XWayland, while the pointer is
+    // over a native Wayland window or the bare desktop).
     virtual QPointF pointer() const = 0;
+
+    // Whether the panel losing the keyboard means the person turned to another window. Wayland
+    // compositors take the keyboard back from an X11 panel on their own, with no click of the person's.
+    virtual bool keyboardLossIsTheirs() const { return true; }
+
+    // The focused window's frame while it is full-screen; none when it is not or the system cannot say.
+    virtual std::optional<QRectF> fullScreenWindow() const { return std::nullopt; }
+
+    // A point off every screen: over no panel and in no zone.
+    static constexpr QPointF nowhere() { return QPointF(-1.0e7, -1.0e7); }
 
 signals:
     void changed();
+    void fullScreenChanged();
 };

@@ -29,6 +29,6 @@ public:
     virtual QString scriptsFolder() const = 0;
 
     // Which set of ready-made Do Not Disturb scripts fits the running desktop ("gnome", "xfce",
-    // "dunst", "mako"), or empty when none does.
+    // "dunst", "mako", "plasma"), or empty when none does.
     virtual QString desktopFlavour() const = 0;
 };

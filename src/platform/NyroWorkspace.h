@@ -1,9 +1,13 @@
 #pragma once
 
 #include <QIcon>
+#include <QImage>
 #include <QStringList>
 #include <QUrl>
+#include <functional>
 #include <optional>
+
+class QObject;
 
 // Opening, revealing and picking files; icons; other running applications.
 class NyroWorkspace {
@@ -13,6 +17,14 @@ public:
     // Shows the files selected in the file manager; opens their folder when that is not possible.
     virtual void revealFiles(const QStringList &paths) = 0;
     virtual QIcon iconForFile(const QString &path) const = 0;
+    // A picture of the file's contents, looked for (and, for images, made) off the main thread.
+    // `done` runs later on the main thread while `context` lives, with a null image when there is none.
+    virtual void requestThumbnail(const QString &path, QObject *context, std::function<void(const QImage &)> done)
+    {
+        Q_UNUSED(path)
+        Q_UNUSED(context)
+        Q_UNUSED(done)
+    }
     // Asks the user for files; none when the dialog was cancelled.
     virtual std::optional<QStringList> pickFiles() = 0;
     // Identifiers of the running applications that the media fallback may script.

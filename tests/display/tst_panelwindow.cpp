@@ -91,6 +91,7 @@ private slots:
     void hoverOpensThePreviewAndLeavingClosesIt();
     void openNyroExpands();
     void clickIntoATextFieldTakesTheKeyboard();
+    void escapeClosesAndGivesTheKeyboardBack();
     void realFileDragOntoTheCollapsedPanel();
 };
 
@@ -154,6 +155,25 @@ void TestPanelWindow::openNyroExpands()
                                                  QStringLiteral(NYRO_BINARY_DIR "/panel-expanded.png")});
 
     live.controller->toggle();
+    QTRY_COMPARE(serverGeometry(panel->winId()), collapsedFrame);
+}
+
+void TestPanelWindow::escapeClosesAndGivesTheKeyboardBack()
+{
+    LivePanel live;
+    NyroPanel *panel = live.panel();
+    QVERIFY(QTest::qWaitForWindowExposed(panel));
+    const WId before = focusedWindow();
+    movePointer(700, 300);
+    live.controller->toggle();
+    QTRY_VERIFY(panel->isActiveWindow());
+    QCOMPARE(focusedWindow(), panel->winId());
+
+    xdotool({"key", "Escape"});
+    QTRY_VERIFY(!live.store->expanded());
+    QTRY_VERIFY(focusedWindow() != panel->winId());
+    if (before != panel->winId())
+        QCOMPARE(focusedWindow(), before);
     QTRY_COMPARE(serverGeometry(panel->winId()), collapsedFrame);
 }
 

@@ -1,5 +1,10 @@
 #pragma once
 
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+
+#include <algorithm>
 #include <cstdio>
 
 // A figure taken after a wait that timed out measures something else; say so beside it.
@@ -8,3 +13,23 @@ inline void expectReached(bool reached, const char *what)
     if (!reached)
         std::fprintf(stderr, "note: %s did not happen in time; the next figure is not comparable\n", what);
 }
+
+// Whether anything keeps the main thread from its events: a 1 ms timer should fire every 1 ms.
+struct LoopWatch {
+    QTimer timer;
+    QElapsedTimer clock;
+    qint64 last = 0;
+    double worst = 0;
+    LoopWatch()
+    {
+        timer.setInterval(1);
+        timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            const qint64 now = clock.nsecsElapsed();
+            worst = std::max(worst, (now - last) / 1e6);
+            last = now;
+        });
+        clock.start();
+        timer.start();
+    }
+};

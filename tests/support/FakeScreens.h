@@ -15,6 +15,12 @@ public:
     }
 
     void setPointer(QPointF p) { m_pointer = p; }
+    std::optional<QRectF> fullScreenWindow() const override { return m_fullScreen; }
+    void setFullScreenWindow(std::optional<QRectF> window)
+    {
+        m_fullScreen = window;
+        emit fullScreenChanged();
+    }
     // The first screen becomes the main one unless `main` names another.
     void setScreens(const QList<NyroScreenInfo> &screens, std::optional<NyroScreenInfo> main = std::nullopt)
     {
@@ -57,4 +63,5 @@ private:
     std::optional<NyroScreenInfo> m_main;
     QList<NyroScreenInfo> m_screens;
     QPointF m_pointer;
+    std::optional<QRectF> m_fullScreen;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FakeClock.h"
+#include "core/NyroRecords.h"
 #include "platform/linux/NyroAutostartLoginItem.h"
 #include "platform/linux/NyroJsonDefaults.h"
 #include "platform/NyroEventStore.h"
@@ -10,6 +11,15 @@
 
 #include <QTemporaryDir>
 #include <memory>
+
+// Clipboard history entries holding these texts, in order.
+inline QList<NyroClipboardItem> clipboardTextItems(const QStringList &texts)
+{
+    QList<NyroClipboardItem> items;
+    for (const QString &text : texts)
+        items.append(NyroClipboardItem::fromText(text));
+    return items;
+}
 
 // No sound device exists here; the test counts the alerts instead.
 class CountingSound : public NyroSound {
@@ -85,6 +95,7 @@ public:
     }
 
     QString defaultsPath() const { return dir.filePath(QStringLiteral("nyro/defaults.json")); }
+    QString dataFolder() const { return dir.filePath(QStringLiteral("data/nyro")); }
 
     // Starts again from the settings file on disk, as a new run of the program would.
     void reopenDefaults()
@@ -103,6 +114,7 @@ public:
         p.sound = sound;
         p.eventStore = eventStore;
         p.motion = motion;
+        p.dataFolder = dataFolder();
         return p;
     }
 

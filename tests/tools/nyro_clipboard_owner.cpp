@@ -1,6 +1,14 @@
-// Owns the CLIPBOARD selection with the text in argv[1] and hangs, like a busy program, until told
-// otherwise: it prints "owner" once it owns the selection and "request" for each request; when a
+// Owns the CLIPBOARD selection with the text in the last argument and hangs, like a busy program, until
+// told otherwise: it prints "owner" once it owns the selection and "request" for each request; when a
 // line arrives on standard input it answers the requests waiting so far, and every later one at once.
+// Options, before the text:
+//   --answer                 answers at once, without waiting for a line
+//   --hint VALUE             also offers x-kde-passwordManagerHint with VALUE, as password managers do
+//   --class INSTANCE,CLASS   WM_CLASS of the owning program
+//   --leader                 puts WM_CLASS on a separate client-leader window (WM_CLIENT_LEADER), as
+//                            toolkits do, instead of the hidden window that owns the selection
+//   --sibling                puts WM_CLASS on another top-level window of the same connection only
+// Each answered request also prints the target's name ("sent TARGET").
 #include <poll.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -31,7 +39,35 @@ int main(int argc, char *argv[])
 {
     if (argc < 2)
         return 2;
-    const std::string text = argv[1];
+    bool hanging = true;
+    bool leader = false;
+    bool sibling = false;
+    std::string hint;
+    std::string windowClass;
+    bool hasHint = false;
+    for (int i = 1; i < argc - 1; ++i) {
+        const std::string option = argv[i];
+        if (option == "--answer") {
+            hanging = false;
+        } else if (option == "--hint" && i + 1 < argc - 1) {
+            hint = argv[++i];
+            hasHint = true;
+        } else if (option == "--class" && i + 1 < argc - 1) {
+            windowClass = argv[++i];
+            for (char &ch : windowClass) {
+                if (ch == ',')
+                    ch = '\0';
+            }
+            windowClass.push_back('\0');
+        } else if (option == "--leader") {
+            leader = true;
+        } else if (option == "--sibling") {
+            sibling = true;
+        } else {
+            return 2;
+        }
+    }
+    const std::string text = argv[argc - 1];
     xcb_connection_t *c = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(c))
         return 1;
@@ -42,20 +78,40 @@ int main(int argc, char *argv[])
     const xcb_atom_t clipboard = intern(c, "CLIPBOARD");
     const xcb_atom_t utf8 = intern(c, "UTF8_STRING");
     const xcb_atom_t targets = intern(c, "TARGETS");
+    const xcb_atom_t hintAtom = intern(c, "x-kde-passwordManagerHint");
+    if (!windowClass.empty()) {
+        xcb_window_t named = window;
+        if (leader || sibling) {
+            named = xcb_generate_id(c);
+            xcb_create_window(c, XCB_COPY_FROM_PARENT, named, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                              XCB_COPY_FROM_PARENT, 0, nullptr);
+        }
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, named, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                            uint32_t(windowClass.size()), windowClass.data());
+        if (leader) {
+            const xcb_atom_t clientLeader = intern(c, "WM_CLIENT_LEADER");
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, clientLeader, XCB_ATOM_WINDOW, 32, 1, &named);
+        }
+    }
     xcb_set_selection_owner(c, window, clipboard, XCB_CURRENT_TIME);
     xcb_flush(c);
     say("owner");
 
     std::vector<xcb_selection_request_event_t> waiting;
-    bool hanging = true;
     auto answer = [&](const xcb_selection_request_event_t &request) {
         xcb_atom_t property = request.property == XCB_ATOM_NONE ? request.target : request.property;
         if (request.target == utf8) {
             xcb_change_property(c, XCB_PROP_MODE_REPLACE, request.requestor, property, utf8, 8, uint32_t(text.size()),
                                 text.data());
+            say("sent UTF8_STRING");
         } else if (request.target == targets) {
-            const xcb_atom_t offered[] = {targets, utf8};
-            xcb_change_property(c, XCB_PROP_MODE_REPLACE, request.requestor, property, XCB_ATOM_ATOM, 32, 2, offered);
+            const xcb_atom_t offered[] = {targets, utf8, hintAtom};
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, request.requestor, property, XCB_ATOM_ATOM, 32,
+                                hasHint ? 3 : 2, offered);
+        } else if (hasHint && request.target == hintAtom) {
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, request.requestor, property, hintAtom, 8,
+                                uint32_t(hint.size()), hint.data());
+            say("sent x-kde-passwordManagerHint");
         } else {
             property = XCB_ATOM_NONE;
         }

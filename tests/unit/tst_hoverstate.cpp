@@ -52,7 +52,16 @@ private slots:
     void wingsReframeTheCollapsedPanel();
     void viewChangesFollowAtTheNextCheck();
     void showSettingsOpensOnSettings();
+    void openedOnPurposeStaysOpen_data();
+    void openedOnPurposeStaysOpen();
     void screensComeAndGo();
+    void showOnChoosesTheMonitor_data();
+    void showOnChoosesTheMonitor();
+    void showOnPointerFollowsTheTopEdge();
+    void fullScreenWindowHidesTheNotch_data();
+    void fullScreenWindowHidesTheNotch();
+    void topBarPushesTheNotchDown_data();
+    void topBarPushesTheNotchDown();
     void noScreenAtAll();
 };
 
@@ -390,6 +399,68 @@ void TestHoverState::showSettingsOpensOnSettings()
     QCOMPARE(h.controller->detailOpenedAt(), h.env.clock->now());
 }
 
+void TestHoverState::openedOnPurposeStaysOpen_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("dismissal");
+    for (const char *command : {"open", "shelf", "settings"}) {
+        for (const char *dismissal : {"pointer in and out", "keyboard taken", "dismissed by a view"})
+            QTest::addRow("%s, %s", command, dismissal) << QString::fromLatin1(command) << QString::fromLatin1(dismissal);
+    }
+}
+
+// Opened from anywhere on the screen, the panel waits for the person however far away the pointer is.
+void TestHoverState::openedOnPurposeStaysOpen()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, dismissal);
+    PanelHarness h;
+    auto openIt = [&] {
+        if (command == u"open")
+            h.controller->open();
+        else if (command == u"shelf")
+            h.controller->open(NyroTab::shelf);
+        else
+            h.controller->showSettings();
+    };
+    const NyroTab tab = command == u"shelf" ? NyroTab::shelf : command == u"settings" ? NyroTab::settings : NyroTab::media;
+
+    // Twice: a collapse left its measurement behind, which must not close the second opening at once.
+    for (int round = 0; round < 2; ++round) {
+        openIt();
+        h.settle();
+        QCOMPARE(h.presentation(), int(expanded));
+        QCOMPARE(h.store->selectedTab(), tab);
+        QVERIFY(h.controller->heldOpen());
+        for (int i = 0; i < 60; ++i)
+            h.check();
+        QCOMPARE(h.presentation(), int(expanded));
+        // Opening again never closes it.
+        openIt();
+        h.check();
+        QCOMPARE(h.presentation(), int(expanded));
+
+        if (dismissal == u"pointer in and out") {
+            h.pointAt(QPointF(756, 300));
+            h.check();
+            QVERIFY(!h.controller->heldOpen());
+            h.pointAt(PanelHarness::away);
+        } else if (dismissal == u"keyboard taken") {
+            QEvent deactivate(QEvent::WindowDeactivate);
+            QCoreApplication::sendEvent(h.controller->panel(), &deactivate);
+        } else {
+            h.store->dismissPanel();
+        }
+        h.check();
+        for (int i = 0; i < 20 && h.presentation() != int(collapsed); ++i)
+            h.check();
+        QCOMPARE(h.presentation(), int(collapsed));
+        QVERIFY(!h.controller->heldOpen());
+        for (int i = 0; i < 5; ++i)
+            h.check();
+    }
+}
+
 void TestHoverState::screensComeAndGo()
 {
     // The panel sits on an external main screen, with the built-in one to its right.
@@ -414,6 +485,225 @@ void TestHoverState::screensComeAndGo()
     QCOMPARE(h.controller->activeScreen()->name, wide.name);
     QCOMPARE(h.store->nativeNotchSize(), std::nullopt);
     QCOMPARE(h.controller->panel()->geometry(), QRect(1280 - 342, 0, 684, 435));
+}
+
+namespace {
+const NyroScreenInfo leftMonitor = FakeScreens::plain(QRectF(0, 0, 1512, 982), QStringLiteral("DP-1"));
+const NyroScreenInfo rightMonitor = FakeScreens::plain(QRectF(1512, 0, 1920, 1080), QStringLiteral("HDMI-1"));
+const QRect collapsedOnLeft(756 - 120, 0, 240, 40);
+const QRect collapsedOnRight(1512 + 960 - 120, 0, 240, 40);
+} // namespace
+
+void TestHoverState::showOnChoosesTheMonitor_data()
+{
+    QTest::addColumn<QString>("showOn");
+    QTest::addColumn<bool>("rightIsPrimary"); // otherwise the desktop names none, as under XWayland
+    QTest::addColumn<QPointF>("pointerAtStart");
+    QTest::addColumn<QRect>("frame");
+
+    const QPointF onLeft(700, 500), onRight(2000, 500);
+    QTest::newRow("primary named") << "primary" << true << onLeft << collapsedOnRight;
+    QTest::newRow("no primary named: where the pointer was at start") << "primary" << false << onRight << collapsedOnRight;
+    QTest::newRow("no primary named, pointer on the other") << "primary" << false << onLeft << collapsedOnLeft;
+    QTest::newRow("named monitor") << "monitor:DP-1" << true << onRight << collapsedOnLeft;
+    QTest::newRow("named monitor not connected") << "monitor:DP-9" << true << onLeft << collapsedOnRight;
+    QTest::newRow("with the pointer") << "pointer" << true << onLeft << collapsedOnLeft;
+    QTest::newRow("unknown setting reads as primary") << "the big one" << true << onLeft << collapsedOnRight;
+}
+
+void TestHoverState::showOnChoosesTheMonitor()
+{
+    QFETCH(QString, showOn);
+    QFETCH(bool, rightIsPrimary);
+    QFETCH(QPointF, pointerAtStart);
+    QFETCH(QRect, frame);
+
+    NyroTestPlatform env;
+    env.defaults->setString(NyroStore::showOnKey, showOn);
+    auto screens = std::make_shared<FakeScreens>();
+    if (rightIsPrimary)
+        screens->setScreens({leftMonitor, rightMonitor}, rightMonitor);
+    else
+        screens->setScreensWithoutMain({leftMonitor, rightMonitor});
+    screens->setPointer(pointerAtStart);
+    NyroPlatform platform = env.platform();
+    platform.screens = screens;
+    NyroStore store(platform);
+    store.routineTimer()->stop();
+    NyroWindowController controller(&store);
+    controller.hoverTimer()->stop();
+    QCOMPARE(controller.panel()->geometry(), frame);
+
+    // Monitors re-arranged without the chosen one leaving: the panel stays where it is, wherever the
+    // pointer has gone since.
+    screens->setPointer(QPointF(2 * 1512 - pointerAtStart.x(), 500));
+    if (rightIsPrimary)
+        screens->setScreens({rightMonitor, leftMonitor}, rightMonitor);
+    else
+        screens->setScreensWithoutMain({rightMonitor, leftMonitor});
+    if (showOn != u"pointer")
+        QCOMPARE(controller.panel()->geometry(), frame);
+
+    // Unplugging the monitor it sits on moves it to the one left; plugging it back returns it there.
+    const NyroScreenInfo &sitsOn = frame == collapsedOnLeft ? leftMonitor : rightMonitor;
+    const NyroScreenInfo &other = frame == collapsedOnLeft ? rightMonitor : leftMonitor;
+    screens->setScreens({other});
+    QCOMPARE(controller.activeScreen()->name, other.name);
+    if (showOn == u"monitor:DP-1") {
+        screens->setScreens({leftMonitor, rightMonitor}, rightMonitor);
+        QCOMPARE(controller.panel()->geometry(), collapsedOnLeft);
+    }
+    Q_UNUSED(sitsOn);
+
+    // A change of the setting applies at once.
+    screens->setScreens({leftMonitor, rightMonitor}, leftMonitor);
+    store.setShowOn(QStringLiteral("monitor:HDMI-1"));
+    QCOMPARE(controller.panel()->geometry(), collapsedOnRight);
+    QCOMPARE(env.defaults->string(NyroStore::showOnKey), std::optional(QStringLiteral("monitor:HDMI-1")));
+}
+
+// The panel follows the pointer to another monitor once it rests at that one's top edge, as it does
+// to open the preview; passing through on the way elsewhere does not move it.
+void TestHoverState::showOnPointerFollowsTheTopEdge()
+{
+    PanelHarness h(leftMonitor);
+    h.screens->setScreens({leftMonitor, rightMonitor});
+    h.store->setShowOn(NyroStore::showOnPointer);
+    h.pointAt(QPointF(300, 600));
+    h.check();
+    QCOMPARE(h.controller->panel()->geometry(), collapsedOnLeft);
+
+    // Anywhere on the other monitor but its top edge.
+    h.pointAt(QPointF(2000, 600));
+    for (int i = 0; i < 10; ++i)
+        h.check();
+    QCOMPARE(h.controller->activeScreen()->name, leftMonitor.name);
+
+    // One check at its top edge, then away: nothing.
+    h.pointAt(QPointF(1600, 10));
+    h.check();
+    h.pointAt(QPointF(2000, 600));
+    h.check();
+    h.check();
+    QCOMPARE(h.controller->activeScreen()->name, leftMonitor.name);
+
+    // Resting at the top edge (not at its centre): the notch moves there at the third check.
+    h.pointAt(QPointF(1600, 10));
+    h.check();
+    h.check();
+    QCOMPARE(h.controller->activeScreen()->name, leftMonitor.name);
+    h.check();
+    QCOMPARE(h.controller->activeScreen()->name, rightMonitor.name);
+    QCOMPARE(h.controller->panel()->geometry(), collapsedOnRight);
+    QVERIFY(!h.animating());
+
+    // An open panel stays where it is while the pointer works elsewhere.
+    h.controller->open();
+    h.pointAt(QPointF(300, 10));
+    for (int i = 0; i < 10; ++i)
+        h.check();
+    QCOMPARE(h.controller->activeScreen()->name, rightMonitor.name);
+
+    // With the primary choice the pointer moves nothing.
+    h.store->dismissPanel();
+    h.store->setShowOn(NyroStore::showOnPrimary);
+    h.check();
+    QCOMPARE(h.controller->activeScreen()->name, leftMonitor.name);
+    h.pointAt(QPointF(2400, 5));
+    for (int i = 0; i < 10; ++i)
+        h.check();
+    QCOMPARE(h.controller->activeScreen()->name, leftMonitor.name);
+}
+
+void TestHoverState::fullScreenWindowHidesTheNotch_data()
+{
+    QTest::addColumn<QRectF>("window");
+    QTest::addColumn<bool>("showOver");
+    QTest::addColumn<bool>("expanded");
+    QTest::addColumn<bool>("shown");
+
+    const QRectF onPanelMonitor = leftMonitor.frame, onOther = rightMonitor.frame;
+    QTest::newRow("on the panel's monitor") << onPanelMonitor << false << false << false;
+    QTest::newRow("on another monitor") << onOther << false << false << true;
+    QTest::newRow("shown over it by setting") << onPanelMonitor << true << false << true;
+    QTest::newRow("opened over it") << onPanelMonitor << false << true << true;
+}
+
+void TestHoverState::fullScreenWindowHidesTheNotch()
+{
+    QFETCH(QRectF, window);
+    QFETCH(bool, showOver);
+    QFETCH(bool, expanded);
+    QFETCH(bool, shown);
+
+    NyroTestPlatform env;
+    auto screens = std::make_shared<FakeScreens>();
+    screens->setScreens({leftMonitor, rightMonitor});
+    screens->setPointer(QPointF(700, 500));
+    NyroPlatform platform = env.platform();
+    platform.screens = screens;
+    NyroStore store(platform);
+    store.routineTimer()->stop();
+    store.setShowOverFullScreen(showOver);
+    NyroWindowController controller(&store);
+    controller.hoverTimer()->stop();
+    if (expanded)
+        controller.setExpanded(true);
+
+    screens->setFullScreenWindow(window);
+    QCOMPARE(controller.panel()->isVisible(), shown);
+    // Hidden, the notch zone does not open the preview under the full-screen program.
+    screens->setPointer(QPointF(756, 2));
+    for (int i = 0; i < 5; ++i) {
+        env.clock->advance(0.065);
+        controller.checkMouse();
+    }
+    QCOMPARE(controller.panel()->isVisible(), shown);
+    QCOMPARE(store.preview(), shown && !expanded);
+
+    // The program leaves full screen: the notch is back.
+    screens->setFullScreenWindow(std::nullopt);
+    controller.checkMouse();
+    QVERIFY(controller.panel()->isVisible());
+}
+
+void TestHoverState::topBarPushesTheNotchDown_data()
+{
+    QTest::addColumn<double>("barHeight");
+    QTest::addColumn<bool>("overBar");
+    QTest::addColumn<int>("top");
+
+    QTest::newRow("below the bar") << 32.0 << false << 32;
+    QTest::newRow("over the bar by setting") << 32.0 << true << 0;
+    QTest::newRow("no bar") << 0.0 << false << 0;
+    QTest::newRow("a work area as tall as the screen is no bar") << 982.0 << false << 0;
+}
+
+void TestHoverState::topBarPushesTheNotchDown()
+{
+    QFETCH(double, barHeight);
+    QFETCH(bool, overBar);
+    QFETCH(int, top);
+
+    NyroTestPlatform env;
+    auto screens = std::make_shared<FakeScreens>();
+    NyroScreenInfo screen = leftMonitor;
+    screen.topBarHeight = barHeight;
+    screens->setScreens({screen});
+    screens->setPointer(QPointF(700, 500));
+    NyroPlatform platform = env.platform();
+    platform.screens = screens;
+    NyroStore store(platform);
+    store.routineTimer()->stop();
+    store.setOverTopBar(overBar);
+    NyroWindowController controller(&store);
+    controller.hoverTimer()->stop();
+    QCOMPARE(controller.panel()->geometry(), collapsedOnLeft.translated(0, top));
+
+    // The setting turned the other way moves the notch at once.
+    store.setOverTopBar(!overBar);
+    const int other = barHeight > 0 && barHeight < 491 ? (overBar ? int(barHeight) : 0) : 0;
+    QCOMPARE(controller.panel()->geometry(), collapsedOnLeft.translated(0, other));
 }
 
 void TestHoverState::noScreenAtAll()

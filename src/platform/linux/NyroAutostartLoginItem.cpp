@@ -81,7 +81,7 @@ std::optional<QString> NyroAutostartLoginItem::setEnabled(bool enabled)
                                          "Name=Dalmerot Nyro\n"
                                          "Comment=Notch panel of everyday tools\n"
                                          "Exec=%1\n"
-                                         "Icon=nyro\n"
+                                         "Icon=com.dalmerot.Nyro\n" // the name the icon is installed under
                                          "Terminal=false\n"
                                          "X-GNOME-Autostart-enabled=true\n")
                               .arg(quotedExec(program));

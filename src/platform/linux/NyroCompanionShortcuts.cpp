@@ -231,9 +231,11 @@ QString NyroCompanionShortcuts::desktopFlavour() const
     if (bus.isConnected()) {
         // A plain call with its own limit: a QDBusInterface would first introspect the server, waiting up to
         // D-Bus's default 25 s on the GUI thread.
-        const QDBusMessage call = QDBusMessage::createMethodCall(
+        QDBusMessage call = QDBusMessage::createMethodCall(
             QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
             QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("GetServerInformation"));
+        // Only a server already running is asked: the bus must not start one just to answer us.
+        call.setAutoStartService(false);
         const QDBusMessage reply = bus.call(call, QDBus::Block, 500);
         if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
             server = reply.arguments().constFirst().toString();
@@ -249,12 +251,16 @@ QString NyroCompanionShortcuts::flavourFor(const QString &currentDesktop, const 
             return QStringLiteral("gnome");
         if (d == QLatin1String("xfce"))
             return QStringLiteral("xfce");
+        if (d == QLatin1String("kde"))
+            return QStringLiteral("plasma");
     }
     const QString server = notificationServer.toLower();
     if (server.contains(QLatin1String("dunst")))
         return QStringLiteral("dunst");
     if (server.contains(QLatin1String("mako")))
         return QStringLiteral("mako");
+    if (server.contains(QLatin1String("plasma")))
+        return QStringLiteral("plasma");
     if (server.contains(QLatin1String("xfce")))
         return QStringLiteral("xfce");
     if (server.contains(QLatin1String("gnome")))

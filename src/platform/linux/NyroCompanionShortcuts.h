@@ -25,7 +25,7 @@ public:
 
     // The folder nyro-shortcuts serves: $XDG_CONFIG_HOME/nyro/shortcuts.
     static QString standardScriptsFolder();
-    // "gnome", "xfce", "dunst", "mako" or empty, from XDG_CURRENT_DESKTOP and the notification server's name.
+    // "gnome", "plasma", "xfce", "dunst", "mako" or empty, from XDG_CURRENT_DESKTOP and the notification server's name.
     static QString flavourFor(const QString &currentDesktop, const QString &notificationServer);
 
 private:

@@ -1,5 +1,7 @@
 #include "platform/linux/NyroDesktopWorkspace.h"
 
+#include "platform/linux/NyroThumbnails.h"
+
 #include <QApplication>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -8,7 +10,11 @@
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QMimeDatabase>
+#include <QPointer>
+#include <QStandardPaths>
 #include <QStyle>
+#include <QThreadPool>
 #include <algorithm>
 
 namespace {
@@ -95,10 +101,44 @@ void NyroDesktopWorkspace::revealFiles(const QStringList &paths)
 QIcon NyroDesktopWorkspace::iconForFile(const QString &path) const
 {
     const QFileInfo info(path);
-    QIcon icon = QFileIconProvider().icon(info);
+    // The file type's own icon from the icon theme, its kind's (document, image, archive) where the
+    // theme has no icon for the type itself. Without a desktop to name a theme, Adwaita stands in.
+    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor")) {
+        QStringList paths = QIcon::themeSearchPaths();
+        for (const QString &dir : QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
+                                                            QStandardPaths::LocateDirectory)) {
+            if (!paths.contains(dir))
+                paths.append(dir);
+        }
+        QIcon::setThemeSearchPaths(paths);
+        QIcon::setThemeName(QStringLiteral("Adwaita"));
+    }
+    const QMimeType type = info.isDir() ? QMimeDatabase().mimeTypeForName(QStringLiteral("inode/directory"))
+                                        : QMimeDatabase().mimeTypeForFile(info);
+    QIcon icon = QIcon::fromTheme(type.iconName());
+    if (icon.isNull())
+        icon = QIcon::fromTheme(type.genericIconName());
+    if (icon.isNull())
+        icon = QFileIconProvider().icon(info);
     if (icon.isNull() && qApp)
         icon = qApp->style()->standardIcon(info.isDir() ? QStyle::SP_DirIcon : QStyle::SP_FileIcon);
     return icon;
+}
+
+namespace {
+constexpr int pickerWidth = 860;
+constexpr int pickerHeight = 520;
+} // namespace
+
+void NyroDesktopWorkspace::requestThumbnail(const QString &path, QObject *context,
+                                            std::function<void(const QImage &)> done)
+{
+    QPointer<QObject> guard(context);
+    QThreadPool::globalInstance()->start([path, guard, done = std::move(done)] {
+        const QImage image = NyroThumbnails::find(path);
+        QMetaObject::invokeMethod(
+            qApp, [guard, done, image] { if (guard) done(image); }, Qt::QueuedConnection);
+    });
 }
 
 std::optional<QStringList> NyroDesktopWorkspace::pickFiles()
@@ -109,7 +149,13 @@ std::optional<QStringList> NyroDesktopWorkspace::pickFiles()
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     // The panel floats above other windows; the dialog must not open behind it.
     dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
+    // Where the person last picked from, else their home, never the folder Nyro was started in.
+    const bool known = !m_lastPickedFolder.isEmpty() && QFileInfo(m_lastPickedFolder).isDir();
+    dialog.setDirectory(known ? m_lastPickedFolder : QDir::homePath());
+    // Room for the name, size, type and date columns without eliding "114 bytes" to "114...tes".
+    dialog.resize(dialog.sizeHint().expandedTo(QSize(pickerWidth, pickerHeight)));
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
+    m_lastPickedFolder = dialog.directory().absolutePath();
     return dialog.selectedFiles();
 }

@@ -21,6 +21,7 @@ public:
     void revealFiles(const QStringList &paths) override;
     QIcon iconForFile(const QString &path) const override;
     std::optional<QStringList> pickFiles() override;
+    void requestThumbnail(const QString &path, QObject *context, std::function<void(const QImage &)> done) override;
     // Linux has no scriptable players to look for: every player speaks MPRIS.
     QStringList runningApplicationIds() const override { return {}; }
 
@@ -29,4 +30,5 @@ public:
 
 private:
     QDBusConnection m_bus;
+    QString m_lastPickedFolder; // where the file picker opens next time
 };

@@ -290,6 +290,14 @@ void NyroJsonDefaults::written(const DiskStamp &stamp, quint64 generation)
     m_changedKeys.removeIf([generation](const QHash<QString, quint64>::iterator it) { return it.value() <= generation; });
 }
 
+void NyroJsonDefaults::flush()
+{
+    // A write on the thread may be under way; sync() writes the newest state after it, under the same
+    // lock, and a late answer from the thread then finds nothing left to do.
+    if (m_dirty)
+        sync();
+}
+
 bool NyroJsonDefaults::sync()
 {
     mergeChangesOnDisk();

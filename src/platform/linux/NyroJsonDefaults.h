@@ -34,6 +34,7 @@ public:
     void remove(const QString &key) override;
 
     bool sync();
+    void flush() override;
     bool hasUnsavedChanges() const { return m_dirty; }
     QString path() const { return m_path; }
     // Where an unreadable file was moved at load, if it was.

@@ -17,6 +17,8 @@
 #include "platform/linux/NyroXcbLiveArea.h"
 #include "platform/NyroLiveArea.h"
 
+#include <QStandardPaths>
+
 NyroPlatform NyroPlatform::system()
 {
     NyroPlatform p;
@@ -34,6 +36,7 @@ NyroPlatform NyroPlatform::system()
     p.scriptRunner = std::make_shared<NyroLinuxScriptRunner>();
     p.cameras = std::make_shared<NyroQtCameraDevices>();
     p.motion = std::make_shared<NyroDesktopMotion>();
+    p.dataFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/nyro");
     if (xcb_connection_t *x11 = NyroXcbLiveArea::applicationConnection())
         NyroLiveArea::install([x11] { return std::make_unique<NyroXcbLiveArea>(x11); });
     // Other services join here as they are built.

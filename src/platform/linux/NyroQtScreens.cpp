@@ -1,10 +1,15 @@
 #include "platform/linux/NyroQtScreens.h"
 
+#include "platform/linux/NyroX11FullScreen.h"
+
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <xcb/randr.h>
 #include <xcb/xcb.h>
+
+#include <algorithm>
 
 NyroQtScreens::NyroQtScreens(QObject *parent) : NyroScreens(parent)
 {
@@ -23,11 +28,18 @@ NyroQtScreens::NyroQtScreens(QObject *parent) : NyroScreens(parent)
     connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, schedule);
     for (QScreen *screen : QGuiApplication::screens())
         watch(screen);
+
+    m_fullScreen = new NyroX11FullScreen(this);
+    connect(m_fullScreen, &NyroX11FullScreen::changed, this, &NyroScreens::fullScreenChanged);
 }
+
+std::optional<QRectF> NyroQtScreens::fullScreenWindow() const { return m_fullScreen->window(); }
 
 void NyroQtScreens::watch(QScreen *screen)
 {
     connect(screen, &QScreen::geometryChanged, &m_coalesce, qOverload<>(&QTimer::start));
+    // A top bar that comes, goes or changes height (the work area the window manager publishes).
+    connect(screen, &QScreen::availableGeometryChanged, &m_coalesce, qOverload<>(&QTimer::start));
 }
 
 NyroScreenInfo NyroQtScreens::info(const QScreen *screen)
@@ -36,11 +48,34 @@ NyroScreenInfo NyroQtScreens::info(const QScreen *screen)
     info.name = screen->name();
     // The whole screen, not its available part: the panel sits above the desktop's own panels.
     info.frame = QRectF(screen->geometry());
+    info.topBarHeight = std::max(0, screen->availableGeometry().top() - screen->geometry().top());
     return info;
 }
 
+namespace {
+// Qt calls some screen primary in any case; X11 desktops name one in RandR, XWayland never does.
+bool desktopNamesPrimary()
+{
+    const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return true; // not on X11: Qt's primary screen is the platform's own
+    const xcb_query_extension_reply_t *randr = xcb_get_extension_data(connection, &xcb_randr_id);
+    if (!randr || !randr->present)
+        return false;
+    const xcb_screen_t *root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    xcb_randr_get_output_primary_reply_t *reply =
+        xcb_randr_get_output_primary_reply(connection, xcb_randr_get_output_primary(connection, root->root), nullptr);
+    const bool named = reply && reply->output != XCB_NONE;
+    free(reply);
+    return named;
+}
+} // namespace
+
 std::optional<NyroScreenInfo> NyroQtScreens::mainScreen() const
 {
+    if (!desktopNamesPrimary())
+        return std::nullopt;
     if (const QScreen *primary = QGuiApplication::primaryScreen())
         return info(primary);
     return std::nullopt;
@@ -52,6 +87,14 @@ QList<NyroScreenInfo> NyroQtScreens::screens() const
     for (const QScreen *screen : QGuiApplication::screens())
         result.append(info(screen));
     return result;
+}
+
+bool NyroQtScreens::isXWayland()
+{
+    const QList<QScreen *> all = QGuiApplication::screens();
+    return !all.isEmpty() && std::all_of(all.begin(), all.end(), [](const QScreen *screen) {
+        return screen->name().startsWith(QLatin1String("XWAYLAND"));
+    });
 }
 
 NyroQtScreens::~NyroQtScreens()
@@ -68,9 +111,13 @@ QPointF NyroQtScreens::pointer() const
         xcb_query_pointer_reply_t *reply =
             xcb_query_pointer_reply(connection, xcb_query_pointer(connection, m_pointerRoot), nullptr);
         if (reply) {
+            // XWayland learns where the pointer is only while it is over one of its windows; elsewhere it
+            // keeps the last position (often inside the panel) and reports the pointer over the root with
+            // no child window. On a plain X server the position is always true.
+            const bool offX = m_xwayland && reply->child == XCB_NONE;
             const QPointF p(reply->root_x, reply->root_y);
             free(reply);
-            return p;
+            return offX ? nowhere() : p;
         }
     }
     return QPointF(QCursor::pos());
@@ -99,5 +146,6 @@ xcb_connection_t *NyroQtScreens::pointerConnection() const
     }
     m_pointerRoot = it.data->root;
     m_pointerConnection = connection;
+    m_xwayland = isXWayland();
     return m_pointerConnection;
 }

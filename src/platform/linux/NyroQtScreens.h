@@ -4,6 +4,7 @@
 
 #include <QTimer>
 
+class NyroX11FullScreen;
 class QScreen;
 struct xcb_connection_t;
 
@@ -19,15 +20,21 @@ public:
     std::optional<NyroScreenInfo> mainScreen() const override;
     QList<NyroScreenInfo> screens() const override;
     QPointF pointer() const override;
+    std::optional<QRectF> fullScreenWindow() const override;
+    bool keyboardLossIsTheirs() const override { return !isXWayland(); }
 
     static NyroScreenInfo info(const QScreen *screen);
+    // Whether the X server is an XWayland, by the names it gives its outputs.
+    static bool isXWayland();
 
 private:
     void watch(QScreen *screen);
     xcb_connection_t *pointerConnection() const;
 
     QTimer m_coalesce;
+    NyroX11FullScreen *m_fullScreen = nullptr;
     mutable xcb_connection_t *m_pointerConnection = nullptr;
     mutable quint32 m_pointerRoot = 0;
     mutable bool m_pointerConnectionTried = false;
+    mutable bool m_xwayland = false;
 };

@@ -1,0 +1,19 @@
+#include "panel/NyroDesktopPlace.h"
+
+QRectF NyroDesktopPlace::belowTopBar(const NyroScreenInfo &screen, bool overTopBar)
+{
+    QRectF frame = screen.frame;
+    // A bar as tall as the screen is a broken work area, not a bar.
+    if (!overTopBar && screen.topBarHeight > 0 && screen.topBarHeight < frame.height() / 2)
+        frame.setTop(frame.top() + screen.topBarHeight);
+    return frame;
+}
+
+bool NyroDesktopPlace::coversScreen(const std::optional<QRectF> &window, const QRectF &screen)
+{
+    if (!window || window->isEmpty())
+        return false;
+    const QPointF centre = window->center();
+    return centre.x() >= screen.left() && centre.x() < screen.right() && centre.y() >= screen.top()
+        && centre.y() < screen.bottom();
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QObject>
+#include <QRegion>
+#include <QtGlobal>
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+// What the panel asks of the desktop's window system beyond Qt: who has the keyboard, staying above
+// other programs' windows, and which parts of the window take the pointer. Each call does nothing where
+// the window system has no such thing.
+namespace NyroWindowSystem {
+
+// Whether the X server is an XWayland inside a Wayland compositor.
+bool isXWayland();
+
+// The window that has the keyboard now, to hand it back later; 0 when none is known.
+quintptr keyboardOwner();
+// Gives the keyboard back to a window that had it (when that window still exists).
+void returnKeyboard(quintptr owner);
+// Moves the keyboard to the window at once. Qt skips the request while it still counts the window
+// active, which it does for a moment after the keyboard was handed back, and then reports it inactive.
+void focusWindow(QWidget *window);
+
+// Under XWayland, where a compositor may hand the keyboard to the X server without letting it move the
+// X input focus to a window that bypasses the window manager (sway), the window takes the typed keys by a
+// grab until it lets them go.
+void holdKeyboard(QWidget *window);
+void releaseKeyboard();
+
+// Whether a click on the window gives it the keyboard at once. Compositors that pass the keyboard to
+// windows bypassing the window manager only on a click (sway) decide before the program sees the click.
+void setTakesKeyboardOnClick(QWidget *window, bool takes);
+
+// The parts of the window that take the pointer; the rest lets it through to what lies beneath.
+void setInputRegion(QWidget *window, const QRegion &region);
+
+// Calls `changed` whenever a window of another program maps or moves in the stacking order, for as long
+// as the returned object lives; none where the window system cannot tell.
+std::unique_ptr<QObject> watchStacking(QWidget *window, std::function<void()> changed);
+
+} // namespace NyroWindowSystem

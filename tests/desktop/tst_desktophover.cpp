@@ -1,0 +1,75 @@
+#include "CompositorSession.h"
+
+#include <QProcess>
+#include <QTest>
+
+// The real program on real Wayland compositors, through their XWayland: the pointer leaving the panel
+// closes the preview and the expanded panel as on X11. On sway it leaves for the bare desktop, where no
+// X11 window is under it and XWayland stops reporting where the pointer is. mutter 43 tells its XWayland
+// that the pointer left, but XWayland goes on reporting it over the panel, with no leave event: there it
+// leaves for an X11 window, whose position reports are true.
+class TestDesktopHover : public QObject {
+    Q_OBJECT
+private slots:
+    void leavingForTheDesktopCloses_data();
+    void leavingForTheDesktopCloses();
+};
+
+void TestDesktopHover::leavingForTheDesktopCloses_data()
+{
+    CompositorSession::addKindRows();
+}
+
+void TestDesktopHover::leavingForTheDesktopCloses()
+{
+    QFETCH(int, kind);
+    CompositorSession session{CompositorSession::Kind(kind)};
+    QString error;
+    QVERIFY2(session.start(&error), qPrintable(error));
+    NyroOnCompositor nyro(session);
+    QVERIFY2(nyro.start(&error), qPrintable(error));
+    const QString shots = session.screenshots();
+
+    const QRect screen = session.xScreen();
+    QPoint desktop(screen.left() + 80, screen.bottom() - 120);
+    QProcess window;
+    if (session.kind() == CompositorSession::Mutter) {
+        window.setProcessEnvironment(session.x11Environment());
+        window.start("xmessage", {"-geometry", "600x300+40+600", "Another program"});
+        QVERIFY(window.waitForStarted());
+        QByteArray info;
+        QTRY_VERIFY_WITH_TIMEOUT(session.runX11("xwininfo", {"-name", "xmessage"}, &info) == 0, 10000);
+        desktop = QPoint(300, 750);
+    }
+    const QPoint notch(screen.center().x(), screen.top() + 6);
+    QVERIFY(session.movePointer(desktop));
+    QCOMPARE(nyro.presentation(), QStringLiteral("collapsed"));
+
+    // Rest at the notch: the preview drops down.
+    QVERIFY(session.movePointer(notch, 6));
+    QTRY_COMPARE_WITH_TIMEOUT(nyro.presentation(), QStringLiteral("preview"), 10000);
+    QTest::qWait(600); // the frame animation, for the picture only
+    QVERIFY(session.screenshot(shots + "-preview.png"));
+
+    // Away over the bare desktop: it closes.
+    QVERIFY(session.movePointer(desktop, 6));
+    QTRY_COMPARE_WITH_TIMEOUT(nyro.presentation(), QStringLiteral("collapsed"), 10000);
+    QTest::qWait(600); // the frame animation, for the picture only
+    QVERIFY(session.screenshot(shots + "-left.png"));
+
+    // The expanded panel opened by command: the pointer comes in, then leaves for the desktop.
+    QCOMPARE(nyro.run({}), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(nyro.presentation(), QStringLiteral("expanded"), 10000);
+    QVERIFY(session.movePointer(QPoint(screen.center().x(), screen.top() + 200), 6));
+    QTest::qWait(300);
+    QCOMPARE(nyro.presentation(), QStringLiteral("expanded"));
+    QTest::qWait(600); // the frame animation, for the picture only
+    QVERIFY(session.screenshot(shots + "-expanded.png"));
+    QVERIFY(session.movePointer(desktop, 6));
+    QTRY_COMPARE_WITH_TIMEOUT(nyro.presentation(), QStringLiteral("collapsed"), 10000);
+    window.kill();
+    window.waitForFinished();
+}
+
+QTEST_GUILESS_MAIN(TestDesktopHover)
+#include "tst_desktophover.moc"

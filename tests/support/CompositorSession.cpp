@@ -1,0 +1,477 @@
+#include "CompositorSession.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr uid_t nobody = 65534;
+constexpr int startTimeoutMs = 30000;
+
+bool isRoot() { return ::geteuid() == 0; }
+
+QString readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
+}
+
+// Waits, letting Qt's events run, until `ready` holds or the process ends or time runs out.
+template<typename Ready>
+bool waitFor(QProcess &process, Ready ready, int timeoutMs = startTimeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        if (ready())
+            return true;
+        if (process.state() == QProcess::NotRunning)
+            return false;
+        process.waitForFinished(100);
+    }
+    return ready();
+}
+
+} // namespace
+
+CompositorSession::CompositorSession(Kind kind) : m_kind(kind) {}
+
+CompositorSession::~CompositorSession()
+{
+    // The pointer goes with its compositor (see nyro_wl_pointer), never before it.
+    stop(m_mutter);
+    stop(m_sway);
+    m_keyboard.kill();
+    m_keyboard.waitForFinished();
+    m_pointer.closeWriteChannel();
+    if (!m_pointer.waitForFinished(5000))
+        m_pointer.kill();
+    m_pointer.waitForFinished();
+    if (!m_runtimeDir.isEmpty())
+        QDir(m_runtimeDir).removeRecursively();
+}
+
+void CompositorSession::stop(QProcess &process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    // Each compositor leads a process group of its own, with its XWayland and helpers in it.
+    const qint64 group = process.processId();
+    ::kill(pid_t(-group), SIGTERM);
+    if (!process.waitForFinished(5000)) {
+        ::kill(pid_t(-group), SIGKILL);
+        process.waitForFinished(5000);
+    }
+    ::kill(pid_t(-group), SIGKILL); // whatever of the group outlived its leader
+}
+
+void CompositorSession::asCompositorUser(QProcess &process, const QString &program, const QStringList &arguments)
+{
+    process.setChildProcessModifier([] { ::setsid(); });
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    if (isRoot()) {
+        process.start(QStringLiteral("setpriv"), QStringList{"--reuid=65534", "--regid=65534", "--clear-groups",
+                                                             program} + arguments);
+    } else {
+        process.start(program, arguments);
+    }
+}
+
+QString CompositorSession::logs() const
+{
+    QString text = QStringLiteral("--- sway:\n") + QString::fromLocal8Bit(const_cast<QProcess &>(m_sway).readAll());
+    if (m_kind == Mutter)
+        text += QStringLiteral("--- mutter:\n") + QString::fromLocal8Bit(const_cast<QProcess &>(m_mutter).readAll());
+    return text;
+}
+
+bool CompositorSession::start(QString *error)
+{
+    QByteArray folder = QDir::tempPath().toLocal8Bit() + "/nyro-compositor.XXXXXX";
+    if (!::mkdtemp(folder.data())) {
+        *error = QStringLiteral("no runtime folder");
+        return false;
+    }
+    m_runtimeDir = QString::fromLocal8Bit(folder);
+    if (isRoot() && ::chown(folder.constData(), nobody, nobody) != 0) {
+        *error = QStringLiteral("cannot hand the runtime folder to nobody");
+        return false;
+    }
+    ::chmod(folder.constData(), 0700);
+    for (const char *tool : {"sway", "grim", "wtype", "xhost", "xwininfo"}) {
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
+            *error = QStringLiteral("%1 is not installed (scripts/setup.sh installs it)").arg(QLatin1String(tool));
+            return false;
+        }
+    }
+    if (!startSway(error))
+        return false;
+    if (m_kind == Mutter && !startMutter(error))
+        return false;
+    return true;
+}
+
+bool CompositorSession::startSway(QString *error)
+{
+    const QString config = m_runtimeDir + QStringLiteral("/sway.config");
+    const QString ready = m_runtimeDir + QStringLiteral("/ready");
+    QFile f(config);
+    if (!f.open(QIODevice::WriteOnly)) {
+        *error = QStringLiteral("cannot write sway's configuration");
+        return false;
+    }
+    // Once XWayland answers, root's clients are let in and the names of both displays are written out.
+    const QString letIn = isRoot() ? QStringLiteral("xhost +si:localuser:root") : QStringLiteral("true");
+    f.write(QStringLiteral("xwayland force\n"
+                           "output HEADLESS-1 resolution %1x%2 position 0 0\n"
+                           "default_border none\n"
+                           "focus_follows_mouse no\n"
+                           "exec sh -c 'until %3 >/dev/null 2>&1; do sleep 0.1; done; "
+                           "echo \"$WAYLAND_DISPLAY $DISPLAY\" > %4.part && mv %4.part %4'\n")
+                .arg(swayOutput.width())
+                .arg(swayOutput.height())
+                .arg(letIn, ready)
+                .toLocal8Bit());
+    f.close();
+    if (isRoot())
+        ::chown(QFile::encodeName(config).constData(), nobody, nobody);
+
+    QProcessEnvironment env;
+    env.insert("PATH", qEnvironmentVariable("PATH"));
+    env.insert("HOME", m_runtimeDir);
+    env.insert("XDG_RUNTIME_DIR", m_runtimeDir);
+    env.insert("WLR_BACKENDS", "headless");
+    env.insert("WLR_LIBINPUT_NO_DEVICES", "1");
+    env.insert("WLR_RENDERER", "pixman");
+    env.insert("XKB_DEFAULT_LAYOUT", "us");
+    m_sway.setProcessEnvironment(env);
+    asCompositorUser(m_sway, QStringLiteral("sway"), {QStringLiteral("-c"), config});
+
+    if (!waitFor(m_sway, [&] { return QFile::exists(ready); })) {
+        *error = QStringLiteral("sway did not start within %1 s\n%2").arg(startTimeoutMs / 1000).arg(logs());
+        return false;
+    }
+    const QStringList names = readFile(ready).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (names.size() != 2) {
+        *error = QStringLiteral("sway named no displays\n") + logs();
+        return false;
+    }
+    m_swayWayland = names[0].trimmed();
+    m_swayX = m_display = names[1].trimmed();
+    m_xScreen = QRect(QPoint(0, 0), swayOutput);
+    m_xOrigin = QPoint(0, 0);
+    // The seat has its pointer and keyboard from the start, as a desktop with a mouse and a keyboard has:
+    // a seat that gains and loses them with every tool makes XWayland drop its keyboard state each time.
+    if (!pointerCommands({QStringLiteral("move %1 %2").arg(swayOutput.width() / 2).arg(swayOutput.height() / 2)})) {
+        *error = QStringLiteral("the virtual pointer did not work\n") + logs();
+        return false;
+    }
+    m_keyboard.setProcessEnvironment(waylandEnvironment());
+    m_keyboard.start(QStringLiteral("wtype"), {QStringLiteral("-s"), QStringLiteral("86400000")});
+    if (!m_keyboard.waitForStarted()) {
+        *error = QStringLiteral("wtype did not start");
+        return false;
+    }
+    return true;
+}
+
+bool CompositorSession::startMutter(QString *error)
+{
+    // mutter draws its desktop into one X11 window of sway's XWayland, of the same size as sway's output,
+    // and runs an XWayland of its own inside; it wants a session bus, which it gets for itself.
+    QProcessEnvironment env = waylandEnvironment();
+    env.insert("HOME", m_runtimeDir);
+    env.insert("DISPLAY", m_swayX);
+    env.insert("MUTTER_DEBUG_DUMMY_MODE_SPECS",
+               QStringLiteral("%1x%2").arg(swayOutput.width()).arg(swayOutput.height()));
+    env.remove("DBUS_SESSION_BUS_ADDRESS");
+    m_mutter.setProcessEnvironment(env);
+    asCompositorUser(m_mutter, QStringLiteral("dbus-run-session"),
+                     {QStringLiteral("--"), QStringLiteral("mutter"), QStringLiteral("--nested"),
+                      QStringLiteral("--wayland"), QStringLiteral("--wayland-display"), QStringLiteral("mutter-0")});
+
+    QString seen;
+    QRegularExpression displayLine(QStringLiteral("Using public X11 display (:\\d+)"));
+    const bool started = waitFor(m_mutter, [&] {
+        seen += QString::fromLocal8Bit(m_mutter.readAll());
+        const auto match = displayLine.match(seen);
+        if (!match.hasMatch())
+            return false;
+        m_display = match.captured(1);
+        const QStringList auth = QDir(m_runtimeDir).entryList({QStringLiteral(".mutter-Xwaylandauth.*")},
+                                                             QDir::Files | QDir::Hidden);
+        if (auth.isEmpty())
+            return false;
+        m_xauthority = m_runtimeDir + QLatin1Char('/') + auth.first();
+        return runX11(QStringLiteral("xdpyinfo"), {}) == 0;
+    });
+    if (!started) {
+        *error = QStringLiteral("mutter did not start within %1 s\n--- mutter:\n%2\n%3")
+                     .arg(startTimeoutMs / 1000)
+                     .arg(seen, logs());
+        return false;
+    }
+
+    // Where sway put mutter's window, to turn points of mutter's screen into points of sway's layout.
+    QByteArray out;
+    QProcess p;
+    QProcessEnvironment swayX = QProcessEnvironment::systemEnvironment();
+    swayX.insert("DISPLAY", m_swayX);
+    swayX.remove("XAUTHORITY");
+    p.setProcessEnvironment(swayX);
+    const bool placed = waitFor(m_mutter, [&] {
+        p.start(QStringLiteral("xwininfo"), {"-name", "mutter"});
+        p.waitForFinished(5000);
+        out = p.readAllStandardOutput();
+        return out.contains("Width:");
+    });
+    if (!placed) {
+        *error = QStringLiteral("mutter's window did not appear in sway\n") + logs();
+        return false;
+    }
+    auto field = [&](const char *name) {
+        const auto match = QRegularExpression(QStringLiteral("%1: *(-?\\d+)").arg(QLatin1String(name))).match(QString::fromLatin1(out));
+        return match.captured(1).toInt();
+    };
+    m_xOrigin = QPoint(field("Absolute upper-left X"), field("Absolute upper-left Y"));
+    m_xScreen = QRect(0, 0, field("Width"), field("Height"));
+    return true;
+}
+
+QProcessEnvironment CompositorSession::waylandEnvironment() const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_RUNTIME_DIR", m_runtimeDir);
+    env.insert("WAYLAND_DISPLAY", m_swayWayland);
+    env.remove("DISPLAY");
+    return env;
+}
+
+QProcessEnvironment CompositorSession::x11Environment() const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", m_display);
+    if (m_xauthority.isEmpty())
+        env.remove("XAUTHORITY");
+    else
+        env.insert("XAUTHORITY", m_xauthority);
+    env.remove("WAYLAND_DISPLAY");
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    return env;
+}
+
+int CompositorSession::runTool(const QString &program, const QStringList &arguments, QByteArray *out)
+{
+    QProcess p;
+    p.setProcessEnvironment(waylandEnvironment());
+    p.start(program, arguments);
+    if (!p.waitForFinished(20000)) {
+        p.kill();
+        p.waitForFinished();
+        return -1;
+    }
+    if (out)
+        *out = p.readAllStandardOutput();
+    const QByteArray err = p.readAllStandardError();
+    if (p.exitCode() != 0)
+        qWarning("%s: %s", qPrintable(program), err.constData());
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+int CompositorSession::runX11(const QString &program, const QStringList &arguments, QByteArray *out)
+{
+    QProcess p;
+    p.setProcessEnvironment(x11Environment());
+    p.start(program, arguments);
+    if (!p.waitForFinished(20000)) {
+        p.kill();
+        p.waitForFinished();
+        return -1;
+    }
+    if (out)
+        *out = p.readAllStandardOutput();
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+bool CompositorSession::pointerCommands(const QStringList &commands)
+{
+    if (m_pointer.state() != QProcess::Running) {
+        m_pointer.setProcessEnvironment(waylandEnvironment());
+        m_pointer.start(QStringLiteral(NYRO_TEST_TOOLS_DIR "/nyro_wl_pointer"),
+                        {QString::number(swayOutput.width()), QString::number(swayOutput.height())});
+        if (!m_pointer.waitForStarted() || !readPointerAnswer("ready"))
+            return false;
+    }
+    for (const QString &command : commands) {
+        m_pointer.write(command.toLatin1() + '\n');
+        if (!readPointerAnswer("ok"))
+            return false;
+    }
+    return true;
+}
+
+bool CompositorSession::readPointerAnswer(const QByteArray &expected)
+{
+    QDeadlineTimer deadline(20000);
+    while (!m_pointer.canReadLine()) {
+        if (deadline.hasExpired() || !m_pointer.waitForReadyRead(int(deadline.remainingTime()))) {
+            qWarning("nyro_wl_pointer: %s", m_pointer.readAllStandardError().constData());
+            return false;
+        }
+    }
+    const QByteArray line = m_pointer.readLine().trimmed();
+    if (line != expected)
+        qWarning("nyro_wl_pointer: %s %s", line.constData(), m_pointer.readAllStandardError().constData());
+    return line == expected;
+}
+
+bool CompositorSession::movePointer(QPoint to, int steps)
+{
+    QStringList commands;
+    const QPoint from = m_lastPointer.x() < 0 ? to : m_lastPointer;
+    for (int i = 1; i <= steps; ++i) {
+        const QPoint p = from + (to - from) * i / steps + m_xOrigin;
+        commands << QStringLiteral("move %1 %2").arg(p.x()).arg(p.y());
+        if (i < steps)
+            commands << QStringLiteral("wait 30");
+    }
+    m_lastPointer = to;
+    return pointerCommands(commands);
+}
+
+bool CompositorSession::click(QPoint at)
+{
+    const QPoint p = at + m_xOrigin;
+    m_lastPointer = at;
+    return pointerCommands({QStringLiteral("move %1 %2").arg(p.x()).arg(p.y()), QStringLiteral("wait 50"),
+                            QStringLiteral("click")});
+}
+
+bool CompositorSession::type(const QString &text)
+{
+    // wtype gives each character a key of a keymap of its own, which mutter nested in sway's XWayland
+    // reads with some keys lost; there the keys go into mutter's XWayland, to its X input focus.
+    if (m_kind == Mutter)
+        return runX11(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text}) == 0;
+    return runTool(QStringLiteral("wtype"), {text}) == 0;
+}
+
+bool CompositorSession::key(const QString &name)
+{
+    if (m_kind == Mutter)
+        return runX11(QStringLiteral("xdotool"), {QStringLiteral("key"), name}) == 0;
+    return runTool(QStringLiteral("wtype"), {"-k", name}) == 0;
+}
+
+bool CompositorSession::screenshot(const QString &path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    return runTool(QStringLiteral("grim"), {path}) == 0;
+}
+
+// --- Nyro
+
+NyroOnCompositor::NyroOnCompositor(CompositorSession &session) : m_session(session) {}
+
+NyroOnCompositor::~NyroOnCompositor()
+{
+    if (m_nyro.state() != QProcess::NotRunning) {
+        m_nyro.terminate();
+        if (!m_nyro.waitForFinished(5000))
+            m_nyro.kill();
+        m_nyro.waitForFinished();
+    }
+}
+
+QProcessEnvironment NyroOnCompositor::environment() const
+{
+    QProcessEnvironment env = m_session.x11Environment();
+    env.insert("HOME", m_dir.filePath("home"));
+    env.insert("XDG_CONFIG_HOME", m_dir.filePath("config"));
+    env.insert("XDG_DATA_HOME", m_dir.filePath("data"));
+    env.insert("NYRO_RUNTIME_DIR", m_dir.filePath("run"));
+    env.insert("XDG_RUNTIME_DIR", m_dir.filePath("run"));
+    return env;
+}
+
+QString NyroOnCompositor::output() const
+{
+    QFile f(m_dir.filePath("nyro.log"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
+}
+
+QString NyroOnCompositor::settingsPath() const { return m_dir.filePath("config/nyro/defaults.json"); }
+
+bool NyroOnCompositor::start(QString *error)
+{
+    for (const char *sub : {"home", "config", "data", "run"})
+        QDir().mkpath(m_dir.filePath(QString::fromLatin1(sub)));
+    QFile::setPermissions(m_dir.filePath("run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    m_nyro.setProcessEnvironment(environment());
+    m_nyro.setProcessChannelMode(QProcess::MergedChannels);
+    m_nyro.setStandardOutputFile(m_dir.filePath("nyro.log"));
+    m_nyro.start(QStringLiteral(NYRO_BINARY_DIR "/nyro"));
+    if (!m_nyro.waitForStarted()) {
+        *error = QStringLiteral("nyro did not start: ") + m_nyro.errorString();
+        return false;
+    }
+    QDeadlineTimer deadline(20000);
+    while (!deadline.hasExpired()) {
+        if (m_nyro.state() == QProcess::NotRunning)
+            break;
+        if (!state(true).isEmpty())
+            return true;
+        QThread::msleep(100);
+    }
+    *error = QStringLiteral("nyro did not start:\n") + output();
+    return false;
+}
+
+int NyroOnCompositor::run(const QStringList &arguments)
+{
+    QProcess p;
+    p.setProcessEnvironment(environment());
+    p.start(QStringLiteral(NYRO_BINARY_DIR "/nyro"), arguments);
+    if (!p.waitForFinished(20000)) {
+        p.kill();
+        p.waitForFinished();
+        return -1;
+    }
+    return p.exitCode();
+}
+
+QJsonObject NyroOnCompositor::state(bool quiet)
+{
+    QProcess p;
+    p.setProcessEnvironment(environment());
+    p.start(QStringLiteral(NYRO_BINARY_DIR "/nyro"), {QStringLiteral("--state")});
+    if (!p.waitForFinished(20000) || p.exitCode() != 0) {
+        p.kill();
+        if (quiet)
+            return {};
+        m_nyro.waitForFinished(0);
+        qWarning("nyro --state: %s\nnyro (%s, exit %d): %s", p.readAllStandardError().constData(),
+                 m_nyro.state() == QProcess::NotRunning ? "ended" : "running", m_nyro.exitCode(), qPrintable(output()));
+        p.kill();
+        return {};
+    }
+    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+}
+
+QString NyroOnCompositor::presentation()
+{
+    const QJsonObject p = state()[QStringLiteral("presentation")].toObject();
+    if (p.isEmpty())
+        return QStringLiteral("unknown");
+    if (p[QStringLiteral("expanded")].toBool())
+        return QStringLiteral("expanded");
+    return p[QStringLiteral("preview")].toBool() ? QStringLiteral("preview") : QStringLiteral("collapsed");
+}

@@ -1,0 +1,112 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QPoint>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRect>
+#include <QString>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+// A real Wayland desktop for one test: sway started headless with its XWayland, and for GNOME's
+// behaviour mutter nested inside that sway with an XWayland of its own. Nyro and other X11 programs run
+// as clients of the compositor's XWayland; the pointer moves through sway's virtual pointer (our
+// nyro_wl_pointer), keys come from wtype, pictures from grim. Everything started here is stopped when
+// the session goes, whatever state it is in.
+//
+// sway refuses to run as root, which CI is: the compositors then run as the unprivileged user nobody,
+// in a runtime folder of its own, and let root's clients into their X servers.
+class CompositorSession {
+public:
+    enum Kind { Sway, Mutter };
+    static constexpr QSize swayOutput{1512, 982};
+
+    explicit CompositorSession(Kind kind);
+    ~CompositorSession();
+    CompositorSession(const CompositorSession &) = delete;
+    CompositorSession &operator=(const CompositorSession &) = delete;
+
+    Kind kind() const { return m_kind; }
+    static QString name(Kind kind) { return kind == Sway ? QStringLiteral("sway") : QStringLiteral("mutter"); }
+    // Where a test's screenshots under this compositor go: a folder named after it.
+    QString screenshots() const { return QStringLiteral(NYRO_BINARY_DIR "/screenshots/desktop/") + name(kind()); }
+    // The rows of a test run under each compositor, as the int column "kind".
+    static void addKindRows()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("sway") << int(Sway);
+        QTest::newRow("mutter") << int(Mutter);
+    }
+
+    // Starts the compositors; false with `error` holding what they said when one of them does not come up.
+    bool start(QString *error);
+    // The logs of the compositors so far, for a failing test's output.
+    QString logs() const;
+
+    // The X screen Nyro sees, in its own coordinates.
+    QRect xScreen() const { return m_xScreen; }
+    // The environment of an X11 client of the compositor's XWayland.
+    QProcessEnvironment x11Environment() const;
+
+    // Moves the real pointer to a point of the X screen; in steps, as a hand would, when `steps` > 1.
+    bool movePointer(QPoint to, int steps = 1);
+    // Moves there, then presses and releases the left button.
+    bool click(QPoint at);
+    // Types text, or presses one named key (keysym names: Escape, Return, ...): through wtype on sway; on
+    // mutter into its XWayland, since mutter nested in sway's XWayland loses some of wtype's keys.
+    bool type(const QString &text);
+    bool key(const QString &name);
+    // The whole compositor output as a PNG file.
+    bool screenshot(const QString &path);
+    // Runs an X11 program on the XWayland and returns its exit code (-1 when it did not end in time).
+    int runX11(const QString &program, const QStringList &arguments, QByteArray *out = nullptr);
+
+private:
+    bool startSway(QString *error);
+    bool startMutter(QString *error);
+    bool pointerCommands(const QStringList &commands);
+    bool readPointerAnswer(const QByteArray &expected);
+    int runTool(const QString &program, const QStringList &arguments, QByteArray *out = nullptr);
+    QProcessEnvironment waylandEnvironment() const;
+    void stop(QProcess &process);
+    void asCompositorUser(QProcess &process, const QString &program, const QStringList &arguments);
+
+    Kind m_kind;
+    QString m_runtimeDir;
+    QString m_swayWayland;
+    QString m_swayX;
+    QString m_display;
+    QString m_xauthority;
+    QRect m_xScreen;
+    QPoint m_xOrigin; // where the X screen lies in sway's layout
+    QPoint m_lastPointer{-1, -1};
+    QProcess m_sway;
+    QProcess m_mutter;
+    QProcess m_pointer;
+    QProcess m_keyboard;
+};
+
+// One real Nyro on a compositor's XWayland, with a home of its own; `nyro --state` reads it.
+class NyroOnCompositor {
+public:
+    explicit NyroOnCompositor(CompositorSession &session);
+    ~NyroOnCompositor();
+
+    bool start(QString *error);
+    // Empty when Nyro does not answer (said in the test's output unless `quiet`).
+    QJsonObject state(bool quiet = false);
+    // Runs `nyro ARGUMENTS` beside the running one; its exit code.
+    int run(const QStringList &arguments);
+    QString presentation(); // "collapsed", "preview" or "expanded"
+    // What Nyro printed so far.
+    QString output() const;
+    QProcessEnvironment environment() const;
+    QString settingsPath() const;
+
+private:
+    CompositorSession &m_session;
+    QTemporaryDir m_dir;
+    QProcess m_nyro;
+};
