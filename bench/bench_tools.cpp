@@ -14,6 +14,7 @@
 #include "notes/NyroTaskList.h"
 #include "notes/NyroTasksView.h"
 #include "NyroTestPlatform.h"
+#include "BenchWaits.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -59,25 +60,6 @@ double listing(const QString &folder)
     return median(runs);
 }
 
-// Whether anything keeps the main thread from its events: a 1 ms timer should fire every 1 ms.
-struct LoopWatch {
-    QTimer timer;
-    QElapsedTimer clock;
-    qint64 last = 0;
-    double worst = 0;
-    LoopWatch()
-    {
-        timer.setInterval(1);
-        timer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            const qint64 now = clock.nsecsElapsed();
-            worst = std::max(worst, (now - last) / 1e6);
-            last = now;
-        });
-        clock.start();
-        timer.start();
-    }
-};
 } // namespace
 
 int main(int argc, char **argv)

@@ -18,7 +18,9 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSessionManager>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 NyroAppDelegate::NyroAppDelegate(QObject *parent) : QObject(parent) {}
 
@@ -56,8 +58,18 @@ void NyroAppDelegate::applicationDidFinishLaunching(NyroPlatform platform)
     };
     loadToolkitTexts();
     m_windowController = new NyroWindowController(m_store, this);
+    // The session manager asks us to save before logout; the quit itself comes after (or as a signal).
+    connect(qApp, &QGuiApplication::commitDataRequest, m_store, [store = m_store](QSessionManager &) {
+        store->flushPendingWrites();
+    });
+    connect(qApp, &QCoreApplication::aboutToQuit, m_store, &NyroStore::flushPendingWrites);
     NyroMainMenu::applyEditShortcuts(*m_mainMenu, m_windowController->panel());
     buildStatusMenu();
+    // Not every desktop shows a tray: the panel offers the same menu on a right click.
+    m_windowController->panel()->menuRequested = [self = QPointer<NyroAppDelegate>(this)](const QPoint &at) {
+        if (self && self->m_statusMenu && !self->m_statusMenu->isVisible())
+            self->m_statusMenu->popup(at);
+    };
 }
 
 void NyroAppDelegate::loadToolkitTexts()
@@ -131,7 +143,7 @@ void NyroAppDelegate::showUpdateResult(const QString &sentence, const QUrl &down
 void NyroAppDelegate::openNyro()
 {
     if (m_windowController)
-        m_windowController->toggle();
+        m_windowController->open();
 }
 
 void NyroAppDelegate::openSettings()
@@ -141,6 +153,16 @@ void NyroAppDelegate::openSettings()
 }
 
 void NyroAppDelegate::quit() { QApplication::quit(); }
+
+void NyroAppDelegate::sessionWillEnd()
+{
+    if (m_store) {
+        m_store->dismissPanel();
+        m_store->flushPendingWrites();
+    }
+    // The panel, and the Mirror tab's camera with it, go as main() unwinds after the loop.
+    QApplication::exit(0);
+}
 
 QByteArray NyroAppDelegate::handleInstanceCommand(const QByteArray &command)
 {
@@ -156,7 +178,14 @@ QByteArray NyroAppDelegate::handleInstanceCommand(const QByteArray &command)
         if (!m_store)
             break;
         m_store->addFiles(parsed.paths);
-        m_store->showTab(NyroTab::shelf);
+        if (m_windowController)
+            m_windowController->open(NyroTab::shelf);
+        else
+            m_store->showTab(NyroTab::shelf);
+        return "ok\n";
+    case NyroInstanceCommand::Kind::quit:
+        // After the answer has gone out.
+        QTimer::singleShot(0, this, &NyroAppDelegate::quit);
         return "ok\n";
     case NyroInstanceCommand::Kind::malformedShelf:
         if (!m_store)
@@ -165,7 +194,20 @@ QByteArray NyroAppDelegate::handleInstanceCommand(const QByteArray &command)
     case NyroInstanceCommand::Kind::state:
         if (!m_store)
             break;
-        return QJsonDocument(NyroStateReport::json(*m_store)).toJson(QJsonDocument::Compact) + '\n';
+    {
+        QJsonObject report = NyroStateReport::json(*m_store);
+        // Where the panel's window is, as the desktop shows it: hidden for a full-screen window, below a bar.
+        if (m_windowController) {
+            const NyroPanel *panel = m_windowController->panel();
+            report.insert(QStringLiteral("window"),
+                          QJsonObject{{QStringLiteral("shown"), panel->isVisible()},
+                                      {QStringLiteral("x"), panel->x()},
+                                      {QStringLiteral("y"), panel->y()},
+                                      {QStringLiteral("width"), panel->width()},
+                                      {QStringLiteral("height"), panel->height()}});
+        }
+        return QJsonDocument(report).toJson(QJsonDocument::Compact) + '\n';
+    }
     case NyroInstanceCommand::Kind::unknown:
         break;
     }

@@ -30,8 +30,12 @@ public:
     void openNyro();
     void openSettings();
     void quit();
+    // The session ends (a signal, or the session manager's logout): what is pending is written and the
+    // event loop ends with status 0. The panel (and with it the camera) and the runtime files go as
+    // main() unwinds.
+    void sessionWillEnd();
 
-    // A command from a later launch: "open", "settings" or "state".
+    // A command from a later launch: "open", "settings", "shelf […]", "state" or "quit".
     QByteArray handleInstanceCommand(const QByteArray &command);
 
     NyroStore *store() const { return m_store; }

@@ -52,6 +52,16 @@ std::optional<QByteArray> NyroInstanceChannel::send(const QByteArray &command, i
     return answer;
 }
 
+bool NyroInstanceChannel::isHeld()
+{
+    QLockFile lock(runtimeFolder() + QStringLiteral("/nyro.lock"));
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(0))
+        return lock.error() == QLockFile::LockFailedError;
+    lock.unlock();
+    return false;
+}
+
 bool NyroInstanceChannel::listen(Handler handler)
 {
     const QString folder = runtimeFolder();
@@ -84,6 +94,8 @@ bool NyroInstanceChannel::listen(Handler handler)
                 }
                 const QByteArray command = socket->readLine(longestCommand).trimmed();
                 socket->write(m_handler ? m_handler(command) : QByteArray());
+                // The answer leaves now: the handler may have asked the event loop to end.
+                socket->flush();
                 socket->disconnectFromServer();
             });
         }

@@ -26,6 +26,9 @@ public:
     // Sends a command to a running instance; none when no instance answers.
     static std::optional<QByteArray> send(const QByteArray &command, int timeoutMs = 3000);
 
+    // Whether a running instance holds the lock.
+    static bool isHeld();
+
     // Becomes the running instance; false when another one holds the lock or listening fails.
     bool listen(Handler handler);
 

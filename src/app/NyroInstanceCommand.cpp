@@ -19,6 +19,8 @@ NyroInstanceCommand NyroInstanceCommand::parse(const QByteArray &line)
         parsed.kind = Kind::settings;
     else if (command == "state")
         parsed.kind = Kind::state;
+    else if (command == "quit")
+        parsed.kind = Kind::quit;
     else if (command.startsWith(shelfPrefix)) {
         // The paths come as one JSON array so that any byte a file name may hold survives the line.
         const QJsonDocument document = QJsonDocument::fromJson(command.mid(shelfPrefix.size()));

@@ -5,7 +5,7 @@
 
 // A command line one launch of Nyro sends to the running instance, as both ends spell it.
 struct NyroInstanceCommand {
-    enum class Kind { open, settings, shelf, state, malformedShelf, unknown };
+    enum class Kind { open, settings, shelf, state, quit, malformedShelf, unknown };
 
     Kind kind = Kind::unknown;
     // For shelf: the absolute paths named, in the order given; anything else in the list is left out.

@@ -27,8 +27,10 @@ QString NyroStateReport::shownTitle(const MediaService &media)
 
 QString NyroStateReport::shownArtist(const MediaService &media)
 {
-    return media.hasTrack() && media.artist() != MediaService::unknownArtist ? media.artist()
-                                                                             : NyroLanguage::text(media.artist());
+    // With nothing playing the view's artist line is a hint to the person, not an artist.
+    if (!media.hasTrack())
+        return {};
+    return media.artist() != MediaService::unknownArtist ? media.artist() : NyroLanguage::text(media.artist());
 }
 
 QJsonObject NyroStateReport::json(const NyroStore &store)
@@ -81,6 +83,9 @@ QJsonObject NyroStateReport::json(const NyroStore &store)
                      {QStringLiteral("useSystemDoNotDisturb"), store.useSystemDoNotDisturb()},
                      {QStringLiteral("startAtLogin"), store.startAtLogin()},
                      {QStringLiteral("secondsSinceHover"), store.secondsSinceHover()},
+                     {QStringLiteral("showOn"), store.showOn()},
+                     {QStringLiteral("showOverFullScreen"), store.showOverFullScreen()},
+                     {QStringLiteral("overTopBar"), store.overTopBar()},
                      {QStringLiteral("ignoredPlayers"), QJsonArray::fromStringList(store.ignoredPlayers())}}},
         {QStringLiteral("compactSize"),
          QJsonObject{{QStringLiteral("width"), compact.width()}, {QStringLiteral("height"), compact.height()}}},

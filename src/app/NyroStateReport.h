@@ -10,7 +10,8 @@ class NyroStore;
 namespace NyroStateReport {
 QJsonObject json(const NyroStore &store);
 QString activityName(int kind);
-// The track's title and artist as the panel shows them, stand-ins in the chosen language.
+// The track's title and artist as the panel shows them, stand-ins in the chosen language; no artist
+// while nothing plays.
 QString shownTitle(const MediaService &media);
 QString shownArtist(const MediaService &media);
 } // namespace NyroStateReport

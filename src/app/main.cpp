@@ -1,18 +1,27 @@
 #include "app/NyroAppDelegate.h"
 #include "app/NyroInstanceChannel.h"
 #include "app/NyroInstanceCommand.h"
+#include "app/NyroSessionEnd.h"
+#include "core/NyroLanguage.h"
+#include "platform/linux/NyroDisplayPlatform.h"
 #include "platform/linux/NyroGraphicalSession.h"
+#include "platform/linux/NyroJsonDefaults.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QIcon>
 #include <QUrl>
 #include <QElapsedTimer>
+#include <QThread>
 #include <QTimer>
 #include <cstdio>
 #include <optional>
+#include <vector>
 
 namespace {
 void setIdentity()
@@ -30,7 +39,8 @@ struct Option {
 constexpr Option options[] = {
     {"settings", "Open Nyro's settings (in the running instance, if there is one)."},
     {"shelf", "Put the files named after it on the shelf (of the running instance, if there is one)."},
-    {"state", "Print the running instance's state as JSON; exit 1 if Nyro is not running."},
+    {"state", "Print the running instance's state as JSON; exit 1 if Nyro is not running, 3 if it does not answer within 3 s."},
+    {"quit", "Quit the running instance; exit 1 if Nyro is not running."},
     {"version", "Print the version."},
     {"help", "Show this help."},
 };
@@ -39,21 +49,73 @@ void printHelp()
 {
     std::puts("Dalmerot Nyro: a panel of everyday tools around the screen's notch.\n\n"
               "Usage: nyro [option] | nyro --shelf FILE...\n"
-              "  (none)      Start Nyro, or open the panel of the one already running.");
+              "  (none)      Start Nyro, or open the panel of the one already running (it stays open).\n"
+              "  A right click on the panel opens Nyro's menu, for desktops without a tray.");
     for (const Option &o : options)
         std::printf("  --%-9s %s\n", o.name, o.help);
 }
 
-// `nyro --state` needs no display: it only asks the running instance.
+// `nyro --state` needs no display: it only asks the running instance. No one listening means it is not
+// running; a listener that gives no answer in time is a running instance that is busy or stuck.
 int printState()
 {
     const auto answer = NyroInstanceChannel::send("state");
-    if (!answer || answer->isEmpty()) {
+    if (!answer) {
         std::fputs("nyro: Nyro is not running.\n", stderr);
         return 1;
     }
+    if (answer->isEmpty()) {
+        std::fputs("nyro: Nyro is running but did not answer within 3 s.\n", stderr);
+        return 3;
+    }
     std::fwrite(answer->constData(), 1, size_t(answer->size()), stdout);
     return 0;
+}
+
+// `nyro --quit` returns once the instance has let go of its lock, so a launch right after it starts afresh.
+int quitInstance()
+{
+    if (!NyroInstanceChannel::send("quit")) {
+        std::fputs("nyro: Nyro is not running.\n", stderr);
+        return 1;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    while (NyroInstanceChannel::isHeld()) {
+        if (clock.elapsed() > 10000) {
+            std::fputs("nyro: the running instance did not quit within 10 seconds.\n", stderr);
+            return 1;
+        }
+        QThread::msleep(50);
+    }
+    return 0;
+}
+
+QString displaySentence(const QString &problem)
+{
+    return QStringLiteral("Nyro needs a graphical session: X11, or XWayland in a Wayland session; %1").arg(problem);
+}
+
+// Said when Qt cannot load the platform plugin, in the language chosen in the settings: read straight from
+// the settings file, since nothing else runs yet, and never written.
+QString missingPluginSentence()
+{
+    // The display may have gone between our look at it and Qt's.
+    if (const QString problem = NyroGraphicalSession::x11Problem(); !problem.isEmpty())
+        return displaySentence(problem);
+    QString selection = NyroLanguage::automatic;
+    QFile file(NyroJsonDefaults::standardPath());
+    if (file.open(QIODevice::ReadOnly)) {
+        const QJsonValue stored = QJsonDocument::fromJson(file.read(1 << 24)).object().value(NyroLanguage::defaultsKey);
+        // Plain, or in the earlier form wrapped in its kind.
+        const QJsonValue value = stored.isObject() ? stored.toObject().value(QStringLiteral("string")) : stored;
+        if (value.isString())
+            selection = value.toString();
+    }
+    const QString code = NyroLanguage::resolvedCode(selection);
+    return NyroLanguage::text(QStringLiteral("Nyro cannot start: Qt's X11 platform plugin (xcb) is missing or "
+                                             "cannot be loaded. On Debian it comes with the package libqt6gui6."),
+                              code);
 }
 
 // The command that shelves files: their absolute paths as one JSON array. A file manager may hand
@@ -77,6 +139,12 @@ std::optional<QByteArray> shelfCommand(const QStringList &arguments, bool &allTh
         return std::nullopt;
     return NyroInstanceCommand::shelf(paths);
 }
+
+int usageError(const QString &error)
+{
+    std::fprintf(stderr, "nyro: %s\nTry 'nyro --help'.\n", qPrintable(error));
+    return 2;
+}
 } // namespace
 
 int main(int argc, char *argv[])
@@ -93,13 +161,21 @@ int main(int argc, char *argv[])
         arguments.append(QString::fromLocal8Bit(argv[i]));
     const bool parsed = parser.parse(arguments);
     const bool shelving = parsed && parser.isSet(QStringLiteral("shelf"));
-    if (!parsed || (!shelving && !parser.positionalArguments().isEmpty())) {
-        const QString error = parser.errorText().isEmpty()
-                                  ? QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().constFirst())
-                                  : parser.errorText();
-        std::fprintf(stderr, "nyro: %s\nTry 'nyro --help'.\n", qPrintable(error));
-        return 2;
+    if (!parsed)
+        return usageError(parser.errorText());
+    if (!shelving && !parser.positionalArguments().isEmpty())
+        return usageError(QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().constFirst()));
+    // --help and --version answer whatever else is asked; of the rest, one at a time.
+    const bool informational = parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("version"));
+    QStringList actions;
+    for (const char *name : {"settings", "shelf", "state"}) {
+        if (parser.isSet(QString::fromLatin1(name)))
+            actions.append(QStringLiteral("--") + QString::fromLatin1(name));
     }
+    if (!informational && actions.size() > 1)
+        return usageError(QStringLiteral("%1 cannot be used together.").arg(actions.join(QStringLiteral(" and "))));
+    if (!informational && shelving && parser.positionalArguments().isEmpty())
+        return usageError(QStringLiteral("--shelf needs at least one file."));
     // What needs no window answers before Qt looks for a display.
     if (parser.isSet(QStringLiteral("help"))) {
         printHelp();
@@ -113,29 +189,38 @@ int main(int argc, char *argv[])
         QCoreApplication app(argc, argv);
         return printState();
     }
+    if (parser.isSet(QStringLiteral("quit"))) {
+        QCoreApplication app(argc, argv);
+        return quitInstance();
+    }
 
     QByteArray command = parser.isSet(QStringLiteral("settings")) ? "settings" : "open";
     bool allThere = true;
-    if (shelving && !parser.positionalArguments().isEmpty()) {
+    if (shelving) {
         const auto shelf = shelfCommand(parser.positionalArguments(), allThere);
         if (!shelf)
             return 1;
         command = *shelf;
     }
 
-    // The global pointer and window placement need X11; under Wayland Nyro runs through XWayland.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    if (qgetenv("QT_QPA_PLATFORM").startsWith("xcb")) {
-        const QString problem = NyroGraphicalSession::x11Problem();
-        if (!problem.isEmpty()) {
-            std::fprintf(stderr, "Nyro needs a graphical session: X11, or XWayland in a Wayland session; %s\n",
-                         qPrintable(problem));
-            return 1;
-        }
+    const QString problem = NyroGraphicalSession::x11Problem();
+    if (!problem.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(displaySentence(problem)));
+        return 1;
     }
 
-    QApplication app(argc, argv);
+    // Qt's arguments are appended to ours; both live as long as the application.
+    std::vector<QByteArray> qtArguments(argv, argv + argc);
+    for (const QByteArray &argument : NyroDisplayPlatform::qtArguments())
+        qtArguments.push_back(argument);
+    std::vector<char *> qtArgv;
+    for (QByteArray &argument : qtArguments)
+        qtArgv.push_back(argument.data());
+    qtArgv.push_back(nullptr);
+    int qtArgc = int(qtArguments.size());
+    std::optional<NyroDisplayPlatform::PluginGuard> guard(std::in_place, &missingPluginSentence);
+    QApplication app(qtArgc, qtArgv.data());
+    guard.reset();
     // Outside a full desktop session Qt picks no icon theme, and shelf tiles would all look alike.
     if (QIcon::themeName().isEmpty() || QIcon::themeName() == u"hicolor")
         QIcon::setThemeName(QStringLiteral("Adwaita"));
@@ -144,7 +229,10 @@ int main(int argc, char *argv[])
     if (NyroInstanceChannel::send(command))
         return allThere ? 0 : 1;
 
+    // Before anything is written: from here on the end of the session is heard and handled in order.
+    NyroSessionEnd sessionEnd;
     NyroAppDelegate delegate;
+    QObject::connect(&sessionEnd, &NyroSessionEnd::ending, &delegate, &NyroAppDelegate::sessionWillEnd);
     NyroInstanceChannel channel;
     if (!channel.listen([&delegate](const QByteArray &c) { return delegate.handleInstanceCommand(c); })) {
         // Another instance is starting at this very moment; let it have the command.

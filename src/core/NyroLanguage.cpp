@@ -4,12 +4,19 @@
 
 #include <QFile>
 #include <QMutex>
+#include <optional>
 
 namespace {
 std::weak_ptr<NyroDefaults> &installedDefaults()
 {
     static std::weak_ptr<NyroDefaults> defaults;
     return defaults;
+}
+
+std::optional<QString> &heldSelection()
+{
+    static std::optional<QString> selection;
+    return selection;
 }
 
 struct LanguageName {
@@ -139,6 +146,8 @@ QString NyroLanguage::resolvedCode(const QString &selection, const QStringList &
 
 QString NyroLanguage::currentCode()
 {
+    if (heldSelection())
+        return resolvedCode(*heldSelection());
     QString selection = automatic;
     if (const auto defaults = installedDefaults().lock()) {
         if (const auto stored = defaults->string(defaultsKey))
@@ -226,7 +235,13 @@ QString NyroLanguage::text(const QString &key, const QString &code)
     return it == strings->constEnd() ? key : it.value();
 }
 
-void NyroLanguage::setDefaults(std::weak_ptr<NyroDefaults> defaults) { installedDefaults() = std::move(defaults); }
+void NyroLanguage::setDefaults(std::weak_ptr<NyroDefaults> defaults)
+{
+    installedDefaults() = std::move(defaults);
+    heldSelection().reset();
+}
+
+void NyroLanguage::setSelection(const QString &selection) { heldSelection() = selection; }
 
 QHash<QString, QString> NyroLanguage::parseStringsTable(const QString &source)
 {

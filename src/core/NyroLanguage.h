@@ -21,7 +21,8 @@ QString displayName(const QString &code);
 QString resolvedCode(const QString &selection);
 QString resolvedCode(const QString &selection, const QStringList &preferredLanguages);
 
-// These read the stored selection on every call.
+// These follow the selection made through setSelection; until there is one, they read the stored
+// selection on every call.
 QString currentCode();
 QLocale currentLocale();
 bool isRightToLeft();
@@ -45,6 +46,10 @@ QLocale locale(const QString &code);
 
 // The defaults the selection is read from; the store installs its own at creation.
 void setDefaults(std::weak_ptr<NyroDefaults> defaults);
+// The selection in force from now on, whatever the settings file says: the store sets it when it reads
+// the file at start and when the person picks a language, so an edit of the file by hand while Nyro
+// runs changes nothing until the next start.
+void setSelection(const QString &selection);
 
 // Parses a "key" = "value"; string table, with its escapes and comments. Malformed entries are skipped.
 QHash<QString, QString> parseStringsTable(const QString &source);

@@ -39,6 +39,66 @@ std::optional<QUuid> parseUuid(const QJsonValue &value)
     return id;
 }
 
+// Compact JSON of one value (a document holds only arrays and objects, so it goes in one and comes out).
+QByteArray compactJson(const QJsonValue &value)
+{
+    const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return wrapped.mid(1, wrapped.size() - 2);
+}
+
+QJsonValue jsonValue(const QByteArray &compact)
+{
+    return QJsonDocument::fromJson('[' + compact + ']').array().at(0);
+}
+
+// An id as a person may have written it: a UUID is taken as it is; anything else stays as written and
+// stands for the same UUID each time it is read. Without an id the entry gets a new one.
+QUuid readId(const QJsonValue &value, QByteArray &handWritten)
+{
+    if (const auto id = parseUuid(value))
+        return *id;
+    if (value.isUndefined() || value.isNull())
+        return QUuid::createUuid();
+    handWritten = compactJson(value);
+    static const QUuid space = QUuid::fromString(QStringLiteral("{5b0d6a2e-6f44-4c1e-9d35-0c3f7f4b2a91}"));
+    return QUuid::createUuidV5(space, handWritten);
+}
+
+// The list's JSON with the elements set aside put back at its end, unchanged.
+QByteArray withUnread(QByteArray list, const QJsonArray &unread)
+{
+    if (unread.isEmpty())
+        return list;
+    list.chop(1);
+    for (const QJsonValue &element : unread) {
+        if (list.size() > 1)
+            list += ',';
+        list += compactJson(element);
+    }
+    list += ']';
+    return list;
+}
+
+template <typename T, typename Decode>
+std::optional<NyroRecordCoding::Lenient<T>> decodeLeniently(const QByteArray &json, Decode decodeOne)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray())
+        return std::nullopt;
+    NyroRecordCoding::Lenient<T> result;
+    const QJsonArray array = document.array();
+    result.records.reserve(array.size());
+    for (const QJsonValue &element : array) {
+        std::optional<T> record = element.isObject() ? decodeOne(element.toObject()) : std::nullopt;
+        if (record)
+            result.records.append(std::move(*record));
+        else
+            result.unread.append(element);
+    }
+    return result;
+}
+
 template <typename T, typename Decode>
 std::optional<QList<T>> decodeArray(const QByteArray &json, Decode decodeOne)
 {
@@ -78,12 +138,42 @@ QString nyroUuidText(const QUuid &id) { return id.toString(QUuid::WithoutBraces)
 
 QString NyroFile::name() const { return url().fileName(); }
 
-QByteArray NyroRecordCoding::encodeFiles(const QList<NyroFile> &files)
+QString nyroVisibleName(const QString &name)
+{
+    QString shown = name;
+    for (QChar &c : shown) {
+        const char16_t u = c.unicode();
+        if (u < 0x20)
+            c = QChar(char16_t(0x2400 + u)); // the Control Pictures block, in the same order
+        else if (u == 0x7f)
+            c = QChar(char16_t(0x2421));
+    }
+    return shown;
+}
+
+QByteArray NyroRecordCoding::encodeFiles(const QList<NyroFile> &files, const QJsonArray &unread)
 {
     QJsonArray array;
-    for (const NyroFile &file : files)
-        array.append(QJsonObject{{QStringLiteral("id"), nyroUuidText(file.id)}, {QStringLiteral("path"), file.path}});
+    for (const NyroFile &file : files) {
+        const QJsonValue id = file.handWrittenId.isEmpty() ? QJsonValue(nyroUuidText(file.id)) : jsonValue(file.handWrittenId);
+        array.append(QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("path"), file.path}});
+    }
+    for (const QJsonValue &element : unread)
+        array.append(element);
     return QJsonDocument(array).toJson(QJsonDocument::Compact);
+}
+
+std::optional<NyroRecordCoding::Lenient<NyroFile>> NyroRecordCoding::decodeFilesLeniently(const QByteArray &json)
+{
+    return decodeLeniently<NyroFile>(json, [](const QJsonObject &object) -> std::optional<NyroFile> {
+        const QJsonValue path = object.value(QStringLiteral("path"));
+        if (!path.isString() || path.toString().isEmpty())
+            return std::nullopt;
+        NyroFile file;
+        file.id = readId(object.value(QStringLiteral("id")), file.handWrittenId);
+        file.path = path.toString();
+        return file;
+    });
 }
 
 std::optional<QList<NyroFile>> NyroRecordCoding::decodeFiles(const QByteArray &json)
@@ -154,7 +244,7 @@ void appendJsonString(QByteArray &out, const QString &text)
 
 // Written by hand rather than through QJsonDocument: the list is re-encoded whole on every change,
 // and for thousands of to-dos the document's way takes tens of milliseconds.
-QByteArray NyroRecordCoding::encodeTasks(const QList<NyroTask> &tasks)
+QByteArray NyroRecordCoding::encodeTasks(const QList<NyroTask> &tasks, const QJsonArray &unread)
 {
     QByteArray out;
     qsizetype estimate = 2;
@@ -168,14 +258,20 @@ QByteArray NyroRecordCoding::encodeTasks(const QList<NyroTask> &tasks)
             out += ',';
         out += "{\"done\":";
         out += task.done ? "true" : "false";
-        out += ",\"id\":\"";
-        out += nyroUuidText(task.id).toLatin1();
-        out += "\",\"title\":";
+        out += ",\"id\":";
+        if (task.handWrittenId.isEmpty()) {
+            out += '"';
+            out += nyroUuidText(task.id).toLatin1();
+            out += '"';
+        } else {
+            out += task.handWrittenId;
+        }
+        out += ",\"title\":";
         appendJsonString(out, task.title);
         out += '}';
     }
     out += ']';
-    return out;
+    return withUnread(std::move(out), unread);
 }
 
 std::optional<QList<NyroTask>> NyroRecordCoding::decodeTasks(const QByteArray &json)
@@ -187,5 +283,20 @@ std::optional<QList<NyroTask>> NyroRecordCoding::decodeTasks(const QByteArray &j
         if (!id || !title.isString() || !done.isBool())
             return std::nullopt;
         return NyroTask{*id, title.toString(), done.toBool()};
+    });
+}
+
+std::optional<NyroRecordCoding::Lenient<NyroTask>> NyroRecordCoding::decodeTasksLeniently(const QByteArray &json)
+{
+    return decodeLeniently<NyroTask>(json, [](const QJsonObject &object) -> std::optional<NyroTask> {
+        const QJsonValue title = object.value(QStringLiteral("title"));
+        const QJsonValue done = object.value(QStringLiteral("done"));
+        if (!title.isString() || !done.isBool())
+            return std::nullopt;
+        NyroTask task;
+        task.id = readId(object.value(QStringLiteral("id")), task.handWrittenId);
+        task.title = title.toString();
+        task.done = done.toBool();
+        return task;
     });
 }

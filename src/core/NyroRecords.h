@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QImage>
 #include <QJsonArray>
 #include <QList>
 #include <QString>
@@ -29,10 +30,17 @@ std::optional<NyroTab> fromRawValue(const QString &raw);
 // Canonical 36-character upper-case text of a UUID, as stored.
 QString nyroUuidText(const QUuid &id);
 
+// A file name as it may be drawn on one line: control characters (a line break, a tab, an escape) shown
+// as their visible pictures (␊, ␉, ␛), everything else as it is.
+QString nyroVisibleName(const QString &name);
+
 // One shelf entry: a reference to a file somewhere on disk.
 struct NyroFile {
     QUuid id = QUuid::createUuid();
     QString path;
+    // An id written by hand that is no UUID, as its JSON: kept and written back as it was, while `id`
+    // is a UUID derived from it.
+    QByteArray handWrittenId;
 
     QUrl url() const { return QUrl::fromLocalFile(path); }
     QString name() const;
@@ -43,6 +51,7 @@ struct NyroTask {
     QUuid id = QUuid::createUuid();
     QString title;
     bool done = false;
+    QByteArray handWrittenId; // as NyroFile's
 
     bool operator==(const NyroTask &) const = default;
 };
@@ -67,6 +76,34 @@ struct NyroDownload {
     bool operator==(const NyroDownload &) const = default;
 };
 
+// One entry of the clipboard history: a copied text, or an image with the bytes it was copied as.
+struct NyroClipboardItem {
+    QUuid id = QUuid::createUuid();
+    QString text;
+    QByteArray image;
+    QString imageType; // MIME type of the bytes
+    QSize imageSize; // pixels
+    QImage thumbnail;
+    QByteArray digest; // of the bytes, to recognise the same image copied again
+    bool pinned = false;
+
+    static NyroClipboardItem fromText(const QString &text)
+    {
+        NyroClipboardItem item;
+        item.text = text;
+        return item;
+    }
+    bool isImage() const { return !image.isEmpty(); }
+    // Bytes held in memory for it.
+    qsizetype memoryCost() const { return text.size() * qsizetype(sizeof(QChar)) + image.size() + thumbnail.sizeInBytes(); }
+    // The same copy: the same text, or the same image bytes.
+    bool sameContent(const NyroClipboardItem &other) const
+    {
+        return isImage() ? other.isImage() && digest == other.digest : !other.isImage() && text == other.text;
+    }
+    bool operator==(const NyroClipboardItem &) const = default;
+};
+
 // A live activity the collapsed notch shows beside the camera housing.
 struct NotchActivity {
     enum class Kind { downloads, shelf, tasks, calendar, music, focus };
@@ -82,10 +119,19 @@ struct NotchActivity {
     bool operator==(const NotchActivity &) const = default;
 };
 
-// JSON forms of the two stored lists. Decoding is all or nothing: one bad element fails the list.
+// JSON forms of the two stored lists. The strict decoders are all or nothing: one bad element fails the
+// list. The lenient ones, for lists that may have been edited by hand, set aside each element they cannot
+// understand (kept as it was, to be written back by the encoders) and read the rest.
 namespace NyroRecordCoding {
-QByteArray encodeFiles(const QList<NyroFile> &files);
+template <typename T>
+struct Lenient {
+    QList<T> records;
+    QJsonArray unread;
+};
+QByteArray encodeFiles(const QList<NyroFile> &files, const QJsonArray &unread = {});
 std::optional<QList<NyroFile>> decodeFiles(const QByteArray &json);
-QByteArray encodeTasks(const QList<NyroTask> &tasks);
+std::optional<Lenient<NyroFile>> decodeFilesLeniently(const QByteArray &json);
+QByteArray encodeTasks(const QList<NyroTask> &tasks, const QJsonArray &unread = {});
 std::optional<QList<NyroTask>> decodeTasks(const QByteArray &json);
+std::optional<Lenient<NyroTask>> decodeTasksLeniently(const QByteArray &json);
 } // namespace NyroRecordCoding

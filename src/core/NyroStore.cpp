@@ -25,7 +25,7 @@
 
 NyroStore::NyroStore(NyroPlatform platform, QObject *parent) : QObject(parent), m_platform(std::move(platform))
 {
-    // 1. Initial values, owned services, the pasteboard generation and scan times.
+    // Initial values, owned services and the pasteboard's generation, before anything is loaded.
     m_calendarVisibleStart = QDateTime(now().toLocalTime().date(), QTime(0, 0));
     m_media = new MediaService(m_platform, this);
     connect(m_media, &MediaService::changed, this, &NyroStore::stateChanged);
@@ -44,16 +44,19 @@ NyroStore::NyroStore(NyroPlatform platform, QObject *parent) : QObject(parent), 
         });
     }
     NyroLanguage::setDefaults(m_platform.defaults);
+    m_noteSave = new QTimer(this);
+    m_noteSave->setSingleShot(true);
+    m_noteSave->setInterval(noteSaveDelayMs);
+    connect(m_noteSave, &QTimer::timeout, this, &NyroStore::saveNote);
 
-    // 2.-11.
     loadPersistedState();
 
-    // 12.
+    // What the loaded settings and the folders say right away, not at the first routine tick.
     applyAppearance();
     refreshDownloads();
     refreshCalendar();
 
-    // 13. The timer is a child of the store, so a released store takes its routine work with it.
+    // The timer is a child of the store, so a released store takes its routine work with it.
     m_routine = new QTimer(this);
     m_routine->setInterval(std::chrono::milliseconds(qRound(routineInterval * 1000)));
     m_routine->setTimerType(Qt::CoarseTimer);
@@ -61,7 +64,15 @@ NyroStore::NyroStore(NyroPlatform platform, QObject *parent) : QObject(parent), 
     m_routine->start();
 }
 
-NyroStore::~NyroStore() = default;
+NyroStore::~NyroStore() { flushPendingWrites(); }
+
+void NyroStore::flushPendingWrites()
+{
+    if (m_noteSave->isActive())
+        saveNote();
+    if (m_platform.defaults)
+        m_platform.defaults->flush();
+}
 
 QDateTime NyroStore::now() const
 {
@@ -73,24 +84,33 @@ void NyroStore::loadPersistedState()
     NyroDefaults *defaults = m_platform.defaults.get();
     Q_ASSERT(defaults);
 
-    // Lists that fail to decode stay in the defaults untouched until the next save replaces them.
+    // A list that is no list at all stays in the defaults untouched until the next save replaces it. In a
+    // list, an entry that cannot be understood is set aside and written back with every save.
     if (const auto data = defaults->data(filesKey)) {
-        if (auto files = NyroRecordCoding::decodeFiles(*data)) {
-            files->removeIf([](const NyroFile &file) { return !QFileInfo::exists(file.path); });
-            setFiles(*files);
+        if (auto files = NyroRecordCoding::decodeFilesLeniently(*data)) {
+            files->records.removeIf([](const NyroFile &file) { return !QFileInfo::exists(file.path); });
+            m_unreadFiles = files->unread;
+            setFiles(files->records);
         }
     }
     if (const auto data = defaults->data(tasksKey)) {
-        if (const auto tasks = NyroRecordCoding::decodeTasks(*data))
-            setTasks(*tasks);
+        if (const auto tasks = NyroRecordCoding::decodeTasksLeniently(*data)) {
+            m_unreadTasks = tasks->unread;
+            setTasks(tasks->records);
+        }
     }
 
-    setNote(defaults->string(noteKey).value_or(QString()));
+    m_note = defaults->string(noteKey).value_or(QString());
+    saveNote();
     setClipboardEnabled(defaults->boolForKey(clipboardKey));
     setUseSystemDoNotDisturb(defaults->boolean(useSystemDoNotDisturbKey).value_or(true));
     setOpenOnHover(defaults->boolean(hoverKey).value_or(true));
     setShowNotchActivity(defaults->boolean(showNotchActivityKey).value_or(true));
     setAppearance(defaults->string(appearanceKey).value_or(QStringLiteral("Automatic")));
+    // Read without writing back, like the players list below.
+    m_showOn = validShowOn(defaults->string(showOnKey).value_or(showOnPrimary));
+    m_showOverFullScreen = defaults->boolean(overFullScreenKey).value_or(false);
+    m_overTopBar = defaults->boolean(overTopBarKey).value_or(false);
 
     QString language = defaults->string(languageKey).value_or(NyroLanguage::automatic);
     if (language != NyroLanguage::automatic && !NyroLanguage::codes().contains(language))
@@ -130,15 +150,38 @@ void NyroStore::loadPersistedState()
     if (m_media)
         m_media->setIgnoredPlayers(m_ignoredPlayers);
 
+    // An absent list means the prefilled one; an empty list is the person's choice.
+    if (const auto data = defaults->data(clipboardNeverFromKey)) {
+        QStringList names;
+        const QJsonDocument document = QJsonDocument::fromJson(*data);
+        for (const QJsonValue &entry : document.array()) {
+            if (entry.isString())
+                names.append(entry.toString());
+        }
+        if (document.isArray())
+            m_clipboardNeverFrom = tidyPlayerNames(names);
+    }
+    loadPinnedClipboard();
+
     m_startAtLogin = m_platform.loginItem && m_platform.loginItem->isEnabled();
     changeLoginState();
 }
 
 // --- Presentation
 
-NYRO_PLAIN_SETTER(bool, m_expanded, setExpanded, expandedChanged)
+void NyroStore::setExpanded(bool value)
+{
+    m_expanded = value;
+    // The panel closing is a natural moment to save the note typed in it.
+    if (!value && m_noteSave->isActive())
+        saveNote();
+    emit expandedChanged();
+    emit stateChanged();
+}
 NYRO_PLAIN_SETTER(bool, m_preview, setPreview, previewChanged)
 NYRO_PLAIN_SETTER(bool, m_pinned, setPinned, pinnedChanged)
+NYRO_PLAIN_SETTER(const QString &, m_taskDraft, setTaskDraft, taskDraftChanged)
+NYRO_PLAIN_SETTER(const std::optional<NyroEventDraft> &, m_eventDraft, setEventDraft, eventDraftChanged)
 NYRO_PLAIN_SETTER(bool, m_isReceivingFiles, setIsReceivingFiles, isReceivingFilesChanged)
 NYRO_PLAIN_SETTER(bool, m_isSendingFiles, setIsSendingFiles, isSendingFilesChanged)
 NYRO_PLAIN_SETTER(NyroTab, m_selectedTab, setSelectedTab, selectedTabChanged)
@@ -176,7 +219,9 @@ void NyroStore::setFiles(const QList<NyroFile> &files)
 void NyroStore::setNote(const QString &note)
 {
     m_note = note;
-    m_platform.defaults->setString(noteKey, note);
+    // Not restarted by each keystroke, so steady typing is still saved every moment or so.
+    if (!m_noteSave->isActive())
+        m_noteSave->start();
     emit noteChanged();
     emit stateChanged();
 }
@@ -189,7 +234,7 @@ void NyroStore::setTasks(const QList<NyroTask> &tasks)
     emit stateChanged();
 }
 
-NYRO_PLAIN_SETTER(const QStringList &, m_clipboardItems, setClipboardItems, clipboardItemsChanged)
+NYRO_PLAIN_SETTER(const QList<NyroClipboardItem> &, m_clipboardItems, setClipboardItems, clipboardItemsChanged)
 
 void NyroStore::setClipboardEnabled(bool value)
 {
@@ -201,9 +246,21 @@ void NyroStore::setClipboardEnabled(bool value)
 
 NYRO_PLAIN_SETTER(const QList<NyroDownload> &, m_downloads, setDownloads, downloadsChanged)
 
-void NyroStore::saveFiles() { m_platform.defaults->setData(filesKey, NyroRecordCoding::encodeFiles(m_files)); }
+void NyroStore::saveFiles()
+{
+    m_platform.defaults->setData(filesKey, NyroRecordCoding::encodeFiles(m_files, m_unreadFiles));
+}
 
-void NyroStore::saveTasks() { m_platform.defaults->setData(tasksKey, NyroRecordCoding::encodeTasks(m_tasks)); }
+void NyroStore::saveTasks()
+{
+    m_platform.defaults->setData(tasksKey, NyroRecordCoding::encodeTasks(m_tasks, m_unreadTasks));
+}
+
+void NyroStore::saveNote()
+{
+    m_noteSave->stop();
+    m_platform.defaults->setString(noteKey, m_note);
+}
 
 // --- Calendar
 
@@ -267,6 +324,44 @@ void NyroStore::setShowNotchActivity(bool value)
     emit stateChanged();
 }
 
+QString NyroStore::validShowOn(const QString &showOn)
+{
+    if (showOn == showOnPointer || (showOn.startsWith(showOnMonitorPrefix) && showOn.size() > showOnMonitorPrefix.size()))
+        return showOn;
+    return showOnPrimary;
+}
+
+void NyroStore::setShowOn(const QString &showOn)
+{
+    const QString valid = validShowOn(showOn);
+    m_platform.defaults->setString(showOnKey, valid);
+    if (valid == m_showOn)
+        return;
+    m_showOn = valid;
+    emit showOnChanged();
+    emit stateChanged();
+}
+
+void NyroStore::setShowOverFullScreen(bool value)
+{
+    m_platform.defaults->setBool(overFullScreenKey, value);
+    if (value == m_showOverFullScreen)
+        return;
+    m_showOverFullScreen = value;
+    emit showOverFullScreenChanged();
+    emit stateChanged();
+}
+
+void NyroStore::setOverTopBar(bool value)
+{
+    m_platform.defaults->setBool(overTopBarKey, value);
+    if (value == m_overTopBar)
+        return;
+    m_overTopBar = value;
+    emit overTopBarChanged();
+    emit stateChanged();
+}
+
 void NyroStore::setAppearance(const QString &appearance)
 {
     m_appearance = appearance;
@@ -279,6 +374,7 @@ void NyroStore::setAppearance(const QString &appearance)
 void NyroStore::setLanguageSelection(const QString &selection)
 {
     m_languageSelection = selection;
+    NyroLanguage::setSelection(selection);
     m_platform.defaults->setString(languageKey, selection);
     if (onLanguageChanged)
         onLanguageChanged();
@@ -353,10 +449,10 @@ QList<NotchActivity> NyroStore::notchActivities() const
     const auto open = std::count_if(m_tasks.cbegin(), m_tasks.cend(), [](const NyroTask &t) { return !t.done; });
     if (open > 0)
         result.append(NotchActivity::tasks(int(open)));
-    if (!m_calendarEvents.isEmpty()) {
+    if (!m_upcomingEvents.isEmpty()) {
         const QDateTime start = now();
         const QDateTime end = start.addSecs(3600);
-        const auto soon = std::count_if(m_calendarEvents.cbegin(), m_calendarEvents.cend(), [&](const NyroEvent &e) {
+        const auto soon = std::count_if(m_upcomingEvents.cbegin(), m_upcomingEvents.cend(), [&](const NyroEvent &e) {
             return !e.isAllDay && e.start >= start && e.start < end;
         });
         if (soon > 0)

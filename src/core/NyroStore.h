@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/NyroRecords.h"
+#include "platform/NyroPasteboard.h"
 #include "platform/NyroPlatform.h"
 
 #include <QDateTime>
@@ -13,6 +14,15 @@
 #include <optional>
 
 class MediaService;
+
+// The new-event form as it was left: the day it is for, the title, time of day and length in minutes.
+struct NyroEventDraft {
+    QDate day;
+    QString title;
+    QTime time;
+    int duration = 60;
+    bool operator==(const NyroEventDraft &) const = default;
+};
 
 // The one model of Nyro. Views read its properties and call its operations; the window controller
 // turns its presentation flags into window frames. Main thread only.
@@ -30,7 +40,8 @@ class NyroStore : public QObject {
     Q_PROPERTY(bool isSendingFiles READ isSendingFiles WRITE setIsSendingFiles NOTIFY isSendingFilesChanged)
     // Tools
     Q_PROPERTY(QString note READ note WRITE setNote NOTIFY noteChanged)
-    Q_PROPERTY(QStringList clipboardItems READ clipboardItems WRITE setClipboardItems NOTIFY clipboardItemsChanged)
+    Q_PROPERTY(QList<NyroClipboardItem> clipboardItems READ clipboardItems WRITE setClipboardItems NOTIFY clipboardItemsChanged)
+    Q_PROPERTY(QStringList clipboardNeverFrom READ clipboardNeverFrom WRITE setClipboardNeverFrom NOTIFY clipboardNeverFromChanged)
     Q_PROPERTY(bool clipboardEnabled READ clipboardEnabled WRITE setClipboardEnabled NOTIFY clipboardEnabledChanged)
     // Calendar
     Q_PROPERTY(QDateTime calendarVisibleStart READ calendarVisibleStart WRITE setCalendarVisibleStartValue NOTIFY calendarVisibleStartChanged)
@@ -57,6 +68,7 @@ class NyroStore : public QObject {
     Q_PROPERTY(bool startAtLogin READ startAtLogin WRITE setStartAtLogin NOTIFY startAtLoginChanged)
     Q_PROPERTY(double secondsSinceHover READ secondsSinceHover WRITE setSecondsSinceHover NOTIFY secondsSinceHoverChanged)
     Q_PROPERTY(QStringList ignoredPlayers READ ignoredPlayers WRITE setIgnoredPlayers NOTIFY ignoredPlayersChanged)
+    Q_PROPERTY(QString showOn READ showOn WRITE setShowOn NOTIFY showOnChanged)
 
 public:
     // The imitated notch's width, as the settings offer it.
@@ -83,11 +95,30 @@ public:
     static constexpr double defaultCloseDelay = 0.42;
 
     static inline const QString ignoredPlayersKey = QStringLiteral("nyro.ignoredPlayers");
+    static inline const QString clipboardNeverFromKey = QStringLiteral("nyro.clipboardNeverFrom");
+    static inline const QString clipboardPinnedKey = QStringLiteral("nyro.clipboardPinned");
+    // Password managers that do not mark their copies, by window class, until the person says otherwise.
+    static inline const QStringList defaultClipboardNeverFrom = {QStringLiteral("KeePassXC"), QStringLiteral("Bitwarden"),
+                                                                 QStringLiteral("1Password"), QStringLiteral("Seahorse")};
+
+    // The monitor the panel sits on: the primary one, the one with the pointer, or one by name
+    // ("monitor:" and the name the desktop gives it, as "monitor:HDMI-1").
+    static inline const QString showOnKey = QStringLiteral("nyro.showOn");
+    static inline const QString showOnPrimary = QStringLiteral("primary");
+    static inline const QString showOnPointer = QStringLiteral("pointer");
+    static inline const QString showOnMonitorPrefix = QStringLiteral("monitor:");
+    static inline const QString overFullScreenKey = QStringLiteral("nyro.showOverFullScreen");
+    static inline const QString overTopBarKey = QStringLiteral("nyro.overTopBar");
 
     // Limits of the routine work.
     static constexpr double routineInterval = 0.75;
     static constexpr int longestClipboardText = 19999;
     static constexpr int clipboardHistoryLength = 30;
+    static constexpr qsizetype largestClipboardImage = 16 * 1024 * 1024;
+    // What the history may hold in memory; the oldest unpinned images leave first beyond it.
+    static constexpr qsizetype clipboardMemoryLimit = 64 * 1024 * 1024;
+    // The longest side of an image row's thumbnail, in points.
+    static constexpr int clipboardThumbnailPoints = 44;
     static constexpr double downloadsRescanInterval = 7;
     static constexpr double calendarRescanInterval = 60;
     static constexpr int shortestEventMinutes = 15;
@@ -129,15 +160,39 @@ public:
     void setNote(const QString &note);
     const QList<NyroTask> &tasks() const { return m_tasks; }
     void setTasks(const QList<NyroTask> &tasks);
-    QStringList clipboardItems() const { return m_clipboardItems; }
-    void setClipboardItems(const QStringList &items);
+    // Entries of the stored shelf and to-do lists that could not be understood (edited by hand). They
+    // are left out of the lists and written back unchanged with every save.
+    int skippedListEntries() const { return int(m_unreadFiles.size() + m_unreadTasks.size()); }
+    // Typing in the note is saved at most this often; closing the panel, quitting and the end of the
+    // session save what is pending at once.
+    static constexpr int noteSaveDelayMs = 600;
+    // Hands every change still waiting (the note's, the settings file's) to the disk now.
+    void flushPendingWrites();
+    // Pinned items first, then the others, newest first.
+    const QList<NyroClipboardItem> &clipboardItems() const { return m_clipboardItems; }
+    void setClipboardItems(const QList<NyroClipboardItem> &items);
+    // The texts among them, in order.
+    QStringList clipboardTexts() const;
+    qsizetype clipboardMemoryUse() const;
+    // Window classes whose copies are never captured; kept trimmed, without blanks and repeats.
+    QStringList clipboardNeverFrom() const { return m_clipboardNeverFrom; }
+    void setClipboardNeverFrom(const QStringList &names);
     bool clipboardEnabled() const { return m_clipboardEnabled; }
     void setClipboardEnabled(bool value);
     const QList<NyroDownload> &downloads() const { return m_downloads; }
     void setDownloads(const QList<NyroDownload> &downloads);
+    // What is typed and not yet submitted, in the to-do field and the new-event form. Held in memory
+    // only, so it outlives the views when the panel closes; the views clear it when they submit.
+    QString taskDraft() const { return m_taskDraft; }
+    void setTaskDraft(const QString &text);
+    std::optional<NyroEventDraft> eventDraft() const { return m_eventDraft; }
+    void setEventDraft(const std::optional<NyroEventDraft> &draft);
 
     // --- Calendar
     const QList<NyroEvent> &calendarEvents() const { return m_calendarEvents; }
+    // Events not yet ended, from now to the end of the seventh day from today, whatever week the
+    // Calendar tab shows.
+    const QList<NyroEvent> &upcomingEvents() const { return m_upcomingEvents; }
     void setCalendarEvents(const QList<NyroEvent> &events);
     QDateTime calendarVisibleStart() const { return m_calendarVisibleStart; }
     void setCalendarVisibleStartValue(const QDateTime &start);
@@ -181,6 +236,15 @@ public:
     bool showNotchActivity() const { return m_showNotchActivity; }
     void setShowNotchActivity(bool value);
     QString appearance() const { return m_appearance; }
+    QString showOn() const { return m_showOn; }
+    // Anything but the three forms reads as the primary monitor.
+    void setShowOn(const QString &showOn);
+    // Whether the collapsed notch stays over a full-screen window; by default it gets out of the way.
+    bool showOverFullScreen() const { return m_showOverFullScreen; }
+    void setShowOverFullScreen(bool value);
+    // Whether the notch sits over the desktop's top bar; by default it hangs below the bar.
+    bool overTopBar() const { return m_overTopBar; }
+    void setOverTopBar(bool value);
     void setAppearance(const QString &appearance);
     QString languageSelection() const { return m_languageSelection; }
     void setLanguageSelection(const QString &selection);
@@ -214,18 +278,30 @@ public:
     void addFiles(const QStringList &paths);
     void addFilesWithPicker();
     void removeFile(const NyroFile &file);
-    void openFile(const NyroFile &file);
+    // False when the file is no longer there; nothing is opened then.
+    bool openFile(const NyroFile &file);
+    static bool isMissing(const NyroFile &file);
     // Clipboard
     void copyToClipboard(const QString &text);
+    void copyToClipboard(const NyroClipboardItem &item);
+    // Empties the history but for its pinned items.
     void resetClipboard();
+    // Removes the pinned items too (with their files).
+    void removePinnedClipboardItems();
+    void setClipboardItemPinned(const QUuid &id, bool pinned);
+    // Pinned images live in this folder; none when the platform gives Nyro no data folder.
+    QString clipboardImageFolder() const;
     // Notes and to-dos
     void addTask(const QString &title);
     void toggleTask(const QUuid &id);
     void removeTask(const QUuid &id);
+    void renameTask(const QUuid &id, const QString &title);
     // Downloads. The folder is listed off the main thread; the result replaces `downloads` when it
     // arrives. A refresh asked for while a listing runs is run once that one is in.
     void refreshDownloads();
     bool isScanningDownloads() const { return m_downloadsScanRunning; }
+    // The last listing found no folder to read (removed, or never made); its list is empty meanwhile.
+    bool downloadsFolderMissing() const { return m_downloadsFolderMissing; }
     void openDownloads();
     void openDownload(const NyroDownload &download);
     static QString downloadsFolder();
@@ -266,8 +342,11 @@ signals:
     void filesChanged();
     void noteChanged();
     void tasksChanged();
+    void taskDraftChanged();
+    void eventDraftChanged();
     void clipboardItemsChanged();
     void clipboardEnabledChanged();
+    void clipboardNeverFromChanged();
     void downloadsChanged();
     void calendarEventsChanged();
     void calendarVisibleStartChanged();
@@ -294,6 +373,9 @@ signals:
     void startAtLoginChanged();
     void secondsSinceHoverChanged();
     void ignoredPlayersChanged();
+    void showOnChanged();
+    void showOverFullScreenChanged();
+    void overTopBarChanged();
     void nativeNotchSizeChanged();
     // Any observable property (or the media service's state) was assigned.
     void stateChanged();
@@ -301,11 +383,16 @@ signals:
 private:
     void saveFiles();
     void saveTasks();
+    void saveNote();
     void applyAppearance();
     void changeLoginState();
     void loadPersistedState();
     void captureClipboard();
     void acceptClipboardText(const QString &text);
+    void acceptClipboardContent(NyroClipboardContent content);
+    void addClipboardItem(NyroClipboardItem item);
+    void loadPinnedClipboard();
+    void savePinnedClipboard();
     void startDownloadsScan();
     void finishDownloadsScan(const QList<NyroDownload> &found, bool listed);
     void advanceFocusCountdown();
@@ -324,11 +411,18 @@ private:
     QList<NyroFile> m_files;
     QString m_note;
     QList<NyroTask> m_tasks;
-    QStringList m_clipboardItems;
+    QJsonArray m_unreadFiles;
+    QJsonArray m_unreadTasks;
+    QTimer *m_noteSave = nullptr;
+    QList<NyroClipboardItem> m_clipboardItems;
     bool m_clipboardEnabled = false;
+    QStringList m_clipboardNeverFrom = defaultClipboardNeverFrom;
     QList<NyroDownload> m_downloads;
+    QString m_taskDraft;
+    std::optional<NyroEventDraft> m_eventDraft;
 
     QList<NyroEvent> m_calendarEvents;
+    QList<NyroEvent> m_upcomingEvents;
     QDateTime m_calendarVisibleStart;
     bool m_calendarPermission = false;
     QString m_calendarMessage = QStringLiteral("Allow calendar access to see your upcoming events.");
@@ -350,7 +444,11 @@ private:
 
     bool m_openOnHover = true;
     bool m_showNotchActivity = true;
+    static QString validShowOn(const QString &showOn);
     QString m_appearance = QStringLiteral("Automatic");
+    QString m_showOn = showOnPrimary;
+    bool m_showOverFullScreen = false;
+    bool m_overTopBar = false;
     QString m_languageSelection = QStringLiteral("Automatic");
     int m_compactWidth = 240;
     bool m_startAtLogin = false;
@@ -363,6 +461,7 @@ private:
     QObject *m_downloadsScanner = nullptr; // lives with the downloads operations
     bool m_downloadsScanRunning = false;
     bool m_downloadsScanAgain = false;
+    bool m_downloadsFolderMissing = false;
     QDateTime m_lastDownloadScan;
     QDateTime m_lastCalendarScan;
 };

@@ -4,6 +4,7 @@
 #include "platform/NyroPasteboard.h"
 #include "platform/NyroSound.h"
 
+#include <algorithm>
 #include <cmath>
 
 void NyroStore::tick()
@@ -34,27 +35,64 @@ void NyroStore::captureClipboard()
         return;
     m_clipboardChangeCount = pasteboard.changeCount();
 
-    // Another program serves the text, possibly slowly or never: the answer comes back later, so the
+    // Another program serves the copy, possibly slowly or never: the answer comes back later, so the
     // tick, the hover checks and the animations never wait for it.
     m_clipboardReadRunning = true;
-    pasteboard.readText(longestClipboardText, this, [this](std::optional<QString> text) {
+    const NyroClipboardRequest request{longestClipboardText, largestClipboardImage, clipboardThumbnailPoints,
+                                       m_clipboardNeverFrom};
+    pasteboard.read(request, this, [this](NyroClipboardContent content) {
         m_clipboardReadRunning = false;
-        if (text && m_clipboardEnabled)
-            acceptClipboardText(*text);
+        if (m_clipboardEnabled)
+            acceptClipboardContent(std::move(content));
     });
+}
+
+void NyroStore::acceptClipboardContent(NyroClipboardContent content)
+{
+    // A withheld copy (a password manager's) leaves no trace: not kept, not counted, not logged.
+    if (content.kind == NyroClipboardContent::Kind::text) {
+        acceptClipboardText(content.text);
+    } else if (content.kind == NyroClipboardContent::Kind::image) {
+        NyroClipboardItem item;
+        item.image = std::move(content.image);
+        item.imageType = std::move(content.imageType);
+        item.imageSize = content.imageSize;
+        item.thumbnail = std::move(content.thumbnail);
+        item.digest = std::move(content.digest);
+        addClipboardItem(std::move(item));
+    }
 }
 
 void NyroStore::acceptClipboardText(const QString &text)
 {
     if (text.isEmpty() || NyroTextMetrics::exceedsCharacters(text, longestClipboardText))
         return;
-    if (m_clipboardItems.contains(text))
-        return;
+    addClipboardItem(NyroClipboardItem::fromText(text));
+}
 
-    QStringList items = m_clipboardItems;
-    items.prepend(text);
-    if (items.size() > clipboardHistoryLength)
+void NyroStore::addClipboardItem(NyroClipboardItem item)
+{
+    // A copy already listed keeps its place.
+    for (const NyroClipboardItem &listed : std::as_const(m_clipboardItems)) {
+        if (listed.sameContent(item))
+            return;
+    }
+    QList<NyroClipboardItem> items = m_clipboardItems;
+    const auto firstUnpinned = std::find_if(items.cbegin(), items.cend(), [](const NyroClipboardItem &i) { return !i.pinned; });
+    const qsizetype pinnedCount = firstUnpinned - items.cbegin();
+    items.insert(pinnedCount, std::move(item));
+    // Pinned items are the person's own choice; the limits bound the rest.
+    if (items.size() - pinnedCount > clipboardHistoryLength)
         items.removeLast();
+    qsizetype used = 0;
+    for (const NyroClipboardItem &listed : std::as_const(items))
+        used += listed.memoryCost();
+    for (qsizetype i = items.size() - 1; i > pinnedCount && used > clipboardMemoryLimit; --i) {
+        if (items.at(i).isImage()) {
+            used -= items.at(i).memoryCost();
+            items.removeAt(i);
+        }
+    }
     setClipboardItems(items);
 }
 

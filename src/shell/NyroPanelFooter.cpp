@@ -1,11 +1,13 @@
 #include "shell/NyroPanelFooter.h"
 
 #include "core/nowplaying/MediaService.h"
+#include "core/NyroLanguage.h"
 #include "core/NyroStore.h"
 #include "ui/NyroFonts.h"
 #include "ui/NyroSymbolView.h"
 #include "ui/NyroTextLabel.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 
@@ -51,17 +53,56 @@ NyroPanelFooter::NyroPanelFooter(NyroStore *store, QWidget *parent) : QWidget(pa
     row->addWidget(new Dot(this), 0, Qt::AlignVCenter);
 
     connect(store->media(), &MediaService::changed, this, &NyroPanelFooter::refresh);
+    connect(store, &NyroStore::isTimerRunningChanged, this, &NyroPanelFooter::refresh);
+    connect(store, &NyroStore::downloadsChanged, this, &NyroPanelFooter::refresh);
+    connect(store, &NyroStore::filesChanged, this, &NyroPanelFooter::refresh);
     refresh();
 }
 
+namespace {
+qint64 downloadsInProgress(const NyroStore &store)
+{
+    const QList<NyroDownload> downloads = store.downloads();
+    return std::count_if(downloads.cbegin(), downloads.cend(), [](const NyroDownload &d) { return d.isPartial; });
+}
+} // namespace
+
 QString NyroPanelFooter::statusKey() const
 {
-    return m_store->media()->isPlaying() ? QStringLiteral("Music playing") : QStringLiteral("Ready");
+    if (m_store->media()->isPlaying())
+        return QStringLiteral("Music playing");
+    if (m_store->isTimerRunning())
+        return QStringLiteral("Focus session running");
+    if (downloadsInProgress(*m_store) > 0)
+        return QStringLiteral("%lld loading");
+    if (!m_store->files().isEmpty())
+        return QStringLiteral("%lld files on the shelf");
+    return QStringLiteral("Ready");
 }
+
+QString NyroPanelFooter::statusText() const { return m_status->shownText(); }
 
 void NyroPanelFooter::refresh()
 {
-    const bool playing = m_store->media()->isPlaying();
-    m_symbol->setSymbol(playing ? QStringLiteral("waveform") : QStringLiteral("circle.dotted"));
-    m_status->setKey(statusKey());
+    const QString key = statusKey();
+    static const QHash<QString, QString> symbols = {
+        {QStringLiteral("Music playing"), QStringLiteral("waveform")},
+        {QStringLiteral("Focus session running"), QStringLiteral("timer")},
+        {QStringLiteral("%lld loading"), QStringLiteral("arrow.down.circle")},
+        {QStringLiteral("%lld files on the shelf"), QStringLiteral("tray")},
+    };
+    m_symbol->setSymbol(symbols.value(key, QStringLiteral("circle.dotted")));
+    if (key == QLatin1String("%lld loading"))
+        m_status->setText(NyroLanguage::counted(key, downloadsInProgress(*m_store)));
+    else if (key == QLatin1String("%lld files on the shelf"))
+        m_status->setText(NyroLanguage::counted(key, m_store->files().size()));
+    else
+        m_status->setKey(key);
+}
+
+void NyroPanelFooter::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        refresh(); // the counted texts are filled in, not looked up when drawn
 }

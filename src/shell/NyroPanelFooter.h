@@ -6,8 +6,9 @@ class NyroStore;
 class NyroSymbolView;
 class NyroTextLabel;
 
-// The expanded panel's footer: the maker's line and a small status pair ("Music playing" or
-// "Ready") ending in a gold dot.
+// The expanded panel's footer: the maker's line and a small status pair ending in a gold dot. The
+// pair names the liveliest thing going on: music playing, a focus session, downloads in progress,
+// files on the shelf; "Ready" when there is none.
 //
 //  |24 SOFTWARE BY DALMEROT ·············· ≋ Music playing  • 24|
 class NyroPanelFooter : public QWidget {
@@ -21,6 +22,11 @@ public:
     explicit NyroPanelFooter(NyroStore *store, QWidget *parent = nullptr);
     void refresh();
     QString statusKey() const;
+    // The status as shown, counts filled in, in the panel's language.
+    QString statusText() const;
+
+protected:
+    void changeEvent(QEvent *event) override;
 
 private:
     NyroStore *m_store;

@@ -147,7 +147,7 @@ void NyroPreviewView::refresh()
     m_shelf->setValue(NyroLanguage::counted(QStringLiteral("%lld files"), m_store->files().size()));
     m_shelf->setCaption(NyroLanguage::text(QStringLiteral("Drop & retrieve")));
     m_calendar->setValue(calendarValue(m_store->now().toLocalTime().date(), NyroLanguage::currentLocale()));
-    m_calendar->setCaption(upcomingCaption(int(m_store->calendarEvents().size())));
+    m_calendar->setCaption(upcomingCaption(int(m_store->upcomingEvents().size())));
 
     const bool pinned = m_store->pinned();
     auto *glyph = m_pin->findChild<NyroSymbolView *>();

@@ -7,6 +7,7 @@
 #include "shell/NyroPreviewView.h"
 #include "shell/NyroTabContentHost.h"
 #include "ui/NyroCrossFade.h"
+#include "ui/NyroFonts.h"
 #include "ui/NyroPalette.h"
 #include "ui/NyroPanelMotion.h"
 
@@ -72,6 +73,12 @@ void NyroRootView::applyEnvironment(bool force)
         m_languageCode = code;
         setLocale(QLocale(code));
         setLayoutDirection(NyroLanguage::isRightToLeft(code) ? Qt::RightToLeft : Qt::LeftToRight);
+        // Each language draws from its own face; fonts chosen for the language before stay apart.
+        setFont(NyroFonts::forLanguage(font(), code));
+        for (QWidget *w : findChildren<QWidget *>()) {
+            if (w->testAttribute(Qt::WA_SetFont))
+                w->setFont(NyroFonts::forLanguage(w->font(), code));
+        }
         // Fixed texts are looked up when drawn; tell every widget to measure and draw them again.
         if (!force) {
             const auto widgets = findChildren<QWidget *>();

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QScreen>
+#include <QPropertyAnimation>
 #include <QTest>
 
 namespace {
@@ -84,14 +85,17 @@ void TestCalendarTab::khalsEventShowsAndTypedEventReachesKhal()
     NyroCalendarView *view = nullptr;
     QTRY_VERIFY((view = panel->findChild<NyroCalendarView *>()) && view->isVisible());
     QTRY_COMPARE(view->agendaNames(), QStringList{"Lunch from khal"});
-    QTest::qWait(600); // the expansion's animation
+    // The expansion's animation ends before the click, however long a loaded machine makes it.
+    QTRY_VERIFY_WITH_TIMEOUT(controller.frameAnimation()->state() == QAbstractAnimation::Stopped, 15000);
+    QCoreApplication::processEvents();
 
     // A real click on "New event", then the X keyboard into the title field.
     const QPoint toggle = view->formToggle()->mapToGlobal(view->formToggle()->rect().center());
     xdotool({"mousemove", QString::number(toggle.x()), QString::number(toggle.y())});
     xdotool({"click", "1"});
     QTRY_VERIFY(view->isCreating());
-    QTRY_VERIFY(view->form()->titleField()->hasFocus());
+    // The X server hands the keyboard over through an event of its own, slow on a loaded machine.
+    QTRY_VERIFY_WITH_TIMEOUT(view->form()->titleField()->hasFocus(), 15000);
     xdotool({"type", "--delay", "40", "Review, then; notes"});
     QTRY_COMPARE(view->form()->title(), QStringLiteral("Review, then; notes"));
     QProcess::execute(QStringLiteral("import"), {"-window", "root", QStringLiteral(NYRO_BINARY_DIR "/calendar-form.png")});

@@ -1,4 +1,7 @@
 #include <QDir>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QLocalServer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -7,6 +10,18 @@
 #include <QTest>
 #include <QUrl>
 #include <algorithm>
+
+namespace {
+void xdotool(const QStringList &args)
+{
+    QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), args), 0);
+}
+
+void movePointer(int x, int y)
+{
+    xdotool({"mousemove", QString::number(x), QString::number(y)});
+}
+} // namespace
 
 // The real program: one instance per user, hand-over of later launches, and `nyro --state`.
 class TestInstance : public QObject {
@@ -18,8 +33,19 @@ private slots:
     void laterLaunchesHandOver();
     void corruptSettingsAreKeptAsideAndNyroStarts();
     void shelfOptionHandsFilesOver();
+    void quitEndsTheRunningInstance();
+    void rightClickOnThePanelOpensTheMenu_data();
+    void rightClickOnThePanelOpensTheMenu();
+    void openedByCommandStaysOpen_data();
+    void openedByCommandStaysOpen();
+    void sessionPlatformVariableIsOverruled_data();
+    void sessionPlatformVariableIsOverruled();
+    void missingPlatformPluginIsSaidInOneLine_data();
+    void missingPlatformPluginIsSaidInOneLine();
     void commandLineWithoutAGraphicalSession_data();
     void commandLineWithoutAGraphicalSession();
+    void stateOfAnInstanceThatDoesNotAnswer();
+    void theEndOfTheSessionKeepsEveryChange();
 
 private:
     QProcessEnvironment environment() const;
@@ -118,8 +144,8 @@ void TestInstance::laterLaunchesHandOver()
     QCOMPARE(s["presentation"].toObject()["expanded"].toBool(), true);
     QCOMPARE(s["presentation"].toObject()["selectedTab"].toString(), QStringLiteral("Settings"));
 
-    QCOMPARE(run({}), 0); // "Open NYRO" toggles the expanded panel closed
-    QCOMPARE(state()["presentation"].toObject()["expanded"].toBool(), false);
+    QCOMPARE(run({}), 0); // opens, never closes
+    QCOMPARE(state()["presentation"].toObject()["expanded"].toBool(), true);
     QCOMPARE(m_instance->state(), QProcess::Running);
 }
 
@@ -170,6 +196,198 @@ void TestInstance::shelfOptionHandsFilesOver()
     QCOMPARE(run({"--shelf", m_dir->filePath("files/gone.txt")}), 1);
 }
 
+void TestInstance::quitEndsTheRunningInstance()
+{
+    startInstance();
+    QByteArray out, err;
+    QCOMPARE(run({"--quit"}, &out, &err), 0);
+    QCOMPARE(err, QByteArray());
+    // The instance has gone by the time `--quit` returns, so a launch right after starts afresh.
+    QTRY_COMPARE_WITH_TIMEOUT(m_instance->state(), QProcess::NotRunning, 5000);
+    QCOMPARE(m_instance->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_instance->exitCode(), 0);
+    QCOMPARE(run({"--quit"}, &out, &err), 1);
+    QCOMPARE(err, QByteArray("nyro: Nyro is not running.\n"));
+}
+
+void TestInstance::rightClickOnThePanelOpensTheMenu_data()
+{
+    QTest::addColumn<bool>("expandedFirst");
+    QTest::addColumn<QStringList>("keys"); // what the person presses in the menu
+    QTest::addColumn<QString>("outcome");
+    // The menu: Open NYRO, Settings…, Check for Updates… (off in this build, so passed over), Quit.
+    QTest::newRow("collapsed notch, Quit") << false << QStringList{"Down", "Down", "Down", "Return"} << "quit";
+    QTest::newRow("collapsed notch, Open NYRO") << false << QStringList{"Down", "Return"} << "expanded";
+    QTest::newRow("expanded header, Settings") << true << QStringList{"Down", "Down", "Return"} << "settings";
+}
+
+// Where no tray shows Nyro's icon, the panel itself offers the tray's menu.
+void TestInstance::rightClickOnThePanelOpensTheMenu()
+{
+    QFETCH(bool, expandedFirst);
+    QFETCH(QStringList, keys);
+    QFETCH(QString, outcome);
+    movePointer(100, 800);
+    startInstance();
+    if (expandedFirst) {
+        QCOMPARE(run({}), 0);
+        QCOMPARE(state()["presentation"].toObject()["expanded"].toBool(), true);
+        // The header's blank strip beside the tab row's end.
+        movePointer(440, 20);
+    } else {
+        movePointer(756, 5);
+    }
+    QTest::qWait(300);
+    xdotool({"click", "3"});
+    QTest::qWait(500); // the menu maps and takes the keyboard
+    for (const QString &key : keys) {
+        xdotool({"key", key});
+        QTest::qWait(150);
+    }
+    if (outcome == u"quit") {
+        // Watched while the keys were typed, the ending may have been seen already.
+        QTRY_COMPARE_WITH_TIMEOUT(m_instance->state(), QProcess::NotRunning, 10000);
+        QCOMPARE(m_instance->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(m_instance->exitCode(), 0);
+        return;
+    }
+    const QJsonObject presentation = state()["presentation"].toObject();
+    QCOMPARE(presentation["expanded"].toBool(), true);
+    if (outcome == u"settings")
+        QCOMPARE(presentation["selectedTab"].toString(), QStringLiteral("Settings"));
+}
+
+void TestInstance::openedByCommandStaysOpen_data()
+{
+    QTest::addColumn<QString>("dismissal");
+    QTest::newRow("pointer in and out") << "pointer";
+    QTest::newRow("click on another window") << "click";
+}
+
+// Commands come from anywhere: a tray at the bottom, a terminal, a file manager. The panel they open
+// waits for the person, and every `--shelf` opens the Shelf tab.
+void TestInstance::openedByCommandStaysOpen()
+{
+    QFETCH(QString, dismissal);
+    movePointer(100, 800);
+    std::unique_ptr<QProcess> other;
+    if (dismissal == u"click") {
+        other = std::make_unique<QProcess>();
+        other->start(QStringLiteral(NYRO_TEST_TOOLS_DIR "/nyro_drop_target"), {"100", "600"});
+        QVERIFY(other->waitForReadyRead(10000));
+    }
+    startInstance();
+    QDir().mkpath(m_dir->filePath("files"));
+    const QString file = m_dir->filePath("files/plan.txt");
+    QFile(file).open(QIODevice::WriteOnly);
+    auto expanded = [this] { return state()["presentation"].toObject()["expanded"].toBool(); };
+
+    for (const QStringList &command : {QStringList{}, QStringList{"--settings"}, QStringList{"--shelf", file}}) {
+        QCOMPARE(run(command), 0);
+        QVERIFY(expanded());
+        // Well past the moment a panel opened by hover would have closed with the pointer this far away.
+        QTest::qWait(2500);
+        QVERIFY2(expanded(), qPrintable(command.join(u' ')));
+        if (command.contains("--shelf"))
+            QCOMPARE(state()["presentation"].toObject()["selectedTab"].toString(), QStringLiteral("Shelf"));
+
+        if (dismissal == u"pointer") {
+            movePointer(756, 300);
+            QTest::qWait(300);
+            movePointer(100, 800);
+        } else {
+            xdotool({"mousemove", "200", "675", "click", "1"});
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!expanded(), 5000);
+    }
+    if (other) {
+        other->kill();
+        other->waitForFinished();
+    }
+}
+
+void TestInstance::sessionPlatformVariableIsOverruled_data()
+{
+    QTest::addColumn<QString>("platform");
+    QTest::newRow("wayland") << "wayland";
+    QTest::newRow("a list") << "wayland;xcb";
+    QTest::newRow("nonsense") << "no-such-platform";
+}
+
+// Sessions export QT_QPA_PLATFORM for their own programs; Nyro's panel needs X11 whatever they say.
+void TestInstance::sessionPlatformVariableIsOverruled()
+{
+    QFETCH(QString, platform);
+    QDir().mkpath(m_dir->filePath("home"));
+    QDir().mkpath(m_dir->filePath("run"));
+    QProcessEnvironment env = environment();
+    env.insert("QT_QPA_PLATFORM", platform);
+    env.insert("WAYLAND_DISPLAY", "wayland-nyro-none");
+    m_instance = std::make_unique<QProcess>();
+    m_instance->setProcessEnvironment(env);
+    m_instance->start(QStringLiteral(NYRO_BINARY_DIR "/nyro"));
+    QVERIFY(m_instance->waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(!state().isEmpty() || m_instance->state() != QProcess::Running, 20000);
+    QCOMPARE(m_instance->state(), QProcess::Running);
+    // Its panel is an X11 window on this display.
+    QProcess search;
+    search.start(QStringLiteral("xdotool"), {"search", "--pid", QString::number(m_instance->processId()), "--name", "Dalmerot Nyro"});
+    QVERIFY(search.waitForFinished(5000));
+    QVERIFY2(!search.readAllStandardOutput().trimmed().isEmpty(), "no X11 window");
+    const QByteArray err = m_instance->readAllStandardError();
+    QVERIFY2(!err.contains("platform"), err.constData());
+}
+
+void TestInstance::missingPlatformPluginIsSaidInOneLine_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QByteArray>("sentence");
+    QTest::newRow("English") << "en"
+                             << QByteArray("Nyro cannot start: Qt's X11 platform plugin (xcb) is missing or cannot be loaded. "
+                                           "On Debian it comes with the package libqt6gui6.\n");
+    QTest::newRow("French, chosen in the settings")
+        << "fr"
+        << QByteArray("Nyro ne peut pas démarrer : le module de plateforme X11 de Qt (xcb) est absent ou ne peut pas "
+                      "être chargé. Sous Debian, il est fourni par le paquet libqt6gui6.\n");
+}
+
+// A copy of the program beside a qt.conf that sends Qt to an empty plugin folder: what an installation
+// without the plugin looks like to Qt.
+void TestInstance::missingPlatformPluginIsSaidInOneLine()
+{
+    QFETCH(QString, language);
+    QFETCH(QByteArray, sentence);
+    const QString folder = m_dir->filePath("bin");
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QDir().mkpath(m_dir->filePath("plugins")));
+    QVERIFY(QFile::copy(QStringLiteral(NYRO_BINARY_DIR "/nyro"), folder + "/nyro"));
+    QFile conf(folder + "/qt.conf");
+    QVERIFY(conf.open(QIODevice::WriteOnly));
+    conf.write("[Paths]\nPlugins = " + m_dir->filePath("plugins").toUtf8() + "\n");
+    conf.close();
+    const QString settings = m_dir->filePath("config/nyro/defaults.json");
+    QVERIFY(QDir().mkpath(QFileInfo(settings).absolutePath()));
+    QFile file(settings);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("{\"nyro.language\": \"" + language.toUtf8() + "\"}");
+    file.close();
+    QDir().mkpath(m_dir->filePath("run"));
+
+    QProcessEnvironment env = environment();
+    env.remove("QT_PLUGIN_PATH");
+    env.remove("QT_QPA_PLATFORM_PLUGIN_PATH");
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(folder + "/nyro");
+    QVERIFY(p.waitForFinished(20000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 1);
+    QCOMPARE(p.readAllStandardError(), sentence);
+    // The settings file is read, never touched.
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), "{\"nyro.language\": \"" + language.toUtf8() + "\"}");
+}
+
 void TestInstance::commandLineWithoutAGraphicalSession_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -186,12 +404,19 @@ void TestInstance::commandLineWithoutAGraphicalSession_data()
     QTest::newRow("settings, no DISPLAY") << QStringList{"--settings"} << "" << 1 << QByteArray()
                                           << needs + "DISPLAY is not set\n";
     QTest::newRow("state") << QStringList{"--state"} << "" << 1 << QByteArray() << QByteArray("nyro: Nyro is not running.\n");
+    QTest::newRow("quit") << QStringList{"--quit"} << "" << 1 << QByteArray() << QByteArray("nyro: Nyro is not running.\n");
     QTest::newRow("version") << QStringList{"--version"} << "" << 0 << QByteArray("nyro " NYRO_VERSION "\n") << QByteArray();
     QTest::newRow("help") << QStringList{"--help"} << "" << 0 << QByteArray("Usage: nyro [option]") << QByteArray();
     QTest::newRow("shelf, only missing files") << QStringList{"--shelf", "/nonexistent/x"} << "" << 1 << QByteArray()
                                                << QByteArray("nyro: no such file: /nonexistent/x\n");
     QTest::newRow("unknown option") << QStringList{"--shelve"} << "" << 2 << QByteArray()
                                     << QByteArray("nyro: Unknown option 'shelve'.\nTry 'nyro --help'.\n");
+    QTest::newRow("shelf without files") << QStringList{"--shelf"} << "" << 2 << QByteArray()
+                                         << QByteArray("nyro: --shelf needs at least one file.\nTry 'nyro --help'.\n");
+    QTest::newRow("state and shelf") << QStringList{"--state", "--shelf", "x"} << "" << 2 << QByteArray()
+                                     << QByteArray("nyro: --shelf and --state cannot be used together.\nTry 'nyro --help'.\n");
+    QTest::newRow("settings and state") << QStringList{"--settings", "--state"} << "" << 2 << QByteArray()
+                                        << QByteArray("nyro: --settings and --state cannot be used together.\nTry 'nyro --help'.\n");
 }
 
 // Qt's own message without a display ("Reinstalling the application may fix this problem") sent people
@@ -222,7 +447,7 @@ void TestInstance::commandLineWithoutAGraphicalSession()
     if (arguments == QStringList{"--help"}) {
         // One line for each option.
         const QList<QByteArray> lines = out.split('\n');
-        for (const char *option : {"--settings", "--shelf", "--state", "--version", "--help"}) {
+        for (const char *option : {"--settings", "--shelf", "--state", "--quit", "--version", "--help"}) {
             QCOMPARE(std::count_if(lines.cbegin(), lines.cend(),
                                    [option](const QByteArray &l) { return l.trimmed().startsWith(option); }),
                      1);
@@ -230,5 +455,54 @@ void TestInstance::commandLineWithoutAGraphicalSession()
     }
 }
 
+// Something listens on the socket but never answers, as a running Nyro that hangs: that is not "not
+// running", which would send a status bar's user off to start a second one.
+void TestInstance::stateOfAnInstanceThatDoesNotAnswer()
+{
+    QDir().mkpath(m_dir->filePath("run"));
+    QLocalServer silent;
+    QVERIFY(silent.listen(m_dir->filePath("run/nyro.socket")));
+    QByteArray out, err;
+    // The connection is taken by the system's backlog; this process never reads it.
+    QCOMPARE(run({"--state"}, &out, &err), 3);
+    QVERIFY(out.isEmpty());
+    QCOMPARE(err, QByteArray("nyro: Nyro is running but did not answer within 3 s.\n"));
+}
+
+// Logout sends SIGTERM, often right after the last change. Nyro used to die at once and lose the
+// changes it had not yet written; now it writes them, leaves nothing in the runtime folder and exits 0.
+void TestInstance::theEndOfTheSessionKeepsEveryChange()
+{
+    startInstance();
+    QDir().mkpath(m_dir->filePath("files"));
+    QStringList paths;
+    for (int i = 0; i < 50; ++i) {
+        paths << m_dir->filePath(QStringLiteral("files/%1.txt").arg(i));
+        QFile f(paths.last());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    for (int i = 0; i < 50; i += 10)
+        QCOMPARE(run(QStringList{"--shelf"} + paths.mid(i, 10)), 0);
+    QCOMPARE(state()["counts"].toObject()["files"].toInt(), 30); // the shelf holds the newest thirty
+    QCOMPARE(run({"--shelf", paths.first()}), 0); // an old one back to the front, then at once:
+    QElapsedTimer ending;
+    ending.start();
+    m_instance->terminate();
+    QVERIFY(m_instance->waitForFinished(10000));
+    qInfo("exited %lld ms after SIGTERM", ending.elapsed());
+    QCOMPARE(m_instance->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_instance->exitCode(), 0);
+    m_instance.reset();
+    QVERIFY(QDir(m_dir->filePath("run")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+
+    QFile settings(m_dir->filePath("config/nyro/defaults.json"));
+    QVERIFY(settings.open(QIODevice::ReadOnly));
+    const QJsonArray files = QJsonDocument::fromJson(settings.readAll()).object()["nyro.files"].toArray();
+    QCOMPARE(files.size(), 30);
+    QCOMPARE(files.first().toObject()["path"].toString(), paths.first());
+    QCOMPARE(files.at(1).toObject()["path"].toString(), paths.last());
+}
+
 QTEST_GUILESS_MAIN(TestInstance)
 #include "tst_instance.moc"
+

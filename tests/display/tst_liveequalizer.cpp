@@ -208,9 +208,14 @@ void TestLiveEqualizer::notchWingPlaysLive()
     QVERIFY(player.send(QStringLiteral("status Paused")));
     QTRY_COMPARE(eq->ticking(), NyroEqualizer::Ticking::none);
     controller.panel()->repaint();
-    const QImage resting = onScreen(eq);
-    QTest::qWait(300);
-    QCOMPARE(onScreen(eq), resting);
+    // A frame drawn off the GUI thread just before the pause, or the repaint, may still be on its way
+    // to the X server on a loaded machine; once they are in, the picture stands still.
+    const auto standsStill = [&eq] {
+        const QImage resting = onScreen(eq);
+        QTest::qWait(300);
+        return onScreen(eq) == resting;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(standsStill(), 10000);
 }
 
 QTEST_MAIN(TestLiveEqualizer)

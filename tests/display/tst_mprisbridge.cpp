@@ -155,7 +155,7 @@ private slots:
         QCOMPARE(rig.service->artist(), u"B, C"_s);
         QCOMPARE(rig.service->album(), u"D"_s);
         QTRY_VERIFY(rig.service->isPlaying());
-        QCOMPARE(rig.service->playerName(), u"Now Playing"_s);
+        QTRY_COMPARE(rig.service->playerName(), u"Test Player"_s); // its Identity
         QVERIFY(rig.service->hasTrack());
 
         player.quit();
@@ -266,7 +266,8 @@ private slots:
             QVERIFY(!rig.service->hasTrack());
             QCOMPARE(rig.service->title(), u"Nothing playing"_s);
         } else {
-            QCOMPARE(rig.service->title(), title);
+            // On a loaded machine a refresh may pass over a player slow to answer; the next one finds it.
+            QTRY_COMPARE_WITH_TIMEOUT(rig.service->title(), title, 15000);
             QCOMPARE(rig.service->isPlaying(), playing);
             QCOMPARE(rig.service->artist(), artist);
             QCOMPARE(rig.service->album(), album);

@@ -73,7 +73,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(service.title(), u"Nyro Tone"_s, 15000);
         QCOMPARE(service.artist(), u"Nyro Artist"_s);
         QCOMPARE(service.album(), u"Nyro Album"_s);
-        QCOMPARE(service.playerName(), u"Now Playing"_s);
+        QTRY_VERIFY(service.playerName().startsWith(u"mpv"_s)); // its Identity, not a generic source
         QVERIFY(service.hasTrack());
         QTRY_VERIFY(service.isPlaying());
 

@@ -336,10 +336,10 @@ void TestScreenshots::tools()
     store.setTasks({});
     store.setDownloads({});
     if (filled) {
-        store.setClipboardItems({QStringLiteral("https://example.org/notes/quarterly-review"),
+        store.setClipboardItems(clipboardTextItems({QStringLiteral("https://example.org/notes/quarterly-review"),
                                  QStringLiteral("Meet at the north entrance at 9:30, bring the printed agenda and the "
                                                 "signed forms; we will walk over to the studio together afterwards."),
-                                 QStringLiteral("اجتماع الفريق غدًا"), QStringLiteral("42 Rue des Lilas\n75011 Paris")});
+                                 QStringLiteral("اجتماع الفريق غدًا"), QStringLiteral("42 Rue des Lilas\n75011 Paris")}));
         store.setNote(QStringLiteral("Ideas for the weekend\n- repaint the bench\n- call Ana about the trip\n\n"
                                      "Groceries: oat milk, lemons, basil."));
         QList<NyroTask> tasks;
@@ -392,7 +392,8 @@ void TestScreenshots::languages()
     store.setFiles({NyroFile{QUuid::createUuid(), QStringLiteral("/tmp/quarterly-report.pdf")},
                     NyroFile{QUuid::createUuid(), QStringLiteral("/tmp/photos")}});
     store.setClipboardEnabled(true);
-    store.setClipboardItems({QStringLiteral("https://example.org/notes/quarterly-review"), QStringLiteral("42 Rue des Lilas")});
+    store.setClipboardItems(
+        clipboardTextItems({QStringLiteral("https://example.org/notes/quarterly-review"), QStringLiteral("42 Rue des Lilas")}));
     store.setNote(QStringLiteral("Ideas for the weekend"));
     store.setTasks({NyroTask{QUuid::createUuid(), QStringLiteral("Renew passport"), false},
                     NyroTask{QUuid::createUuid(), QStringLiteral("Book the dentist"), true}});

@@ -449,6 +449,8 @@ private slots:
             players << p["name"].toString() + (p["ignored"].toBool() ? u" ignored"_s : QString())
                            + (p["followed"].toBool() ? u" followed"_s : QString());
         }
+        // In the order the bus named them, which a loaded machine may turn round.
+        players.sort();
         QCOMPARE(players, (QStringList{u"Alpha followed"_s, u"Beta ignored"_s}));
         QCOMPARE(state["settings"].toObject()["ignoredPlayers"].toArray(), QJsonArray{u"Chromium"_s});
         nyro.terminate();

@@ -126,7 +126,8 @@ void TestToolsInUse::shot(const QString &name)
     QProcess::execute(QStringLiteral("import"), {"-window", "root", "-crop", "684x435+414+0", folder + "/" + name + ".png"});
 }
 
-// Every keystroke is kept: killed a moment after typing, the program loses nothing.
+// Typing is saved a moment after it happens, without the panel closing: killed then, the program loses
+// nothing.
 void TestToolsInUse::typedNoteSurvivesAKill()
 {
     start();
@@ -135,12 +136,12 @@ void TestToolsInUse::typedNoteSurvivesAKill()
     QTest::qWait(300);
     const QString typed = QStringLiteral("Call Ana about the trip");
     xdotool({"type", "--delay", "60", typed});
-    QTest::qWait(700); // a moment
+    const QString settings = m_dir->filePath("config/nyro/defaults.json");
+    QTRY_COMPARE_WITH_TIMEOUT(NyroJsonDefaults(settings).string(NyroStore::noteKey), typed, 10000);
     m_instance->kill(); // SIGKILL: nothing of the program's own runs on the way out
     m_instance->waitForFinished();
     m_instance.reset();
 
-    const QString settings = m_dir->filePath("config/nyro/defaults.json");
     QCOMPARE(NyroJsonDefaults(settings).string(NyroStore::noteKey), typed);
 
     start();

@@ -38,6 +38,7 @@ private slots:
     void partialNames_data();
     void partialNames();
     void viewRowsOpenAndMoveOn();
+    void aRemovedFolderIsShownAsMissing();
 
 private:
     QTemporaryDir m_home;
@@ -178,6 +179,39 @@ void TestDownloads::viewRowsOpenAndMoveOn()
 
     view.hide();
     QVERIFY(!view.timesTimer()->isActive());
+}
+
+// The folder removed while the tab was open: its rows stayed, and the notch kept counting a download in
+// progress until it came back.
+void TestDownloads::aRemovedFolderIsShownAsMissing()
+{
+    NyroTestPlatform env;
+    env.clock->set(m_base.addSecs(150));
+    NyroStore store(env.platform());
+    store.routineTimer()->stop();
+    NyroDownloadsView view(&store);
+    view.resize(640, 300);
+    view.show();
+    touch(QDir(m_downloads).filePath("report.pdf"), m_base);
+    touch(QDir(m_downloads).filePath("big.iso.part"), m_base);
+    store.refreshDownloads();
+    QTRY_COMPARE(view.rows().size(), 2);
+    QCOMPARE(store.notchActivities(), QList<NotchActivity>{NotchActivity::downloads(1)});
+
+    QVERIFY(QDir(m_downloads).removeRecursively());
+    store.refreshDownloads(); // Refresh, or the routine's next look
+    QTRY_VERIFY(view.rows().isEmpty());
+    QVERIFY(store.downloadsFolderMissing());
+    QVERIFY(view.showsNoFiles());
+    QVERIFY(view.noFilesText().startsWith(QStringLiteral("The Downloads folder is missing.")));
+    QVERIFY(store.notchActivities().isEmpty());
+
+    QDir().mkpath(m_downloads);
+    touch(QDir(m_downloads).filePath("back.txt"), m_base);
+    store.refreshDownloads();
+    QTRY_COMPARE(view.rows().size(), 1);
+    QVERIFY(!store.downloadsFolderMissing());
+    QVERIFY(view.noFilesText().startsWith(QStringLiteral("No recent files.")));
 }
 
 QTEST_MAIN(TestDownloads)

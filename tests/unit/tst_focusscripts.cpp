@@ -58,7 +58,8 @@ void TestFocusScripts::flavourFollowsTheDesktop_data()
     QTest::newRow("Xfce") << "XFCE" << "Xfce Notify Daemon" << "xfce";
     QTest::newRow("i3 with dunst") << "i3" << "dunst" << "dunst";
     QTest::newRow("sway with mako") << "sway" << "mako" << "mako";
-    QTest::newRow("KDE has no pair") << "KDE" << "Plasma" << "";
+    QTest::newRow("KDE Plasma") << "KDE" << "Plasma" << "plasma";
+    QTest::newRow("Plasma's server elsewhere") << "" << "Plasma" << "plasma";
     QTest::newRow("nothing known") << "" << "" << "";
 }
 
@@ -84,8 +85,8 @@ void TestFocusScripts::installFailuresReadInTheChosenLanguage()
     auto outcome = NyroFocusScripts::install(under, QStringLiteral("dunst"));
     QCOMPARE(outcome.error, QStringLiteral("Impossible de créer le dossier %1.").arg(under));
 
-    outcome = NyroFocusScripts::install(folder(), QStringLiteral("plasma"));
-    QCOMPARE(outcome.error, QStringLiteral("Il n’y a pas de scripts pour plasma."));
+    outcome = NyroFocusScripts::install(folder(), QStringLiteral("enlightenment"));
+    QCOMPARE(outcome.error, QStringLiteral("Il n’y a pas de scripts pour enlightenment."));
     QVERIFY(outcome.installed.isEmpty());
     store.setLanguageSelection(QStringLiteral("en"));
 }

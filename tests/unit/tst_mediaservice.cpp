@@ -130,6 +130,17 @@ private slots:
         QCOMPARE(service.playerName(), QStringLiteral("Now Playing"));
     }
 
+    // The line under the controls names the player followed (its Identity), not the generic source.
+    void playerNameIsTheFollowedPlayers()
+    {
+        Rig rig;
+        rig.bridge->answer = track("A", "B", "C", 1);
+        rig.bridge->setPlayers({{u"org.mpris.MediaPlayer2.vlc"_s, u"VLC media player"_s}}, u"org.mpris.MediaPlayer2.vlc"_s);
+        MediaService service(rig.platform());
+        QTRY_VERIFY(service.hasTrack());
+        QCOMPARE(service.playerName(), u"VLC media player"_s);
+    }
+
     // Unusable system information goes to the players; with none running the service is idle and
     // no script runs.
     void unusableInformationIsIdle_data()

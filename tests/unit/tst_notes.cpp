@@ -25,6 +25,9 @@ private slots:
     void tasksViewSubmitsAndClears();
     void taskRowsToggleAndRemove();
     void manyAndLongTasksOpen();
+    void newTaskIsScrolledIntoView();
+    void tasksAreEditedInPlace();
+    void typedTaskOutlivesTheView();
     void noteEditorHandsOverEveryEdit();
     void noteEditorRefusesFileDrops();
     void noteSurvivesARestart();
@@ -190,6 +193,90 @@ void TestNotes::manyAndLongTasksOpen()
     QVERIFY(!picture.isNull());
 }
 
+void TestNotes::newTaskIsScrolledIntoView()
+{
+    NyroTestPlatform env;
+    NyroStore store(env.platform());
+    for (int i = 0; i < 60; ++i)
+        store.addTask(QStringLiteral("task %1").arg(i));
+    NyroTasksView view(&store);
+    view.resize(640, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    NyroTaskList *list = view.list();
+    QCOMPARE(list->verticalScrollBar()->value(), 0);
+    QTest::keyClicks(view.field(), QStringLiteral("the newest"));
+    QTest::keyClick(view.field(), Qt::Key_Return);
+    QCOMPARE(store.tasks().size(), 61);
+    QVERIFY(list->viewport()->rect().contains(list->partRect(60, NyroTaskList::Part::title)));
+}
+
+void TestNotes::tasksAreEditedInPlace()
+{
+    NyroTestPlatform env;
+    NyroStore store(env.platform());
+    const QString longTitle = QStringLiteral("word ").repeated(1000).trimmed(); // 5,000 characters less one
+    for (const QString &title : {QStringLiteral("first"), QStringLiteral("second"), longTitle})
+        store.addTask(title);
+    NyroTasksView view(&store);
+    view.resize(640, 400);
+    view.show();
+    view.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&view));
+    NyroTaskList *list = view.list();
+
+    // A double-click on a title edits it; Return keeps the edit.
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->partRect(0, NyroTaskList::Part::title).center());
+    QVERIFY(list->editor());
+    QCOMPARE(list->editor()->toPlainText(), QStringLiteral("first"));
+    QTest::keyClicks(list->editor(), QStringLiteral("  renamed "));
+    QTest::keyClick(list->editor(), Qt::Key_Return);
+    QVERIFY(!list->editor());
+    QCOMPARE(store.tasks().at(0).title, QStringLiteral("renamed"));
+
+    // F2 edits the current row; Escape drops the edit, and an emptied title keeps the old one.
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_F2);
+    QVERIFY(list->editor());
+    QTest::keyClicks(list->editor(), QStringLiteral("dropped"));
+    QTest::keyClick(list->editor(), Qt::Key_Escape);
+    QVERIFY(!list->editor());
+    QCOMPARE(store.tasks().at(1).title, QStringLiteral("second"));
+    QTest::keyClick(list, Qt::Key_F2);
+    QTest::keyClick(list->editor(), Qt::Key_Delete); // everything was selected
+    QTest::keyClick(list->editor(), Qt::Key_Return);
+    QCOMPARE(store.tasks().at(1).title, QStringLiteral("second"));
+
+    // A long title opens whole, wrapped over the rows below, and reads to its end.
+    list->beginEdit(2);
+    QCOMPARE(list->editor()->toPlainText(), longTitle);
+    QVERIFY(list->editor()->height() > 3 * list->rowHeight());
+    QVERIFY(list->viewport()->rect().contains(list->editor()->geometry()));
+    QTest::keyClick(list->editor(), Qt::Key_Escape);
+    QCOMPARE(store.tasks().at(2).title, longTitle);
+}
+
+// The panel closes 0.42 s after the pointer leaves, and its views go with it; what was typed and
+// not yet added waits in the store for the next view.
+void TestNotes::typedTaskOutlivesTheView()
+{
+    NyroTestPlatform env;
+    NyroStore store(env.platform());
+    {
+        NyroTasksView view(&store);
+        QTest::keyClicks(view.field(), QStringLiteral("Call the plum"));
+    }
+    NyroTasksView again(&store);
+    QCOMPARE(again.field()->text(), QStringLiteral("Call the plum"));
+    QTest::keyClicks(again.field(), QStringLiteral("ber"));
+    QTest::keyClick(again.field(), Qt::Key_Return);
+    QCOMPARE(store.tasks().last().title, QStringLiteral("Call the plumber"));
+    QCOMPARE(store.taskDraft(), QString());
+    NyroTasksView third(&store);
+    QVERIFY(third.field()->text().isEmpty());
+}
+
 void TestNotes::noteEditorHandsOverEveryEdit()
 {
     NyroTestPlatform env;
@@ -203,7 +290,7 @@ void TestNotes::noteEditorHandsOverEveryEdit()
     editor->moveCursor(QTextCursor::End);
     QTest::keyClicks(editor, QStringLiteral(" idea"));
     QCOMPARE(store.note(), QStringLiteral("kept idea"));
-    QCOMPARE(env.defaults->string(NyroStore::noteKey), QStringLiteral("kept idea"));
+    QTRY_COMPARE(env.defaults->string(NyroStore::noteKey), QStringLiteral("kept idea")); // saved a moment later
     QTest::keyClick(editor, Qt::Key_Return); // a new line, not a submit
     QCOMPARE(store.note(), QStringLiteral("kept idea\n"));
 

@@ -4,6 +4,7 @@
 #include "shell/NyroCollapsedContent.h"
 #include "shell/NyroCollapsedView.h"
 #include "shell/NyroExpandedView.h"
+#include "shell/NyroPanelFooter.h"
 #include "shell/NyroPanelHeader.h"
 #include "shell/NyroPreviewMusicCard.h"
 #include "shell/NyroPreviewView.h"
@@ -53,10 +54,13 @@ private slots:
     void pinAndMinimize();
     void tabSwitch();
     void keyboardAndScreenReaders();
+    void tabRowKeepsTheChosenTabInView_data();
+    void tabRowKeepsTheChosenTabInView();
     void appearanceAndDirectionReachTheWholeTree();
     void previewCards();
     void previewMusicCardWithoutTrack();
     void previewPin();
+    void footerNamesWhatIsGoingOn();
     void headerDate_data();
     void headerDate();
     void headerDateFollowsTheClockPastMidnight();
@@ -76,7 +80,7 @@ void TestRootView::collapsedContent_data()
     QTest::newRow("no notch, nothing going on")
         << false << QList<A>{} << Kind::brand << "DALMEROT NYRO" << Kind::empty << "";
     QTest::newRow("notch, music and a download")
-        << true << QList<A>{A::music(), A::downloads(1)} << Kind::activity << "Playing" << Kind::activity << "1 loading";
+        << true << QList<A>{A::music(), A::downloads(1)} << Kind::activity << "Playing" << Kind::activity << "1 downloading";
     QTest::newRow("notch, music alone")
         << true << QList<A>{A::music()} << Kind::activity << "Playing" << Kind::equalizerTitle << "Track";
     QTest::newRow("no notch, music alone")
@@ -295,6 +299,53 @@ void TestRootView::keyboardAndScreenReaders()
     QCOMPARE(pin->accessibleName(), pin->toolTip());
 }
 
+// Ten tabs do not fit the panel: the row shows that it goes on, and brings the chosen tab into view in
+// either writing direction (Qt's own ensureWidgetVisible counts a mirrored row from the wrong end).
+void TestRootView::tabRowKeepsTheChosenTabInView_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("English") << "en";
+    QTest::newRow("Arabic") << "ar";
+    QTest::newRow("Urdu") << "ur";
+}
+
+void TestRootView::tabRowKeepsTheChosenTabInView()
+{
+    QFETCH(QString, language);
+    Rig rig;
+    rig.store.setLanguageSelection(language);
+    rig.store.showTab(NyroTab::settings); // as the preview's "More" and the tray's "Settings…" do
+    NyroRootView root(&rig.store);
+    root.resize(684, 435);
+    root.show();
+    root.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&root));
+    NyroTabBar *bar = root.expandedView()->tabBar();
+    const bool rtl = language != QLatin1String("en");
+    QTRY_VERIFY(bar->isShown(NyroTab::settings));
+    QVERIFY(!bar->isShown(NyroTab::media));
+    // The hidden tabs lie towards the start of the reading direction.
+    QCOMPARE(bar->continuesLeft(), !rtl);
+    QCOMPARE(bar->continuesRight(), rtl);
+
+    QTest::keyClick(root.expandedView(), Qt::Key_1, Qt::AltModifier);
+    QCOMPARE(rig.store.selectedTab(), NyroTab::media);
+    QTRY_VERIFY(bar->isShown(NyroTab::media));
+    QCOMPARE(bar->continuesLeft(), rtl);
+    QCOMPARE(bar->continuesRight(), !rtl);
+
+    // The chevron's page goes towards the hidden tabs.
+    bar->page(rtl ? -1 : 1);
+    QVERIFY(!bar->isShown(NyroTab::media));
+
+    // With the keyboard ring in the row, a shortcut takes it along: one tab looks chosen, not two.
+    bar->button(NyroTab::shelf)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(root.expandedView(), Qt::Key_7, Qt::AltModifier);
+    QCOMPARE(rig.store.selectedTab(), NyroTab::calendar);
+    QVERIFY(bar->button(NyroTab::calendar)->hasFocus());
+    QTRY_VERIFY(bar->isShown(NyroTab::calendar));
+}
+
 void TestRootView::appearanceAndDirectionReachTheWholeTree()
 {
     Rig rig;
@@ -376,6 +427,30 @@ void TestRootView::previewPin()
     QCOMPARE(preview.pinButton()->toolTip(), QStringLiteral("Unpin NYRO"));
     QTest::mouseClick(preview.pinButton(), Qt::LeftButton);
     QVERIFY(!rig.store.pinned());
+}
+
+void TestRootView::footerNamesWhatIsGoingOn()
+{
+    Rig rig;
+    NyroPanelFooter footer(&rig.store);
+    QCOMPARE(footer.statusText(), QStringLiteral("Ready"));
+    rig.store.setFiles({NyroFile{QUuid::createUuid(), QStringLiteral("/tmp/a.pdf")}});
+    QCOMPARE(footer.statusText(), QStringLiteral("1 file on the shelf"));
+    const QDateTime now = rig.store.now();
+    rig.store.setDownloads({NyroDownload{QStringLiteral("/tmp/a.iso.part"), QStringLiteral("a.iso.part"), now, true},
+                            NyroDownload{QStringLiteral("/tmp/b.iso.part"), QStringLiteral("b.iso.part"), now, true},
+                            NyroDownload{QStringLiteral("/tmp/c.pdf"), QStringLiteral("c.pdf"), now, false}});
+    QCOMPARE(footer.statusText(), QStringLiteral("2 downloading")); // only those in progress count
+    rig.store.setIsTimerRunning(true);
+    QCOMPARE(footer.statusKey(), QStringLiteral("Focus session running"));
+    rig.store.setIsTimerRunning(false);
+    rig.store.setLanguageSelection(QStringLiteral("fr"));
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(&footer, &change);
+    QCOMPARE(footer.statusText(), QStringLiteral("2 en cours"));
+    rig.store.setDownloads({});
+    rig.store.setFiles({});
+    QCOMPARE(footer.statusKey(), QStringLiteral("Ready"));
 }
 
 void TestRootView::headerDate_data()

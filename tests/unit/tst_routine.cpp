@@ -33,7 +33,7 @@ private slots:
     void countdownCatchesUpAfterAStall();
     void rescansFollowTheirIntervals();
     void downloadsKeepTheNewestRegularFiles();
-    void missingDownloadsFolderKeepsTheLastList();
+    void missingDownloadsFolderEmptiesTheList();
     void graphemeLimit_data();
     void graphemeLimit();
 
@@ -152,7 +152,8 @@ void TestRoutine::downloadsKeepTheNewestRegularFiles()
     QCOMPARE(store.downloads().first().name, QStringLiteral("new.pdf"));
 }
 
-void TestRoutine::missingDownloadsFolderKeepsTheLastList()
+// The folder gone: its files are gone with it, and a download shown in progress no longer is.
+void TestRoutine::missingDownloadsFolderEmptiesTheList()
 {
     touch(QDir(m_downloads).filePath("a.txt"), {});
     NyroTestPlatform env;
@@ -163,7 +164,8 @@ void TestRoutine::missingDownloadsFolderKeepsTheLastList()
     env.clock->advance(8);
     store.refreshDownloads();
     settle(store);
-    QCOMPARE(store.downloads().size(), 1);
+    QVERIFY(store.downloads().isEmpty());
+    QVERIFY(store.downloadsFolderMissing());
     QCOMPARE(store.lastDownloadScan(), env.clock->now()); // a failed scan still counts
 }
 

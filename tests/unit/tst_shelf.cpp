@@ -293,14 +293,13 @@ void TestShelf::openFileOpensTheFileUrl()
     ShelfFixture f;
     f.store->addFiles({f.make(QStringLiteral("with space #1.txt"))});
 
-    f.store->openFile(f.store->files().first());
-    // Opening a file that is gone is asked all the same; its failure is not reported.
-    f.store->openFile(NyroFile{QUuid::createUuid(), f.path("gone")});
+    QVERIFY(f.store->openFile(f.store->files().first()));
+    // A file that is gone is not handed to the file manager, which would fail silently; the caller says so.
+    QVERIFY(!f.store->openFile(NyroFile{QUuid::createUuid(), f.path("gone")}));
 
-    QCOMPARE(f.workspace->openedUrls.size(), 2);
+    QCOMPARE(f.workspace->openedUrls.size(), 1);
     QVERIFY(f.workspace->openedUrls.at(0).isLocalFile());
     QCOMPARE(f.workspace->openedUrls.at(0).toLocalFile(), f.path("with space #1.txt"));
-    QCOMPARE(f.workspace->openedUrls.at(1).toLocalFile(), f.path("gone"));
 }
 
 void TestShelf::picker_data()

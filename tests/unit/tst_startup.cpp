@@ -6,7 +6,9 @@
 #include "NyroTestPlatform.h"
 #include "panel/NyroPanel.h"
 #include "panel/NyroWindowController.h"
+#include "shell/NyroCollapsedView.h"
 
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QLibraryInfo>
 #include <QMenu>
@@ -119,10 +121,21 @@ void TestStartup::statusMenuItemsAndActions()
     QTRY_VERIFY(delegate.statusMenu()->isVisible());
     delegate.statusMenu()->hide();
 
+    // The panel offers the same menu on a right click that no control of it claims (the collapsed notch).
+    NyroPanel *panel = delegate.windowController()->panel();
+    auto *notch = panel->findChild<NyroCollapsedView *>();
+    QVERIFY(notch);
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(10, 10), notch->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(notch, &rightClick);
+    QTRY_VERIFY(delegate.statusMenu()->isVisible());
+    delegate.statusMenu()->hide();
+
+    // "Open NYRO" opens, and chosen again leaves the panel open.
     actions[0]->trigger();
     QVERIFY(delegate.store()->expanded());
     actions[0]->trigger();
-    QVERIFY(!delegate.store()->expanded());
+    QVERIFY(delegate.store()->expanded());
+    QVERIFY(delegate.windowController()->heldOpen());
     actions[1]->trigger();
     QVERIFY(delegate.store()->expanded());
     QCOMPARE(delegate.store()->selectedTab(), NyroTab::settings);
@@ -145,16 +158,15 @@ void TestStartup::statusMenuFollowsTheLanguage()
 
 void TestStartup::stateReportSpeaksTheChosenLanguage()
 {
-    // With nothing playing, the stand-in title and artist read as the panel shows them.
+    // With nothing playing, the stand-in title reads as the panel shows it; the hint on the artist
+    // line is no artist.
     NyroTestPlatform env;
     NyroStore store(env.platform());
     store.setLanguageSelection(QStringLiteral("es"));
     const QJsonObject media = NyroStateReport::json(store)[QStringLiteral("media")].toObject();
     QCOMPARE(media[QStringLiteral("hasTrack")].toBool(), false);
     QCOMPARE(media[QStringLiteral("title")].toString(), NyroLanguage::text(QStringLiteral("Nothing playing"), QStringLiteral("es")));
-    QCOMPARE(media[QStringLiteral("artist")].toString(),
-             NyroLanguage::text(QStringLiteral("Open Music or Spotify"), QStringLiteral("es")));
-    QVERIFY(media[QStringLiteral("artist")].toString() != QStringLiteral("Open Music or Spotify"));
+    QCOMPARE(media[QStringLiteral("artist")].toString(), QString());
     store.setLanguageSelection(QStringLiteral("en"));
 }
 

@@ -1,3 +1,4 @@
+#include "core/NyroLanguage.h"
 #include "core/NyroStore.h"
 #include "FakeMediaBridge.h"
 #include "NyroTestPlatform.h"
@@ -52,6 +53,10 @@ private slots:
     void compactSize_data();
     void compactSize();
     void calendarActivityWindow();
+    void upcomingEventsAreThoseNotYetEnded();
+    void handEditedListsKeepWhatCannotBeRead();
+    void typingInTheNoteIsSavedTogether();
+    void aLanguageEditedByHandWaitsForTheNextStart();
     void activitiesInOrderAndSwitchedOff();
     void sessionLengthOnlyMovesAStoppedTimer();
     void equalAssignmentsStillRunTheirEffect();
@@ -156,7 +161,8 @@ void TestStore::filesOfVanishedPathsAreDroppedAndRewritten()
 void TestStore::undecodableListStaysUntilTheNextSave()
 {
     NyroTestPlatform env;
-    const QByteArray broken = R"([{"id":"6F1C2A3E-8B9D-4E5F-A0B1-C2D3E4F5A6B7","title":"no done"}])";
+    // Not a list at all: nothing in it can be kept apart, so it is left as it is until Nyro saves a list.
+    const QByteArray broken = R"({"title":"not a list"})";
     env.defaults->setData("nyro.tasks", broken);
     NyroStore store(env.platform());
     QVERIFY(store.tasks().isEmpty());
@@ -164,6 +170,120 @@ void TestStore::undecodableListStaysUntilTheNextSave()
 
     store.setTasks({NyroTask{QUuid::createUuid(), "new", false}});
     QCOMPARE(NyroRecordCoding::decodeTasks(*env.defaults->data("nyro.tasks"))->size(), 1);
+}
+
+// One entry Nyro did not understand used to empty the whole list, and the next change overwrote the file.
+void TestStore::handEditedListsKeepWhatCannotBeRead()
+{
+    NyroTestPlatform env;
+    QTemporaryDir dir;
+    const QString a = dir.filePath("a");
+    QFile(a).open(QIODevice::WriteOnly);
+    const QByteArray tasks = R"([{"id":"6F1C2A3E-8B9D-4E5F-A0B1-C2D3E4F5A6B7","title":"good","done":false},)"
+                             R"({"id":"my-own-id","title":"named by hand","done":true},)"
+                             R"({"id":"1C2A3E6F-8B9D-4E5F-A0B1-C2D3E4F5A6B7","title":null,"done":false},)"
+                             R"({"id":"2A3E6F1C-8B9D-4E5F-A0B1-C2D3E4F5A6B7","title":"unsure","done":"maybe"},)"
+                             R"("just a line",{"title":"no id","done":false}])";
+    env.defaults->setData("nyro.tasks", tasks);
+    env.defaults->setData("nyro.files", R"([{"id":7,"path":")" + a.toUtf8() + R"("},{"path":42}])");
+    env.reopenDefaults();
+
+    QUuid handNamed;
+    {
+        NyroStore store(env.platform());
+        QStringList titles;
+        for (const NyroTask &t : store.tasks())
+            titles << t.title;
+        QCOMPARE(titles, (QStringList{"good", "named by hand", "no id"}));
+        QCOMPARE(store.files().size(), 1);
+        QCOMPARE(store.skippedListEntries(), 4);
+        handNamed = store.tasks().at(1).id;
+        store.toggleTask(handNamed);
+        store.addTask("new");
+    }
+    env.reopenDefaults();
+    const QJsonArray saved = QJsonDocument::fromJson(*env.defaults->data("nyro.tasks")).array();
+    QCOMPARE(saved.size(), 7);
+    QCOMPARE(saved.at(1).toObject()["id"], QJsonValue("my-own-id")); // as written
+    QCOMPARE(saved.at(1).toObject()["done"], QJsonValue(false));
+    QCOMPARE(saved.at(4).toObject()["title"], QJsonValue(QJsonValue::Null)); // the unread ones, untouched
+    QCOMPARE(saved.at(5).toObject()["done"], QJsonValue("maybe"));
+    QCOMPARE(saved.at(6), QJsonValue("just a line"));
+    const QJsonArray files = QJsonDocument::fromJson(*env.defaults->data("nyro.files")).array();
+    QCOMPARE(files.size(), 2);
+    QCOMPARE(files.at(0).toObject()["id"], QJsonValue(7));
+    QCOMPARE(files.at(1).toObject()["path"], QJsonValue(42));
+
+    NyroStore again(env.platform());
+    QCOMPARE(again.tasks().size(), 4);
+    QCOMPARE(again.tasks().at(1).id, handNamed); // the same id each time the file is read
+    QCOMPARE(again.skippedListEntries(), 4);
+}
+
+// A large note was rewritten whole on every keystroke. Typing now reaches the file together, at the
+// latest a moment later, and at once when the panel closes or the store goes.
+void TestStore::typingInTheNoteIsSavedTogether()
+{
+    NyroTestPlatform env;
+    auto recording = std::make_shared<RecordingDefaults>(env.defaults);
+    NyroPlatform platform = env.platform();
+    platform.defaults = recording;
+    auto store = std::make_unique<NyroStore>(platform);
+    recording->writes.clear();
+
+    const QString big(1 << 20, u'x');
+    QString typed = big;
+    for (const char c : QByteArray("hello")) {
+        typed += QLatin1Char(c);
+        store->setNote(typed);
+    }
+    QVERIFY(recording->writes.isEmpty());
+    QTRY_COMPARE(recording->writes, QStringList{"nyro.note"});
+    QCOMPARE(env.defaults->string("nyro.note"), typed);
+
+    store->setExpanded(true);
+    store->setNote(typed + "!");
+    store->setExpanded(false); // the panel closes
+    QCOMPARE(env.defaults->string("nyro.note"), typed + "!");
+
+    store->setNote(typed + "?");
+    store.reset(); // quitting
+    QCOMPARE(recording->writes.count("nyro.note"), 3);
+    env.reopenDefaults();
+    QCOMPARE(env.defaults->string("nyro.note"), typed + "?");
+}
+
+// The file edited while Nyro runs used to change the labels at the next save while the picker, `--state`
+// and dates kept the old language. As the README says, such an edit now takes effect at the next start.
+void TestStore::aLanguageEditedByHandWaitsForTheNextStart()
+{
+    NyroTestPlatform env;
+    env.defaults->setString("nyro.language", "fr");
+    env.reopenDefaults();
+    NyroStore store(env.platform());
+    QCOMPARE(NyroLanguage::currentCode(), QStringLiteral("fr"));
+
+    QTRY_VERIFY(!env.defaults->hasUnsavedChanges());
+    QFile file(env.defaultsPath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+    file.close();
+    root["nyro.language"] = "zh-Hans";
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QJsonDocument(root).toJson());
+    file.close();
+    store.setOpenOnHover(false); // Nyro saves, taking in the edit
+    QTRY_VERIFY(!env.defaults->hasUnsavedChanges());
+    QCOMPARE(env.defaults->string("nyro.language"), QStringLiteral("zh-Hans")); // kept for the next start
+
+    QCOMPARE(store.languageSelection(), QStringLiteral("fr"));
+    QCOMPARE(NyroLanguage::currentCode(), QStringLiteral("fr"));
+    QCOMPARE(NyroLanguage::text(QStringLiteral("Settings")), NyroLanguage::text(QStringLiteral("Settings"), "fr"));
+
+    env.reopenDefaults();
+    NyroStore next(env.platform());
+    QCOMPARE(next.languageSelection(), QStringLiteral("zh-Hans"));
+    QCOMPARE(NyroLanguage::currentCode(), QStringLiteral("zh-Hans"));
 }
 
 void TestStore::settingsSurviveARestart()
@@ -272,16 +392,44 @@ void TestStore::compactSize()
 void TestStore::calendarActivityWindow()
 {
     NyroTestPlatform env;
-    NyroStore store(env.platform());
+    env.eventStore->state = NyroEventStore::Access::FullAccess;
     const QDateTime now = env.clock->now();
     const auto event = [&](qint64 startOffset, bool allDay) {
-        return NyroEvent{QUuid::createUuid().toString(), "e", now.addSecs(startOffset), now.addSecs(startOffset + 1800),
-                         allDay, {}};
+        return NyroEventStore::Occurrence{QUuid::createUuid().toString(), "e", now.addSecs(startOffset),
+                                          now.addSecs(startOffset + 1800), allDay, {}};
     };
-    store.setCalendarEvents({event(3600, false), event(-1, false), event(600, true)});
+    env.eventStore->stored = {event(3600, false), event(-1, false), event(600, true)};
+    NyroStore store(env.platform());
     QVERIFY(store.notchActivities().isEmpty());
-    store.setCalendarEvents({event(3600, false), event(600, false), event(0, false)});
+    env.eventStore->stored = {event(3600, false), event(600, false), event(0, false)};
+    store.refreshCalendar();
     QCOMPARE(store.notchActivities(), QList<NotchActivity>{NotchActivity::calendar(2)});
+
+    // The tab stepped two weeks ahead shows other events; what is coming up today stays.
+    store.setCalendarVisibleStart(now.addDays(14));
+    QVERIFY(store.calendarEvents().isEmpty());
+    QCOMPARE(store.notchActivities(), QList<NotchActivity>{NotchActivity::calendar(2)});
+    QCOMPARE(store.upcomingEvents().size(), 3);
+}
+
+// "Upcoming" is what has not yet ended, from now to the end of the seventh day from today.
+void TestStore::upcomingEventsAreThoseNotYetEnded()
+{
+    NyroTestPlatform env;
+    env.eventStore->state = NyroEventStore::Access::FullAccess;
+    const QDateTime now = env.clock->now(); // 09:00 on a Monday
+    const auto event = [&](const QString &name, qint64 start, qint64 end) {
+        return NyroEventStore::Occurrence{name, name, now.addSecs(start), now.addSecs(end), false, {}};
+    };
+    env.eventStore->stored = {event("ended at eight", -7200, -3600), event("ends now", -1800, 0),
+                              event("running", -600, 600), event("later today", 3600, 7200),
+                              event("in six days", 6 * 86400, 6 * 86400 + 60), event("in eight days", 8 * 86400, 8 * 86400 + 60)};
+    NyroStore store(env.platform());
+    QStringList names;
+    for (const NyroEvent &e : store.upcomingEvents())
+        names << e.name;
+    QCOMPARE(names, (QStringList{"running", "later today", "in six days"}));
+    QCOMPARE(store.calendarEvents().size(), 5); // the week shown still lists the day's past events
 }
 
 void TestStore::activitiesInOrderAndSwitchedOff()
@@ -348,6 +496,12 @@ void TestStore::loginItemFollowsTheSetting()
     store.setStartAtLogin(true);
     QVERIFY(QFile::exists(entry));
     QVERIFY(env.loginItem->isEnabled());
+    QFile written(entry);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    // The icon by the name it is installed under, or the session shows none at login.
+    const QByteArray icon = "Icon=" + QFileInfo(QStringLiteral(NYRO_SOURCE_DIR "/resources/linux/com.dalmerot.Nyro.desktop"))
+                                          .completeBaseName().toUtf8() + '\n';
+    QVERIFY2(written.readAll().contains(icon), icon.constData());
     {
         NyroStore second(env.platform()); // read from the entry at start
         QVERIFY(second.startAtLogin());

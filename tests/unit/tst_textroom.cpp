@@ -43,6 +43,10 @@ void TestTextRoom::everyTabGivesItsTextsTheirLines()
     for (const NyroTab tab : NyroTabs::allCases) {
         store.setSelectedTab(tab);
         panel.content()->settle();
+        // The Focus tab asks for its scripts as it appears and words its message by the answer, which
+        // may come at any moment; the texts are measured once it is in.
+        QTRY_VERIFY(!store.systemFocusCheckingSetup());
+        panel.content()->settle();
         QCoreApplication::processEvents();
         const QString problem = textRoomProblem(&panel);
         QVERIFY2(problem.isEmpty(), qPrintable(NyroTabs::rawValue(tab) + QStringLiteral(": ") + problem));

@@ -138,7 +138,9 @@ bool MediaService::applySystemInfo(const QVariantMap &info)
     const QVariant rate = entry(info, rateKey);
     setIsPlaying(isNumber(rate) && rate.toDouble() > 0);
     setHasTrack(true);
-    setPlayerName(systemPlayerName);
+    // The player's own name (its MPRIS Identity) where the bridge knows which one it follows.
+    const QString followed = followedPlayerName();
+    setPlayerName(followed.isEmpty() ? systemPlayerName : followed);
 
     const QString key = m_title + u':' + m_artist + u':' + m_album;
     if (key == m_artworkID && !m_artwork.isNull())
