@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QScreen>
+#include <QElapsedTimer>
 #include <QTest>
 
 // The equaliser on the black notch draws its frames through a live area of the X server's own: what
@@ -215,7 +216,13 @@ void TestLiveEqualizer::notchWingPlaysLive()
         QTest::qWait(300);
         return onScreen(eq) == resting;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(standsStill(), 10000);
+    // A plain deadline: each look itself waits, which QTRY's step count does not see.
+    QElapsedTimer clock;
+    clock.start();
+    bool still = standsStill();
+    while (!still && clock.elapsed() < 15000)
+        still = standsStill();
+    QVERIFY(still);
 }
 
 QTEST_MAIN(TestLiveEqualizer)
