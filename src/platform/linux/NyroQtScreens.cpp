@@ -115,12 +115,27 @@ QPointF NyroQtScreens::pointer() const
             // keeps the last position (often inside the panel) and reports the pointer over the root with
             // no child window. On a plain X server the position is always true.
             const bool offX = m_xwayland && reply->child == XCB_NONE;
-            const QPointF p(reply->root_x, reply->root_y);
+            const QPoint native(reply->root_x, reply->root_y);
             free(reply);
-            return offX ? nowhere() : p;
+            return offX ? nowhere() : fromNative(native);
         }
     }
     return QPointF(QCursor::pos());
+}
+
+// X11 speaks in device pixels; Qt scales each screen about its own top-left corner, which it keeps. A
+// desktop scaled by its DPI (GNOME on a dense screen, or mutter's XWayland reporting 173 dpi) must not put
+// the pointer somewhere else than Qt puts the panel.
+QPointF NyroQtScreens::fromNative(QPoint native)
+{
+    const QList<QScreen *> all = QGuiApplication::screens();
+    for (const QScreen *screen : all) {
+        const qreal ratio = screen->devicePixelRatio();
+        const QPoint origin = screen->geometry().topLeft();
+        if (QRect(origin, screen->geometry().size() * ratio).contains(native))
+            return QPointF(origin) + QPointF(native - origin) / ratio;
+    }
+    return QPointF(native) / qGuiApp->devicePixelRatio();
 }
 
 xcb_connection_t *NyroQtScreens::pointerConnection() const
@@ -128,8 +143,7 @@ xcb_connection_t *NyroQtScreens::pointerConnection() const
     if (m_pointerConnectionTried)
         return m_pointerConnection;
     m_pointerConnectionTried = true;
-    // Only where X11 coordinates are Qt's own: on the xcb platform without scaling.
-    if (QGuiApplication::platformName() != u"xcb" || qGuiApp->devicePixelRatio() != 1.0)
+    if (QGuiApplication::platformName() != u"xcb")
         return nullptr;
     int screenNumber = 0;
     xcb_connection_t *connection = xcb_connect(nullptr, &screenNumber);

@@ -30,6 +30,7 @@ public:
 private:
     void watch(QScreen *screen);
     xcb_connection_t *pointerConnection() const;
+    static QPointF fromNative(QPoint native);
 
     QTimer m_coalesce;
     NyroX11FullScreen *m_fullScreen = nullptr;
