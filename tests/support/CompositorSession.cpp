@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -134,6 +135,7 @@ bool CompositorSession::startSway(QString *error)
                            "output HEADLESS-1 resolution %1x%2 position 0 0\n"
                            "default_border none\n"
                            "focus_follows_mouse no\n"
+                           "mouse_warping none\n"
                            "exec sh -c 'until %3 >/dev/null 2>&1; do sleep 0.1; done; "
                            "echo \"$WAYLAND_DISPLAY $DISPLAY\" > %4.part && mv %4.part %4'\n")
                 .arg(swayOutput.width())
@@ -299,6 +301,78 @@ int CompositorSession::runX11(const QString &program, const QStringList &argumen
     if (out)
         *out = p.readAllStandardOutput();
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+int CompositorSession::swaymsg(const QStringList &arguments, QByteArray *out)
+{
+    const QStringList sockets = QDir(m_runtimeDir).entryList({QStringLiteral("sway-ipc.*.sock")}, QDir::System);
+    if (sockets.isEmpty())
+        return -1;
+    QProcess p;
+    QProcessEnvironment env = waylandEnvironment();
+    env.insert("SWAYSOCK", m_runtimeDir + QLatin1Char('/') + sockets.first());
+    p.setProcessEnvironment(env);
+    // sway's socket belongs to the compositor's user.
+    if (isRoot())
+        p.start(QStringLiteral("setpriv"), QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", "swaymsg"} + arguments);
+    else
+        p.start(QStringLiteral("swaymsg"), arguments);
+    if (!p.waitForFinished(20000)) {
+        p.kill();
+        p.waitForFinished();
+        return -1;
+    }
+    if (out)
+        *out = p.readAllStandardOutput();
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+QStringList CompositorSession::outputNames()
+{
+    QByteArray out;
+    QStringList names;
+    if (swaymsg({QStringLiteral("-r"), QStringLiteral("-t"), QStringLiteral("get_outputs")}, &out) != 0)
+        return names;
+    const QJsonArray outputs = QJsonDocument::fromJson(out).array();
+    for (const QJsonValue &output : outputs)
+        if (output[QStringLiteral("active")].toBool())
+            names << output[QStringLiteral("name")].toString();
+    return names;
+}
+
+// Monitors side by side, each as big as the first: the pointer's range and the X screen follow them.
+bool CompositorSession::followLayout(int outputs)
+{
+    const QSize layout(outputs * swayOutput.width(), swayOutput.height());
+    m_xScreen = QRect(QPoint(0, 0), layout);
+    if (!pointerCommands({QStringLiteral("size %1 %2").arg(layout.width()).arg(layout.height())}))
+        return false;
+    // XWayland learns of the new layout through the compositor; wait until its root window has it.
+    return waitFor(m_sway, [&] {
+        QByteArray info;
+        return runX11(QStringLiteral("xwininfo"), {QStringLiteral("-root")}, &info) == 0
+               && info.contains(QStringLiteral("-geometry %1x%2+0+0").arg(layout.width()).arg(layout.height()).toLatin1());
+    });
+}
+
+QString CompositorSession::addOutput()
+{
+    if (m_kind != Sway)
+        return {};
+    const QStringList before = outputNames();
+    if (swaymsg({QStringLiteral("create_output")}) != 0)
+        return {};
+    QString added;
+    for (const QString &name : outputNames())
+        if (!before.contains(name))
+            added = name;
+    if (added.isEmpty()
+        || swaymsg({QStringLiteral("output"), added, QStringLiteral("resolution"),
+                    QStringLiteral("%1x%2").arg(swayOutput.width()).arg(swayOutput.height()), QStringLiteral("position"),
+                    QString::number(int(before.size()) * swayOutput.width()), QStringLiteral("0")})
+               != 0)
+        return {};
+    return followLayout(int(before.size()) + 1) ? added : QString();
 }
 
 bool CompositorSession::pointerCommands(const QStringList &commands)

@@ -63,12 +63,22 @@ public:
     // Runs an X11 program on the XWayland and returns its exit code (-1 when it did not end in time).
     int runX11(const QString &program, const QStringList &arguments, QByteArray *out = nullptr);
 
+    // sway only: a monitor plugged in right of the ones there, of the same size, as `swaymsg create_output`
+    // gives a headless sway; returns its name, empty when sway refused. (sway 1.7 cannot take a headless
+    // one away again: disabled, it stays in XWayland's screen.)
+    QString addOutput();
+    // sway only: the names of its monitors, left to right.
+    QStringList outputNames();
+    // sway only: a command to sway (`swaymsg ARGUMENTS`); its exit code.
+    int swaymsg(const QStringList &arguments, QByteArray *out = nullptr);
+
 private:
     bool startSway(QString *error);
     bool startMutter(QString *error);
     bool pointerCommands(const QStringList &commands);
     bool readPointerAnswer(const QByteArray &expected);
     int runTool(const QString &program, const QStringList &arguments, QByteArray *out = nullptr);
+    bool followLayout(int outputs);
     QProcessEnvironment waylandEnvironment() const;
     void stop(QProcess &process);
     void asCompositorUser(QProcess &process, const QString &program, const QStringList &arguments);

@@ -3,6 +3,7 @@
 //   nyro_wl_pointer WIDTH HEIGHT
 // with WIDTH x HEIGHT the compositor's layout; it then reads commands from its input, one a line:
 //   move X Y   (absolute, in layout pixels)   press | release | click   (left button)   wait MS
+//   size W H   (the layout's new size, after a monitor came or went)
 // and answers each, once the compositor has taken it, with "ok" (or "error: WHY") on a line of its own.
 // The one virtual pointer lives until the input ends: sway 1.7 (wlroots 0.15) can crash when a seat
 // loses its only pointer while XWayland holds a relative pointer on it.
@@ -56,8 +57,8 @@ int main(int argc, char **argv)
 {
     if (argc != 3)
         return fail("usage: nyro_wl_pointer WIDTH HEIGHT");
-    const uint32_t width = uint32_t(std::atoi(argv[1]));
-    const uint32_t height = uint32_t(std::atoi(argv[2]));
+    uint32_t width = uint32_t(std::atoi(argv[1]));
+    uint32_t height = uint32_t(std::atoi(argv[2]));
     if (!width || !height)
         return fail("the layout size must be positive");
 
@@ -97,6 +98,9 @@ int main(int argc, char **argv)
             wl_display_roundtrip(display);
             std::this_thread::sleep_for(std::chrono::milliseconds(60));
             button(WL_POINTER_BUTTON_STATE_RELEASED);
+        } else if (fields == 3 && std::strcmp(command, "size") == 0 && a > 0 && b > 0) {
+            width = uint32_t(a);
+            height = uint32_t(b);
         } else if (fields >= 2 && std::strcmp(command, "wait") == 0) {
             std::this_thread::sleep_for(std::chrono::milliseconds(a));
         } else {
