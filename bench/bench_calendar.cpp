@@ -80,11 +80,11 @@ int main(int argc, char **argv)
         QElapsedTimer timer;
         timer.start();
         ask();
-        expectReached(QTest::qWaitFor([&] { return answers > before; }, 30000), "the week arriving");
+        expectReached(waitAwake([&] { return answers > before; }), "the week arriving");
         return double(timer.nsecsElapsed()) / 1e6;
     };
     LoopWatch watch;
-    QTest::qWait(20);
+    waitAwake([] { return false; }, 20);
     watch.worst = 0;
     const double first = loadOnWorker([&] {
         store = std::make_unique<NyroStore>(platform);
@@ -96,14 +96,21 @@ int main(int argc, char **argv)
                 first, qlonglong(store->calendarEvents().size()), watch.worst);
 
     QList<double> loads;
-    QTest::qWait(20);
+    waitAwake([] { return false; }, 20);
     watch.worst = 0;
+    QElapsedTimer span;
+    span.start();
     for (int i = 0; i < 50; ++i)
         loads << loadOnWorker([&] { store->loadCalendar(); });
+    const double stall = watch.worst;
+    // The same time with nothing to do: what the machine's other work alone costs the main thread.
+    const int took = int(span.elapsed());
+    watch.worst = 0;
+    waitAwake([] { return false; }, took);
     std::sort(loads.begin(), loads.end());
     std::printf("calendar minute's load (median of 50): %8.2f ms to the week (max %.2f); longest main-thread "
-                "stall %.2f ms\n",
-                loads.at(25), loads.constLast(), watch.worst);
+                "stall %.2f ms (%.2f ms idle over the same %d ms)\n",
+                loads.at(25), loads.constLast(), stall, watch.worst, took);
 
     QList<double> mainLoads;
     for (int i = 0; i < 50; ++i)
