@@ -1,10 +1,14 @@
 // Figures for the calendar on a root of 5,000 events in two calendars, 200 of them recurring (daily,
 // weekly on two days, monthly by weekday; all begun two years ago), written the way khal writes them.
-//   first load:     the week through the store's refreshCalendar with every file parsed (start-up)
-//   minute's load:  the same once the files are known (median of 50), as the routine timer runs it
+//   first load:     the week at start-up with every file parsed, on a worker: time to the week and the
+//                   longest main-thread stall meanwhile
+//   minute's load:  the same once the files are known (median of 50), as the routine timer runs it, with
+//                   the longest main-thread stall over all 50
+//   on the main thread: the same load where it must answer at once (a move of the week, a saved event)
 //   one change:     a load after a sync tool rewrote one file
 //   memory:         resident size before and after 1,000 further loads
 #include "core/NyroStore.h"
+#include "BenchWaits.h"
 #include "NyroTestPlatform.h"
 #include "platform/linux/NyroVdirEventStore.h"
 
@@ -12,6 +16,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTest>
 #include <algorithm>
 #include <cstdio>
 #include <unistd.h>
@@ -68,15 +73,51 @@ int main(int argc, char **argv)
     auto vdir = std::make_shared<NyroVdirEventStore>(root);
     platform.eventStore = vdir;
     std::unique_ptr<NyroStore> store;
-    const double first = millisecondsOf([&] { store = std::make_unique<NyroStore>(platform); });
-    std::printf("calendar first load (store start-up):  %8.2f ms, %lld events in the week\n", first,
-                qlonglong(store->calendarEvents().size()));
+    int answers = 0;
+    // One load on a worker, from asking to the week on the main thread.
+    const auto loadOnWorker = [&](const std::function<void()> &ask) {
+        const int before = answers;
+        QElapsedTimer timer;
+        timer.start();
+        ask();
+        expectReached(waitAwake([&] { return answers > before; }), "the week arriving");
+        return double(timer.nsecsElapsed()) / 1e6;
+    };
+    LoopWatch watch;
+    waitAwake([] { return false; }, 20);
+    watch.worst = 0;
+    const double first = loadOnWorker([&] {
+        store = std::make_unique<NyroStore>(platform);
+        store->routineTimer()->stop();
+        QObject::connect(store.get(), &NyroStore::calendarEventsChanged, [&] { ++answers; });
+    });
+    std::printf("calendar first load (store start-up):  %8.2f ms to the week, %lld events in it; "
+                "longest main-thread stall %.2f ms\n",
+                first, qlonglong(store->calendarEvents().size()), watch.worst);
 
     QList<double> loads;
+    waitAwake([] { return false; }, 20);
+    watch.worst = 0;
+    QElapsedTimer span;
+    span.start();
     for (int i = 0; i < 50; ++i)
-        loads << millisecondsOf([&] { store->refreshCalendar(); });
+        loads << loadOnWorker([&] { store->loadCalendar(); });
+    const double stall = watch.worst;
+    // The same time with nothing to do: what the machine's other work alone costs the main thread.
+    const int took = int(span.elapsed());
+    watch.worst = 0;
+    waitAwake([] { return false; }, took);
     std::sort(loads.begin(), loads.end());
-    std::printf("calendar minute's load (median of 50): %8.2f ms (max %.2f)\n", loads.at(25), loads.constLast());
+    std::printf("calendar minute's load (median of 50): %8.2f ms to the week (max %.2f); longest main-thread "
+                "stall %.2f ms (%.2f ms idle over the same %d ms)\n",
+                loads.at(25), loads.constLast(), stall, watch.worst, took);
+
+    QList<double> mainLoads;
+    for (int i = 0; i < 50; ++i)
+        mainLoads << millisecondsOf([&] { store->refreshCalendar(); });
+    std::sort(mainLoads.begin(), mainLoads.end());
+    std::printf("calendar load on the main thread:      %8.2f ms median of 50 (max %.2f)\n", mainLoads.at(25),
+                mainLoads.constLast());
 
     QFile changed(QDir(root).filePath(QStringLiteral("home/event-2.ics")));
     changed.open(QIODevice::WriteOnly | QIODevice::Truncate);

@@ -2,7 +2,9 @@
 // main-thread time, and whether the cover is loaded or assigned again. A player of the tests' own plays
 // a tagged track with a file cover on a private session bus.
 
+#include "BenchWaits.h"
 #include "core/nowplaying/MediaService.h"
+#include "core/nowplaying/NyroArtworkImage.h"
 #include "platform/linux/NyroMprisBridge.h"
 #include "PrivateSessionBus.h"
 #include "TestMprisPlayer.h"
@@ -16,9 +18,34 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <algorithm>
 #include <ctime>
 
 namespace {
+
+double processCpuMicroseconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e6 + double(now.tv_nsec) / 1e3;
+}
+
+// One decoding of the bytes, median of 21: whole, the way it was done on the main thread before, or
+// through the service's own decoder at the size shown.
+double decodeMicroseconds(const QByteArray &bytes, bool asShown)
+{
+    QList<double> times;
+    for (int i = 0; i < 21; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        const QImage image = asShown ? NyroArtworkImage::decode(bytes) : QImage::fromData(bytes);
+        times << double(timer.nsecsElapsed()) / 1e3;
+        if (image.isNull())
+            return -1;
+    }
+    std::sort(times.begin(), times.end());
+    return times.at(10);
+}
 
 double threadCpuMicroseconds()
 {
@@ -141,22 +168,79 @@ int main(int argc, char **argv)
         out << "bench_media: the ignored player was shown\n";
     print("a third player, playing but ignored", measureQuietRefreshes(service, *bridge, rounds));
 
-    // Not quiet: each round a new track with a new cover file, read off the main thread, decoded on it.
+    // Not quiet: each round a new track with a new cover file, read and decoded off the main thread.
     constexpr int changes = 40;
     QStringList covers;
+    // Photograph-like covers (a gradient with grain), which cost what real ones cost to decode.
     for (int i = 0; i < changes; ++i) {
         covers.append(dir.filePath(QStringLiteral("cover%1.png").arg(i)));
-        cover.fill(QColor::fromHsv(i * 9, 200, 200));
-        cover.save(covers.last(), "PNG");
+        QImage photo(600, 600, QImage::Format_RGB32);
+        quint32 seed = 2654435761u * (i + 1);
+        for (int y = 0; y < photo.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(photo.scanLine(y));
+            for (int x = 0; x < photo.width(); ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                const int grain = int(seed >> 28);
+                line[x] = qRgb((x / 3 + i * 9 + grain) & 255, (y / 3 + grain) & 255, ((x + y) / 6 + grain) & 255);
+            }
+        }
+        photo.save(covers.last(), "PNG");
     }
-    const double cpu = threadCpuMicroseconds();
-    for (int i = 0; i < changes; ++i) {
+    QFile coverFile(covers.first());
+    coverFile.open(QIODevice::ReadOnly);
+    const QByteArray coverBytes = coverFile.readAll();
+    int round = 0;
+    qint64 shown = 0;
+    const auto change = [&](LoopWatch *watch) {
+        const int i = round++ % changes;
         player.send(QStringLiteral("meta {\"xesam:title\":\"Track %1\",\"mpris:artUrl\":\"%2\"}")
-                        .arg(i).arg(QUrl::fromLocalFile(covers[i]).toString()));
-        waitFor([&] { return service.title() == QStringLiteral("Track %1").arg(i) && !service.artwork().isNull(); });
+                        .arg(round).arg(QUrl::fromLocalFile(covers[i]).toString()));
+        // The bench itself waits for the player's acknowledgement above; only what follows is Nyro's.
+        if (watch)
+            watch->worst = 0;
+        expectReached(waitFor([&] {
+            return service.title() == QStringLiteral("Track %1").arg(round) && !service.artwork().isNull()
+                && service.artwork().cacheKey() != shown;
+        }), "the new cover");
+        shown = service.artwork().cacheKey();
+    };
+    const double cpu = threadCpuMicroseconds();
+    const double all = processCpuMicroseconds();
+    for (int i = 0; i < changes; ++i)
+        change(nullptr);
+    const double mainCpu = (threadCpuMicroseconds() - cpu) / changes;
+    const double allCpu = (processCpuMicroseconds() - all) / changes;
+    double stall = 0;
+    double idleStall = 0;
+    {
+        LoopWatch watch;
+        waitFor([] { return false; }, 20);
+        for (int i = 0; i < changes; ++i) {
+            change(&watch);
+            waitFor([] { return false; }, 5);
+            stall = std::max(stall, watch.worst);
+        }
+        // The same time with nothing to do, for comparison on a busy machine.
+        watch.worst = 0;
+        waitFor([] { return false; }, 300);
+        idleStall = watch.worst;
     }
-    out << "  track change with a new 600x600 PNG cover: "
-        << QString::number((threadCpuMicroseconds() - cpu) / changes, 'f', 1) << " us main-thread CPU per change"
-        << Qt::endl;
+    out << "  track change with a new 600x600 PNG cover: " << QString::number(mainCpu, 'f', 1)
+        << " us main-thread CPU, " << QString::number(allCpu, 'f', 1)
+        << " us CPU in all threads per change (D-Bus, file, decoding); longest main-thread stall "
+        << QString::number(stall, 'f', 2) << " ms (" << QString::number(idleStall, 'f', 2) << " ms idle)" << Qt::endl;
+    const auto jpeg = [&](int side) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImage(covers.first()).scaled(side, side).save(&buffer, "JPG", 90);
+        return bytes;
+    };
+    for (const auto &[format, bytes] : {std::pair{"600 x 600 PNG", coverBytes}, std::pair{"600 x 600 JPEG", jpeg(600)},
+                                        std::pair{"1600 x 1600 JPEG", jpeg(1600)}}) {
+        out << "  decoding a " << format << " cover: " << QString::number(decodeMicroseconds(bytes, false), 'f', 1)
+            << " us whole, " << QString::number(decodeMicroseconds(bytes, true), 'f', 1) << " us as the service does ("
+            << NyroArtworkImage::decode(bytes).width() << " px)" << Qt::endl;
+    }
     return 0;
 }

@@ -185,6 +185,46 @@ void benchAnimations()
     }
 }
 
+// --- The longest main-thread stall while the panel opens (the first time, when its views are built, and
+// again) and while every tab is shown in turn for the first time
+
+void benchStalls()
+{
+    LivePanel live;
+    expectReached(QTest::qWaitForWindowExposed(live.controller->panel()), "the panel window showing");
+    QTest::qWait(300);
+    QPropertyAnimation *animation = live.controller->frameAnimation();
+    LoopWatch watch;
+    // The longest stall from the call until the frame has come to rest and a little after.
+    const auto stallOf = [&](const std::function<void()> &go, int restMs) {
+        waitAwake([] { return false; }, 50);
+        watch.worst = 0;
+        go();
+        live.controller->synchronizeFrame();
+        waitAwake([&] { return animation->state() != QAbstractAnimation::Running; }, 3000);
+        waitAwake([] { return false; }, restMs);
+        return watch.worst;
+    };
+    const double first = stallOf([&] { live.store->showTab(NyroTab::media); }, 200);
+    double tabs = 0;
+    NyroTab worst = NyroTab::media;
+    for (NyroTab tab : NyroTabs::allCases) {
+        const double stall = stallOf([&] { live.store->setSelectedTab(tab); }, 150);
+        if (stall > tabs) {
+            tabs = stall;
+            worst = tab;
+        }
+    }
+    stallOf([&] { live.store->dismissPanel(); }, 200);
+    const double again = stallOf([&] { live.store->showTab(NyroTab::media); }, 200);
+    // The same with nothing to do, for comparison on a busy machine.
+    const double idle = stallOf([] {}, 500);
+    print("longest main-thread stall, opening the panel: %.2f ms the first time, %.2f ms again (%.2f ms idle)\n",
+          first, again, idle);
+    print("longest main-thread stall, switching through every tab: %.2f ms (%s)\n", tabs,
+          qPrintable(NyroTabs::rawValue(worst)));
+}
+
 // --- Resident memory after every tab was shown once (run in a fresh process)
 
 qint64 residentKiB(qint64 pid)
@@ -305,6 +345,7 @@ int main(int argc, char **argv)
         return 0;
     }
     benchAnimations();
+    benchStalls();
     benchMemory();
     benchIdleCpu();
     return 0;

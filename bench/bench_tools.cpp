@@ -100,11 +100,11 @@ int main(int argc, char **argv)
     }
 
     // Note
-    {
+    for (const int megabytes : {1, 2}) {
         NyroTestPlatform env;
         NyroStore store(env.platform());
         store.routineTimer()->stop();
-        store.setNote(QStringLiteral("A line of a long note, typed over many days.\n").repeated(1024 * 1024 / 45));
+        store.setNote(QStringLiteral("A line of a long note, typed over many days.\n").repeated(megabytes * 1024 * 1024 / 45));
         waitUntil([&] { return !env.defaults->hasUnsavedChanges(); });
         NyroNotesView view(&store);
         view.resize(640, 300);
@@ -115,6 +115,9 @@ int main(int argc, char **argv)
         editor->setFocus();
         editor->moveCursor(QTextCursor::End);
         std::vector<double> keys;
+        LoopWatch watch; // also sees the save that follows the typing
+        waitAwake([] { return false; }, 20);
+        watch.worst = 0;
         for (int i = 0; i < 200; ++i) {
             QElapsedTimer t;
             t.start();
@@ -122,15 +125,18 @@ int main(int argc, char **argv)
             QCoreApplication::sendPostedEvents(); // the settings hand-over and the repaint
             QCoreApplication::processEvents();
             keys.push_back(t.nsecsElapsed() / 1e6);
-            QTest::qWait(2);
+            waitAwake([] { return false; }, 2);
         }
-        std::printf("note keystroke, 1 MB note:     median %.2f ms, worst %.2f ms (%lld bytes)\n", median(keys),
-                    *std::max_element(keys.begin(), keys.end()), qlonglong(store.note().toUtf8().size()));
+        waitAwake([] { return false; }, NyroStore::noteSaveDelayMs + 200);
+        std::printf("note keystroke, %d MB note:     median %.2f ms, worst %.2f ms; longest main-thread stall while "
+                    "typing and saving %.2f ms (%lld bytes)\n",
+                    megabytes, median(keys), *std::max_element(keys.begin(), keys.end()), watch.worst,
+                    qlonglong(store.note().toUtf8().size()));
         waitUntil([&] { return !env.defaults->hasUnsavedChanges(); });
         QElapsedTimer w;
         w.start();
         env.defaults->sync();
-        std::printf("settings write, 1 MB note:     %.2f ms on the writer's thread\n", w.nsecsElapsed() / 1e6);
+        std::printf("settings write, %d MB note:     %.2f ms on the writer's thread\n", megabytes, w.nsecsElapsed() / 1e6);
     }
 
     // To-dos

@@ -66,7 +66,8 @@ NyroCalendarView::NyroCalendarView(NyroStore *store, QWidget *parent) : QWidget(
     column->addWidget(m_calendar, 1);
 
     for (auto signal : {&NyroStore::calendarEventsChanged, &NyroStore::calendarVisibleStartChanged,
-                        &NyroStore::calendarPermissionChanged, &NyroStore::calendarMessageChanged})
+                        &NyroStore::calendarPermissionChanged, &NyroStore::calendarMessageChanged,
+                        &NyroStore::calendarLoadingChanged})
         connect(m_store, signal, this, &NyroCalendarView::sync);
     // A form left half filled when the panel closed opens again as it was.
     if (const auto draft = m_store->eventDraft(); draft && draft->day.isValid()) {
@@ -168,6 +169,8 @@ void NyroCalendarView::releaseFocus() { m_form->releaseFocus(); }
 
 bool NyroCalendarView::showsAccessView() const { return !m_access->isHidden(); }
 
+bool NyroCalendarView::showsLoading() const { return !m_access->isHidden() && m_accessButton->isHidden(); }
+
 bool NyroCalendarView::showsEmptyDay() const { return !m_calendar->isHidden() && !m_agenda->isHidden() && !m_empty->isHidden(); }
 
 QStringList NyroCalendarView::agendaNames() const
@@ -218,7 +221,7 @@ QWidget *NyroCalendarView::buildHeader()
     row->addWidget(todayButton, 0, Qt::AlignVCenter);
 
     row->addWidget(new NyroIconButton(QStringLiteral("arrow.clockwise"), false, QStringLiteral("Refresh calendar"),
-                                      [store = m_store] { store->refreshCalendar(); }, header),
+                                      [store = m_store] { store->loadCalendar(); }, header),
                    0, Qt::AlignVCenter);
     return header;
 }
@@ -369,7 +372,7 @@ QWidget *NyroCalendarView::buildAccess()
 void NyroCalendarView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    m_store->refreshCalendar();
+    m_store->loadCalendar();
     if (!weekDays().contains(m_selectedDay)) {
         m_selectedDay = m_store->calendarVisibleStart().toLocalTime().date();
         sync();
@@ -392,15 +395,21 @@ void NyroCalendarView::sync()
     m_calendar->setVisible(permitted);
     const bool light = NyroPalette::isLight(this);
 
+    // Until the first load answers, access is not known yet: no invitation to connect meanwhile.
+    m_accessButton->setVisible(!m_store->isCalendarLoading());
     if (!permitted) {
+        QPalette palette = m_accessMessage->palette();
+        palette.setColor(QPalette::WindowText, NyroPalette::muted(light));
+        m_accessMessage->setPalette(palette);
+        if (m_store->isCalendarLoading()) {
+            m_accessMessage->setText(NyroLanguage::text(QStringLiteral("Loading your calendar…")));
+            return;
+        }
         const auto &events = m_store->platform().eventStore;
         const bool denied = events && events->access() == NyroEventStore::Access::Denied;
         m_accessKey = denied ? QStringLiteral("Open System Settings") : QStringLiteral("Connect Calendar");
         m_accessButton->setKey(m_accessKey);
         m_accessMessage->setText(shownMessage(m_store->calendarMessage()));
-        QPalette palette = m_accessMessage->palette();
-        palette.setColor(QPalette::WindowText, NyroPalette::muted(light));
-        m_accessMessage->setPalette(palette);
         return;
     }
 

@@ -56,6 +56,8 @@ public:
 
     // What is shown, for tests and accessibility.
     bool showsAccessView() const;
+    // The first load has not answered yet.
+    bool showsLoading() const;
     bool showsEmptyDay() const;
     QString accessButtonKey() const { return m_accessKey; }
     QStringList agendaNames() const;

@@ -3,7 +3,10 @@
 #include "platform/NyroEventStore.h"
 #include "platform/NyroWorkspace.h"
 
+#include <QFutureWatcher>
 #include <QPointer>
+#include <QPromise>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUuid>
 #include <algorithm>
@@ -34,26 +37,28 @@ QString NyroStore::calendarEventId(const QString &identifier, const QDateTime &s
     return id + QLatin1Char('-') + number;
 }
 
-void NyroStore::refreshCalendar()
+// What one load found, computed wherever the load ran and applied on the main thread.
+struct NyroStore::CalendarLoad {
+    NyroEventStore::Access access = NyroEventStore::Access::NotDetermined;
+    std::optional<QList<NyroEvent>> week;
+    std::optional<QList<NyroEvent>> upcoming;
+};
+
+// Reads only what it is given, so that it can run on a worker while the store carries on.
+NyroStore::CalendarLoad NyroStore::loadWeeks(NyroEventStore *store, const QDateTime &visibleStart,
+                                             const QDateTime &today, const QDateTime &moment)
 {
-    m_lastCalendarScan = now();
-    const auto access = m_platform.eventStore ? m_platform.eventStore->access() : NyroEventStore::Access::NotDetermined;
-    setCalendarPermission(access == NyroEventStore::Access::FullAccess);
-
-    if (access != NyroEventStore::Access::FullAccess) {
-        m_upcomingEvents.clear();
-        setCalendarEvents({});
-        setCalendarMessage(access == NyroEventStore::Access::Denied ? turnedOff : notConnected);
-        return;
-    }
-
+    CalendarLoad load;
+    load.access = store ? store->access() : NyroEventStore::Access::NotDetermined;
+    if (load.access != NyroEventStore::Access::FullAccess)
+        return load;
     // Seven whole local days, whatever daylight-saving changes lie between.
-    const auto eventsOfWeek = [this](const QDateTime &start) -> std::optional<QList<NyroEvent>> {
+    const auto eventsOfWeek = [store](const QDateTime &start) -> std::optional<QList<NyroEvent>> {
         const QDateTime end = start.addDays(7);
         if (!end.isValid())
             return std::nullopt;
         QList<NyroEvent> events;
-        for (const NyroEventStore::Occurrence &o : m_platform.eventStore->events(start, end)) {
+        for (const NyroEventStore::Occurrence &o : store->events(start, end)) {
             events.append({calendarEventId(o.identifier, o.start),
                            o.title.isEmpty() ? QStringLiteral("Untitled event") : o.title, o.start, o.end, o.allDay,
                            o.location});
@@ -62,20 +67,77 @@ void NyroStore::refreshCalendar()
                          [](const NyroEvent &a, const NyroEvent &b) { return a.start < b.start; });
         return events;
     };
-    const QDateTime start = startOfDay(m_calendarVisibleStart);
-    const std::optional<QList<NyroEvent>> events = eventsOfWeek(start);
-    if (!events)
-        return;
+    load.week = eventsOfWeek(visibleStart);
+    if (!load.week)
+        return load;
     // What is still to come is counted from this week, whichever week the tab shows.
-    const QDateTime today = startOfDay(now());
-    std::optional<QList<NyroEvent>> upcoming = start == today ? events : eventsOfWeek(today);
-    if (upcoming) {
-        const QDateTime moment = now();
-        upcoming->removeIf([&moment](const NyroEvent &e) { return e.end <= moment; });
-        m_upcomingEvents = *upcoming;
+    load.upcoming = visibleStart == today ? load.week : eventsOfWeek(today);
+    if (load.upcoming)
+        load.upcoming->removeIf([&moment](const NyroEvent &e) { return e.end <= moment; });
+    return load;
+}
+
+void NyroStore::refreshCalendar()
+{
+    m_lastCalendarScan = now();
+    ++m_calendarGeneration;
+    applyCalendarLoad(loadWeeks(m_platform.eventStore.get(), startOfDay(m_calendarVisibleStart), startOfDay(now()), now()));
+}
+
+void NyroStore::loadCalendar()
+{
+    if (!m_platform.eventStore || !m_platform.eventStore->readsOffMainThread()) {
+        refreshCalendar();
+        return;
     }
-    setCalendarEvents(*events);
-    setCalendarMessage(QString());
+    m_lastCalendarScan = now();
+    const quint64 generation = ++m_calendarGeneration;
+    if (!m_calendarAnswered)
+        setCalendarLoading(true);
+    // The worker holds the calendar itself, not the store: a store (or program) that ends while a load
+    // runs lets the load finish unheard, and the pool is waited for when the application goes.
+    auto promise = std::make_shared<QPromise<CalendarLoad>>();
+    auto *watcher = new QFutureWatcher<CalendarLoad>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
+        watcher->deleteLater();
+        // An older load finishing after a newer one was asked for is out of date, whichever ends first.
+        if (generation == m_calendarGeneration && watcher->future().resultCount() > 0)
+            applyCalendarLoad(watcher->future().result());
+    });
+    watcher->setFuture(promise->future());
+    promise->start();
+    QThreadPool::globalInstance()->start(
+        [promise, store = m_platform.eventStore, start = startOfDay(m_calendarVisibleStart), today = startOfDay(now()),
+         moment = now()] {
+            promise->addResult(loadWeeks(store.get(), start, today, moment));
+            promise->finish();
+        });
+}
+
+void NyroStore::applyCalendarLoad(const CalendarLoad &load)
+{
+    m_calendarAnswered = true;
+    setCalendarPermission(load.access == NyroEventStore::Access::FullAccess);
+    if (load.access != NyroEventStore::Access::FullAccess) {
+        m_upcomingEvents.clear();
+        setCalendarEvents({});
+        setCalendarMessage(load.access == NyroEventStore::Access::Denied ? turnedOff : notConnected);
+    } else if (load.week) {
+        if (load.upcoming)
+            m_upcomingEvents = *load.upcoming;
+        setCalendarEvents(*load.week);
+        setCalendarMessage(QString());
+    }
+    setCalendarLoading(false);
+}
+
+void NyroStore::setCalendarLoading(bool loading)
+{
+    if (m_calendarLoading == loading)
+        return;
+    m_calendarLoading = loading;
+    emit calendarLoadingChanged();
+    emit stateChanged();
 }
 
 void NyroStore::requestCalendar()

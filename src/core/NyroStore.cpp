@@ -54,7 +54,7 @@ NyroStore::NyroStore(NyroPlatform platform, QObject *parent) : QObject(parent), 
     // What the loaded settings and the folders say right away, not at the first routine tick.
     applyAppearance();
     refreshDownloads();
-    refreshCalendar();
+    loadCalendar();
 
     // The timer is a child of the store, so a released store takes its routine work with it.
     m_routine = new QTimer(this);

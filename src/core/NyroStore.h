@@ -306,7 +306,14 @@ public:
     void openDownload(const NyroDownload &download);
     static QString downloadsFolder();
     // Calendar
+    // Loads the visible week now, on the main thread: for moves of the week, saves and access changes,
+    // whose result is shown at once. A load still running elsewhere then loses to this one.
     void refreshCalendar();
+    // The same load on a worker thread when the calendar can be read from one (start-up, the minute's
+    // reload, the tab being shown); its result is applied on the main thread unless a later load came first.
+    void loadCalendar();
+    // No load has answered yet and one is running: the tab shows that it is loading.
+    bool isCalendarLoading() const { return m_calendarLoading; }
     void requestCalendar();
     void showCalendarPermissions();
     void setCalendarVisibleStart(const QDateTime &date);
@@ -352,6 +359,7 @@ signals:
     void calendarVisibleStartChanged();
     void calendarPermissionChanged();
     void calendarMessageChanged();
+    void calendarLoadingChanged();
     void isTimerRunningChanged();
     void secondsRemainingChanged();
     void sessionLengthChanged();
@@ -464,4 +472,12 @@ private:
     bool m_downloadsFolderMissing = false;
     QDateTime m_lastDownloadScan;
     QDateTime m_lastCalendarScan;
+    struct CalendarLoad;
+    static CalendarLoad loadWeeks(NyroEventStore *store, const QDateTime &visibleStart, const QDateTime &today,
+                                  const QDateTime &moment);
+    void applyCalendarLoad(const CalendarLoad &load);
+    void setCalendarLoading(bool loading);
+    quint64 m_calendarGeneration = 0; // the latest load asked for; only its answer is applied
+    bool m_calendarAnswered = false;
+    bool m_calendarLoading = false;
 };

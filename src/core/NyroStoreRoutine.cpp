@@ -16,7 +16,7 @@ void NyroStore::tick()
     if (!m_lastDownloadScan.isValid() || m_lastDownloadScan.msecsTo(current) > downloadsRescanInterval * 1000)
         refreshDownloads();
     if (!m_lastCalendarScan.isValid() || m_lastCalendarScan.msecsTo(current) > calendarRescanInterval * 1000)
-        refreshCalendar();
+        loadCalendar();
 }
 
 void NyroStore::captureClipboard()

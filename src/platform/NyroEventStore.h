@@ -36,6 +36,9 @@ public:
     // Where the user changes the access, for the button that sends them there.
     virtual QUrl accessSettingsUrl() const = 0;
 
+    // Whether access() and events() may be called from a worker thread while the main thread goes on using
+    // the calendar: a calendar read from disk says so, and its loads then leave the main thread.
+    virtual bool readsOffMainThread() const { return false; }
     // Occurrences overlapping [start, end), recurrences expanded.
     virtual QList<Occurrence> events(const QDateTime &start, const QDateTime &end) const = 0;
     virtual QList<Calendar> calendars() const = 0;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <functional>
 #include <QObject>
 #include <QTimer>
 
@@ -33,3 +35,16 @@ struct LoopWatch {
         timer.start();
     }
 };
+
+// Waits in the event loop without sleeping between checks (QTest::qWait and qWaitFor sleep 10 ms at a
+// time), so that a LoopWatch running meanwhile sees only the program's own stalls.
+inline bool waitAwake(const std::function<bool()> &done, int ms = 30000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QTimer wake;
+    wake.start(1);
+    while (!done() && clock.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return done();
+}

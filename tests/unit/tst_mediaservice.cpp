@@ -278,6 +278,41 @@ private slots:
         QTRY_COMPARE(colourOf(service.artwork()), QColor(Qt::green));
     }
 
+    // A cover is kept at no more than the size it is ever shown: halved while its shorter side stays at
+    // least that long, never enlarged, never cut.
+    void coverKeptAtTheSizeShown_data()
+    {
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<QSize>("given");
+        QTest::addColumn<QSize>("kept");
+        QTest::newRow("600 PNG, as it is") << QByteArray("PNG") << QSize(600, 600) << QSize(600, 600);
+        QTest::newRow("1600 JPEG, a quarter") << QByteArray("JPG") << QSize(1600, 1600) << QSize(400, 400);
+        QTest::newRow("2000 x 1000 PNG, a half") << QByteArray("PNG") << QSize(2000, 1000) << QSize(1000, 500);
+        QTest::newRow("thin strip, as it is") << QByteArray("PNG") << QSize(1, 1024) << QSize(1, 1024);
+        QTest::newRow("small, not enlarged") << QByteArray("PNG") << QSize(100, 100) << QSize(100, 100);
+    }
+
+    void coverKeptAtTheSizeShown()
+    {
+        QFETCH(QByteArray, format);
+        QFETCH(QSize, given);
+        QFETCH(QSize, kept);
+        QImage picture(given, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(picture.save(&buffer, format.constData()));
+
+        Rig rig;
+        QVariantMap info = track("A", "B", "C");
+        info.insert(dataKey, bytes);
+        rig.bridge->answer = info;
+        MediaService service(rig.platform());
+        QTRY_VERIFY(!service.artwork().isNull());
+        QCOMPARE(service.artwork().size(), kept);
+    }
+
     // Without a cover from the system, Music is asked; its answer for a track no longer shown is dropped.
     void coverFromMusicArrivesOnlyForItsTrack()
     {

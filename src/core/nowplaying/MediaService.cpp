@@ -148,33 +148,45 @@ bool MediaService::applySystemInfo(const QVariantMap &info)
     m_artworkID = key;
 
     const QVariant data = entry(info, artworkDataKey);
-    if (data.typeId() == QMetaType::QByteArray) {
-        const QImage image = decodeSystemArtwork(data.toByteArray());
-        if (!image.isNull()) {
-            setArtwork(image);
+    const QVariant given = entry(info, artworkKey);
+    const QImage image = given.typeId() == QMetaType::QImage ? given.value<QImage>() : QImage();
+    const QByteArray bytes = data.typeId() == QMetaType::QByteArray ? data.toByteArray() : QByteArray();
+    // Bytes handed over again unchanged share their storage with the ones that failed before.
+    if (!bytes.isEmpty() && (bytes.constData() != m_undecodableArtwork.constData()
+                             || bytes.size() != m_undecodableArtwork.size())) {
+        // Decoded once, off the main thread, at the size it is shown; the cover on screen stays until
+        // the new one is ready (or is found to be no picture).
+        if (m_artworkDecoding == key)
             return true;
-        }
-    }
-    const QVariant image = entry(info, artworkKey);
-    if (image.typeId() == QMetaType::QImage && !image.value<QImage>().isNull()) {
-        setArtwork(image.value<QImage>());
+        m_artworkDecoding = key;
+        runDetached<QImage>([bytes] { return NyroArtworkImage::decode(bytes); },
+                            [this, key, bytes, image](QImage decoded) {
+                                if (m_artworkDecoding == key)
+                                    m_artworkDecoding.clear();
+                                if (key != m_artworkID)
+                                    return;
+                                if (!decoded.isNull()) {
+                                    setArtwork(decoded);
+                                    return;
+                                }
+                                m_undecodableArtwork = bytes;
+                                showArtworkWithout(image);
+                            });
         return true;
     }
-    setArtwork({});
-    fetchArtworkFromPlayers();
+    showArtworkWithout(image);
     return true;
 }
 
-QImage MediaService::decodeSystemArtwork(const QByteArray &bytes)
+// Without a cover in the system's bytes: the picture handed over, else what a known player has.
+void MediaService::showArtworkWithout(const QImage &image)
 {
-    // Bytes handed over again unchanged share their storage with the ones that failed before.
-    if (bytes.isEmpty() || (bytes.constData() == m_undecodableArtwork.constData()
-                            && bytes.size() == m_undecodableArtwork.size()))
-        return {};
-    const QImage image = NyroArtworkImage::decode(bytes);
-    if (image.isNull())
-        m_undecodableArtwork = bytes;
-    return image;
+    if (!image.isNull()) {
+        setArtwork(image);
+        return;
+    }
+    setArtwork({});
+    fetchArtworkFromPlayers();
 }
 
 void MediaService::fallbackToKnownPlayers()

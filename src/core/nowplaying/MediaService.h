@@ -101,7 +101,7 @@ private:
     void sendCommand(qint64 bridgeCommand, const QString &scriptCommand);
     void controlPlayer(const QString &command);
     QStringList runningApplicationIds() const;
-    QImage decodeSystemArtwork(const QByteArray &bytes);
+    void showArtworkWithout(const QImage &image);
     void setIdle();
 
     // Runs work on a script thread and hands its result to apply on the main thread, unless the
@@ -133,6 +133,7 @@ private:
     bool m_fetchInProgress = false;
     // Cover bytes from the bridge that did not decode, so the same bytes are not decoded every refresh.
     QByteArray m_undecodableArtwork;
+    QString m_artworkDecoding; // the track whose cover bytes are being decoded
     QNetworkAccessManager *m_network = nullptr;
     // Scripts may block for a while, so they get threads of their own. Declared last so that it goes
     // first, waiting for running scripts while the rest of the service still exists.

@@ -15,9 +15,21 @@ QImage decode(const QByteArray &bytes)
     QImageReader reader(&buffer);
     reader.setAllocationLimit(allocationLimitMb);
     reader.setAutoTransform(true);
-    const QSize size = reader.size();
+    QSize size = reader.size();
+    // Views fill their square from the middle, so the shorter side decides. Halved while it stays at
+    // least as long as it is ever shown: JPEG then decodes straight at that size, cheaper than whole, and
+    // no picture is scaled by a fraction that costs more than the pixels it saves.
+    int halvings = 0;
+    while (size.isValid() && (qMin(size.width(), size.height()) >> (halvings + 1)) >= shownSide)
+        ++halvings;
+    if (halvings > 0) {
+        const int step = 1 << halvings;
+        size = QSize((size.width() + step - 1) / step, (size.height() + step - 1) / step);
+    }
     if (size.isValid() && (size.width() > maxSide || size.height() > maxSide))
-        reader.setScaledSize(size.scaled(maxSide, maxSide, Qt::KeepAspectRatio));
+        size = size.scaled(maxSide, maxSide, Qt::KeepAspectRatio);
+    if (size != reader.size())
+        reader.setScaledSize(size);
     return reader.read();
 }
 

@@ -10,6 +10,9 @@ namespace NyroArtworkImage {
 
 inline constexpr qsizetype maxBytes = 5 * 1024 * 1024;
 inline constexpr int maxSide = 1024;
+// The most pixels a cover's shorter side is ever drawn with: the Music tab's 197-point tile at twice the
+// density. Pictures twice as large or more are decoded at a half, quarter… that is still at least this.
+inline constexpr int shownSide = 394;
 // Memory one decoding may claim, in megabytes.
 inline constexpr int allocationLimitMb = 64;
 

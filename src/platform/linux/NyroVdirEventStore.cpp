@@ -178,6 +178,7 @@ std::shared_ptr<const NyroICalendarFile> NyroVdirEventStore::parsedFile(const QS
 QList<NyroEventStore::Occurrence> NyroVdirEventStore::events(const QDateTime &start, const QDateTime &end) const
 {
     QList<Occurrence> result;
+    const QMutexLocker lock(&m_lock);
     ++m_load;
     if (access() == Access::FullAccess && start.isValid() && end.isValid() && start < end) {
         const QDateTime from = start.toUTC();

@@ -3,6 +3,7 @@
 #include "platform/NyroEventStore.h"
 
 #include <QHash>
+#include <QMutex>
 #include <memory>
 
 class NyroICalendarFile;
@@ -12,7 +13,7 @@ class NyroICalendarFile;
 // unreadable, denied; readable, full access.
 //
 // Parsed files are kept between loads and read again only when they change on disk, so the minute's
-// reload costs a directory listing and the expansion of one week.
+// reload costs a directory listing and the expansion of one week. Loads may run on any thread.
 class NyroVdirEventStore : public NyroEventStore {
 public:
     // Larger files are skipped: a single event with its exceptions is a few kilobytes.
@@ -32,6 +33,7 @@ public:
     Access access() const override;
     std::optional<QString> requestAccess() override;
     QUrl accessSettingsUrl() const override;
+    bool readsOffMainThread() const override { return true; }
     QList<Occurrence> events(const QDateTime &start, const QDateTime &end) const override;
     QList<Calendar> calendars() const override;
     std::optional<Calendar> defaultCalendarForNewEvents() const override;
@@ -39,7 +41,11 @@ public:
                                      const QDateTime &start, const QDateTime &end) override;
 
     // How many parsed files are kept now (only those seen at the last load).
-    qsizetype cachedFiles() const { return m_cache.size(); }
+    qsizetype cachedFiles() const
+    {
+        const QMutexLocker lock(&m_lock);
+        return m_cache.size();
+    }
 
 private:
     struct CacheEntry {
@@ -53,6 +59,7 @@ private:
     std::shared_ptr<const NyroICalendarFile> parsedFile(const QString &path, const CacheEntry &stamp) const;
 
     QString m_root;
+    mutable QMutex m_lock; // loads run on workers; one at a time uses the kept files
     mutable QHash<QString, CacheEntry> m_cache;
     mutable quint64 m_load = 0;
 };

@@ -1,0 +1,192 @@
+// The week read from a real calendar folder on a worker thread: the tab says it is loading until the
+// first answer, an older load that ends late never overwrites a newer one, and a store that goes while
+// its load runs is not called back.
+#include "calendar/NyroCalendarControls.h"
+#include "calendar/NyroCalendarView.h"
+#include "core/NyroStore.h"
+#include "NyroTestPlatform.h"
+#include "platform/linux/NyroVdirEventStore.h"
+#include "ui/NyroPalette.h"
+
+#include <QDir>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+#include <QThreadPool>
+
+#include <atomic>
+#include <ctime>
+
+static const bool berlin = [] {
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    return true;
+}();
+
+namespace {
+const QDate today(2026, 3, 25);
+
+// The real folder store, except that loads made on a worker wait, once they have read the folder, until
+// the test lets them go: how a slow disk makes an older load end after a newer one.
+class HeldEventStore : public NyroVdirEventStore {
+public:
+    using NyroVdirEventStore::NyroVdirEventStore;
+
+    QList<Occurrence> events(const QDateTime &start, const QDateTime &end) const override
+    {
+        QList<Occurrence> found = NyroVdirEventStore::events(start, end);
+        if (QThread::currentThread() != QCoreApplication::instance()->thread() && held.fetch_sub(1) > 0)
+            release.acquire();
+        return found;
+    }
+
+    mutable std::atomic_int held{0}; // how many worker loads still to hold
+    mutable QSemaphore release;
+};
+
+struct LoadingFixture {
+    NyroTestPlatform env;
+    QTemporaryDir dir;
+    std::shared_ptr<HeldEventStore> calendar;
+    std::unique_ptr<NyroStore> store;
+
+    explicit LoadingFixture(int held)
+    {
+        QDir().mkpath(dir.filePath(QStringLiteral("personal")));
+        calendar = std::make_shared<HeldEventStore>(dir.path());
+        calendar->held = held;
+        // A held load and a newer one side by side, however few cores the machine has.
+        QThreadPool::globalInstance()->setMaxThreadCount(qMax(3, QThreadPool::globalInstance()->maxThreadCount()));
+        env.clock->set(QDateTime(today, QTime(10, 0)));
+        save(QStringLiteral("Standup"), 12);
+    }
+
+    ~LoadingFixture()
+    {
+        // A failed check must not leave a worker waiting for ever.
+        calendar->release.release(100);
+        QThreadPool::globalInstance()->waitForDone();
+    }
+
+    void save(const QString &title, int hour) const
+    {
+        QVERIFY(!calendar->saveEvent(QStringLiteral("personal"), title, QDateTime(today, QTime(hour, 0)),
+                                     QDateTime(today, QTime(hour + 1, 0))));
+    }
+
+    void start()
+    {
+        NyroPlatform platform = env.platform();
+        platform.eventStore = calendar;
+        store = std::make_unique<NyroStore>(platform);
+        store->routineTimer()->stop();
+    }
+
+    // Lets held loads end and hands their answers to the main thread.
+    void finishLoads(int count)
+    {
+        calendar->release.release(count);
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+    }
+
+    QStringList names() const
+    {
+        QStringList result;
+        for (const NyroEvent &e : store->calendarEvents())
+            result << e.name;
+        return result;
+    }
+};
+} // namespace
+
+class TestCalendarLoading : public QObject {
+    Q_OBJECT
+private slots:
+    void tabShowsLoadingThenTheWeek();
+    void olderLoadLosesToNewer_data();
+    void olderLoadLosesToNewer();
+    void storeGoneWhileItsLoadRuns();
+};
+
+void TestCalendarLoading::tabShowsLoadingThenTheWeek()
+{
+    LoadingFixture f(2); // the start-up load and the one the shown tab asks for
+    f.start();
+    NyroCalendarView view(f.store.get());
+    view.setPalette(NyroPalette::qtPalette(false));
+    view.resize(640, 300);
+    view.show();
+
+    // Access is not known yet: no invitation to connect, no empty week.
+    QVERIFY(f.store->isCalendarLoading());
+    QVERIFY(view.showsLoading());
+    QVERIFY(!view.accessButton()->isVisible());
+    QTest::qWait(50);
+    QVERIFY(view.showsLoading());
+
+    f.finishLoads(2);
+    QTRY_COMPARE(view.agendaNames(), QStringList{"Standup"});
+    QVERIFY(!f.store->isCalendarLoading());
+    QVERIFY(!view.showsLoading());
+    QVERIFY(!view.showsAccessView());
+    QCOMPARE(f.store->upcomingEvents().size(), 1);
+
+    // Later loads keep the week on screen while they run.
+    f.store->loadCalendar();
+    QVERIFY(!view.showsLoading());
+    QCOMPARE(view.agendaNames(), QStringList{"Standup"});
+    QThreadPool::globalInstance()->waitForDone();
+    QTRY_VERIFY(!view.showsAccessView());
+}
+
+void TestCalendarLoading::olderLoadLosesToNewer_data()
+{
+    QTest::addColumn<bool>("newerOnWorker");
+    QTest::newRow("newer load on a worker") << true;
+    QTest::newRow("newer load on the main thread (a saved event)") << false;
+}
+
+void TestCalendarLoading::olderLoadLosesToNewer()
+{
+    QFETCH(bool, newerOnWorker);
+    LoadingFixture f(1); // only the start-up load is held, after reading a folder of one event
+    f.start();
+    QVERIFY(f.store->isCalendarLoading());
+    QVERIFY(!f.store->calendarPermission());
+    QTRY_COMPARE(f.calendar->held.load(), 0); // it has read the folder
+
+    const QStringList both{"Standup", "Review"};
+    f.save(QStringLiteral("Review"), 14);
+    if (newerOnWorker) {
+        f.store->loadCalendar();
+        QTRY_COMPARE(f.names(), both);
+    } else {
+        f.store->refreshCalendar();
+        QCOMPARE(f.names(), both);
+    }
+    QVERIFY(!f.store->isCalendarLoading());
+
+    // The start-up load ends last with the folder as it was; what is shown stays the newer week.
+    QSignalSpy changes(f.store.get(), &NyroStore::calendarEventsChanged);
+    f.finishLoads(1);
+    QCOMPARE(f.names(), both);
+    QCOMPARE(changes.size(), 0);
+    QCOMPARE(f.store->upcomingEvents().size(), 2);
+}
+
+void TestCalendarLoading::storeGoneWhileItsLoadRuns()
+{
+    LoadingFixture f(1);
+    f.start();
+    QTRY_COMPARE(f.calendar->held.load(), 0);
+    f.store.reset();
+    f.finishLoads(1);
+    // The load ran to its end on the calendar the worker kept, and nothing was called back.
+    QCOMPARE(f.calendar->cachedFiles(), 1);
+    QVERIFY(f.calendar.use_count() == 1);
+}
+
+QTEST_MAIN(TestCalendarLoading)
+#include "tst_calendarloading.moc"
