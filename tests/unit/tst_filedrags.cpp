@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -424,8 +425,12 @@ void TestFileDrags::leaveDistinguishesCancelFromMovingOn()
 void TestFileDrags::dropThroughTheRealWindow()
 {
     QTemporaryDir dir;
-    const QString a = touch(dir, "a.txt"), b = touch(dir, "b.txt");
-    std::unique_ptr<QMimeData> files(fileDrag({QUrl::fromLocalFile(a), QUrl::fromLocalFile(b)}));
+    const QString a = touch(dir, "a.txt"), b = touch(dir, NyroLocalFile::fromBytes("caf\xe9"));
+    // As another program sends it: a URI list whose second name is not UTF-8.
+    auto files = std::make_unique<QMimeData>();
+    files->setData(QStringLiteral("text/uri-list"), QUrl::fromLocalFile(a).toEncoded() + "\r\n"
+                                                         + QUrl::fromLocalFile(dir.path()).toEncoded() + "/caf%E9\r\n");
+    auto removeRaw = qScopeGuard([&b] { ::unlink(NyroLocalFile::toBytes(b).constData()); });
 
     PanelHarness h;
     NyroPanel *panel = h.controller->panel();
@@ -437,6 +442,7 @@ void TestFileDrags::dropThroughTheRealWindow()
     QCOMPARE(panel->geometry(), expandedFrame);
     QVERIFY(drag.drop(QPointF(342, 10)));
     QCOMPARE(h.store->files().size(), 2);
+    QCOMPARE(NyroLocalFile::toBytes(h.store->files().first().path), NyroLocalFile::toBytes(b));
     QVERIFY(!h.store->isReceivingFiles());
     QVERIFY(h.store->expanded());
 }
