@@ -50,26 +50,40 @@ int sequenceLength(const uchar *s, qsizetype left)
     }
     return length;
 }
+
+char32_t codePoint(const uchar *s, int length)
+{
+    static constexpr uchar leadMask[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+    char32_t c = s[0] & leadMask[length];
+    for (int k = 1; k < length; ++k)
+        c = (c << 6) | (s[k] & 0x3F);
+    return c;
+}
 } // namespace
 
+// Decoded here rather than by QString::fromUtf8, which drops a leading byte order mark: a name may
+// begin with one, and it is part of the name.
 QString fromBytes(const QByteArray &bytes)
 {
     const auto *data = reinterpret_cast<const uchar *>(bytes.constData());
     const qsizetype size = bytes.size();
     QString text;
     text.reserve(size);
-    qsizetype runStart = 0; // start of the current stretch of valid UTF-8
     for (qsizetype i = 0; i < size;) {
         const int length = sequenceLength(data + i, size - i);
-        if (length > 0) {
-            i += length;
+        if (length == 0) {
+            text += QChar(char16_t(escapeBase + data[i]));
+            ++i;
             continue;
         }
-        text += QString::fromUtf8(bytes.constData() + runStart, i - runStart);
-        text += QChar(char16_t(escapeBase + data[i]));
-        runStart = ++i;
+        const char32_t c = codePoint(data + i, length);
+        if (QChar::requiresSurrogates(c)) {
+            text += QChar(QChar::highSurrogate(c));
+            text += QChar(QChar::lowSurrogate(c));
+        } else
+            text += QChar(char16_t(c));
+        i += length;
     }
-    text += QString::fromUtf8(bytes.constData() + runStart, size - runStart);
     return text;
 }
 

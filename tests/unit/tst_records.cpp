@@ -125,6 +125,8 @@ void TestRecords::fileNamesKeepTheirBytes_data()
                                        << QByteArray("%ED%B3%A9");
     QTest::newRow("valid UTF-8 with emoji") << QByteArray("caf\xc3\xa9 \xf0\x9f\x98\x80") << QStringLiteral("café 😀")
                                             << QByteArray("caf%C3%A9%20%F0%9F%98%80");
+    QTest::newRow("byte order marks") << QByteArray("\xef\xbb\xbf" "a\xe9\xef\xbb\xbf" "b")
+                                      << QStringLiteral("\ufeffa\ufffd\ufeffb") << QByteArray("%EF%BB%BFa%E9%EF%BB%BFb");
     QTest::newRow("line break") << QByteArray("a\nb") << QStringLiteral("a\u240ab") << QByteArray("a%0Ab");
 }
 
