@@ -1,6 +1,7 @@
 #include "app/NyroInstanceCommand.h"
 
-#include <QFileInfo>
+#include "platform/NyroLocalFile.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -30,8 +31,9 @@ NyroInstanceCommand NyroInstanceCommand::parse(const QByteArray &line)
         }
         parsed.kind = Kind::shelf;
         for (const QJsonValue &value : document.array()) {
-            if (value.isString() && QFileInfo(value.toString()).isAbsolute())
-                parsed.paths << value.toString();
+            const auto path = value.isString() ? NyroLocalFile::fromText(value.toString()) : std::nullopt;
+            if (path && path->startsWith(u'/'))
+                parsed.paths << *path;
         }
     }
     return parsed;
@@ -39,5 +41,9 @@ NyroInstanceCommand NyroInstanceCommand::parse(const QByteArray &line)
 
 QByteArray NyroInstanceCommand::shelf(const QStringList &paths)
 {
-    return shelfPrefix + QJsonDocument(QJsonArray::fromStringList(paths)).toJson(QJsonDocument::Compact);
+    // Names that are not valid UTF-8 travel as file URLs, their bytes percent-encoded.
+    QJsonArray array;
+    for (const QString &path : paths)
+        array.append(NyroLocalFile::toText(path));
+    return shelfPrefix + QJsonDocument(array).toJson(QJsonDocument::Compact);
 }

@@ -3,6 +3,7 @@
 #include "app/NyroInstanceCommand.h"
 #include "app/NyroSessionEnd.h"
 #include "core/NyroLanguage.h"
+#include "platform/NyroLocalFile.h"
 #include "platform/linux/NyroDisplayPlatform.h"
 #include "platform/linux/NyroGraphicalSession.h"
 #include "platform/linux/NyroJsonDefaults.h"
@@ -11,7 +12,6 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QIcon>
@@ -119,21 +119,21 @@ QString missingPluginSentence()
 }
 
 // The command that shelves files: their absolute paths as one JSON array. A file manager may hand
-// over file: URLs; a name that is not there is reported and left out.
+// over file: URLs; a name that is not there is reported and left out. Names keep their bytes.
 std::optional<QByteArray> shelfCommand(const QStringList &arguments, bool &allThere)
 {
     QStringList paths;
     allThere = true;
     for (const QString &argument : arguments) {
-        const QUrl url(argument);
-        const QString path = url.isLocalFile() ? url.toLocalFile() : argument;
-        const QFileInfo info(path);
-        if (!info.exists()) {
-            std::fprintf(stderr, "nyro: no such file: %s\n", qPrintable(argument));
+        const std::optional<QString> path = argument.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)
+                                                ? NyroLocalFile::path(QUrl(argument))
+                                                : std::optional<QString>(argument);
+        if (!path || !NyroLocalFile::exists(*path)) {
+            std::fprintf(stderr, "nyro: no such file: %s\n", NyroLocalFile::toBytes(argument).constData());
             allThere = false;
             continue;
         }
-        paths.append(info.absoluteFilePath());
+        paths.append(NyroLocalFile::absolute(*path));
     }
     if (!allThere && paths.isEmpty())
         return std::nullopt;
@@ -158,7 +158,7 @@ int main(int argc, char *argv[])
         parser.addOption(QCommandLineOption(QString::fromLatin1(o.name)));
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
+        arguments.append(NyroLocalFile::fromBytes(argv[i])); // file names as bytes, not Qt's lossy decoding
     const bool parsed = parser.parse(arguments);
     const bool shelving = parsed && parser.isSet(QStringLiteral("shelf"));
     if (!parsed)

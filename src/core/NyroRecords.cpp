@@ -1,5 +1,7 @@
 #include "core/NyroRecords.h"
 
+#include "platform/NyroLocalFile.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -136,17 +138,25 @@ std::optional<NyroTab> NyroTabs::fromRawValue(const QString &raw)
 
 QString nyroUuidText(const QUuid &id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
 
-QString NyroFile::name() const { return url().fileName(); }
+QUrl NyroFile::url() const { return NyroLocalFile::url(path); }
+
+QString NyroFile::name() const
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    return slash < 0 || slash + 1 == path.size() ? path : path.sliced(slash + 1);
+}
 
 QString nyroVisibleName(const QString &name)
 {
     QString shown = name;
-    for (QChar &c : shown) {
-        const char16_t u = c.unicode();
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        const char16_t u = shown.at(i).unicode();
         if (u < 0x20)
-            c = QChar(char16_t(0x2400 + u)); // the Control Pictures block, in the same order
+            shown[i] = QChar(char16_t(0x2400 + u)); // the Control Pictures block, in the same order
         else if (u == 0x7f)
-            c = QChar(char16_t(0x2421));
+            shown[i] = QChar(char16_t(0x2421));
+        else if (QChar::isLowSurrogate(u) && (i == 0 || !shown.at(i - 1).isHighSurrogate()))
+            shown[i] = QChar::ReplacementCharacter; // a byte of the name that is not UTF-8
     }
     return shown;
 }
@@ -156,7 +166,7 @@ QByteArray NyroRecordCoding::encodeFiles(const QList<NyroFile> &files, const QJs
     QJsonArray array;
     for (const NyroFile &file : files) {
         const QJsonValue id = file.handWrittenId.isEmpty() ? QJsonValue(nyroUuidText(file.id)) : jsonValue(file.handWrittenId);
-        array.append(QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("path"), file.path}});
+        array.append(QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("path"), NyroLocalFile::toText(file.path)}});
     }
     for (const QJsonValue &element : unread)
         array.append(element);
@@ -167,11 +177,12 @@ std::optional<NyroRecordCoding::Lenient<NyroFile>> NyroRecordCoding::decodeFiles
 {
     return decodeLeniently<NyroFile>(json, [](const QJsonObject &object) -> std::optional<NyroFile> {
         const QJsonValue path = object.value(QStringLiteral("path"));
-        if (!path.isString() || path.toString().isEmpty())
+        const auto text = path.isString() ? NyroLocalFile::fromText(path.toString()) : std::nullopt;
+        if (!text || text->isEmpty())
             return std::nullopt;
         NyroFile file;
         file.id = readId(object.value(QStringLiteral("id")), file.handWrittenId);
-        file.path = path.toString();
+        file.path = *text;
         return file;
     });
 }
@@ -181,9 +192,10 @@ std::optional<QList<NyroFile>> NyroRecordCoding::decodeFiles(const QByteArray &j
     return decodeArray<NyroFile>(json, [](const QJsonObject &object) -> std::optional<NyroFile> {
         const auto id = parseUuid(object.value(QStringLiteral("id")));
         const QJsonValue path = object.value(QStringLiteral("path"));
-        if (!id || !path.isString())
+        const auto text = path.isString() ? NyroLocalFile::fromText(path.toString()) : std::nullopt;
+        if (!id || !text)
             return std::nullopt;
-        return NyroFile{*id, path.toString()};
+        return NyroFile{*id, *text};
     });
 }
 

@@ -31,7 +31,8 @@ std::optional<NyroTab> fromRawValue(const QString &raw);
 QString nyroUuidText(const QUuid &id);
 
 // A file name as it may be drawn on one line: control characters (a line break, a tab, an escape) shown
-// as their visible pictures (␊, ␉, ␛), everything else as it is.
+// as their visible pictures (␊, ␉, ␛), each byte that is not valid UTF-8 as U+FFFD (as GLib's display
+// names), everything else as it is.
 QString nyroVisibleName(const QString &name);
 
 // One shelf entry: a reference to a file somewhere on disk.
@@ -42,7 +43,8 @@ struct NyroFile {
     // is a UUID derived from it.
     QByteArray handWrittenId;
 
-    QUrl url() const { return QUrl::fromLocalFile(path); }
+    QUrl url() const;
+    // The last part of the path, its bytes kept.
     QString name() const;
     bool operator==(const NyroFile &) const = default;
 };

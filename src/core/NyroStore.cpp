@@ -5,11 +5,11 @@
 #include "platform/NyroAppearance.h"
 #include "platform/NyroClock.h"
 #include "platform/NyroDefaults.h"
+#include "platform/NyroLocalFile.h"
 #include "platform/NyroLoginItem.h"
 #include "platform/NyroMotionPreference.h"
 #include "platform/NyroPasteboard.h"
 
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
@@ -88,7 +88,7 @@ void NyroStore::loadPersistedState()
     // list, an entry that cannot be understood is set aside and written back with every save.
     if (const auto data = defaults->data(filesKey)) {
         if (auto files = NyroRecordCoding::decodeFilesLeniently(*data)) {
-            files->records.removeIf([](const NyroFile &file) { return !QFileInfo::exists(file.path); });
+            files->records.removeIf([](const NyroFile &file) { return !NyroLocalFile::exists(file.path); });
             m_unreadFiles = files->unread;
             setFiles(files->records);
         }

@@ -1,6 +1,7 @@
 #include "downloads/NyroDownloadsScanner.h"
 
-#include <QFile>
+#include "platform/NyroLocalFile.h"
+
 #include <QMutex>
 #include <QThread>
 
@@ -75,7 +76,7 @@ NyroDownloadsScanner::Listing NyroDownloadsScanner::list(const QString &folder, 
     Listing listing;
     if (folder.isEmpty() || keep <= 0)
         return listing;
-    const int folderFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int folderFd = ::open(NyroLocalFile::toBytes(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderFd < 0)
         return listing;
     DIR *dir = ::fdopendir(folderFd);
@@ -110,8 +111,8 @@ NyroDownloadsScanner::Listing NyroDownloadsScanner::list(const QString &folder, 
     const QString prefix = folder.endsWith(u'/') ? folder : folder + u'/';
     listing.newest.reserve(qsizetype(newest.size()));
     for (const Candidate &c : newest) {
-        // Names that are not valid UTF-8 are shown with replacement marks rather than left out.
-        const QString name = QFile::decodeName(c.name);
+        // Names that are not valid UTF-8 keep their bytes, so that opening the row opens this file.
+        const QString name = NyroLocalFile::fromBytes(c.name);
         listing.newest.append(NyroDownload{prefix + name, name, QDateTime::fromMSecsSinceEpoch(c.modifiedMs, Qt::UTC),
                                            isPartialName(name)});
     }

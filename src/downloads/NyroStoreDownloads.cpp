@@ -1,9 +1,9 @@
 #include "core/NyroStore.h"
 
 #include "downloads/NyroDownloadsScanner.h"
+#include "platform/NyroLocalFile.h"
 #include "platform/NyroWorkspace.h"
 
-#include <QFileInfo>
 #include <QStandardPaths>
 
 QString NyroStore::downloadsFolder()
@@ -40,7 +40,7 @@ void NyroStore::finishDownloadsScan(const QList<NyroDownload> &found, bool liste
     m_downloadsScanRunning = false;
     // A folder that is gone leaves nothing to list, and nothing in progress; one that is there but
     // cannot be read keeps the last list.
-    const bool missing = !listed && !QFileInfo(downloadsFolder()).isDir();
+    const bool missing = !listed && !NyroLocalFile::isDir(downloadsFolder());
     const bool missingChanged = missing != m_downloadsFolderMissing;
     m_downloadsFolderMissing = missing;
     if (listed || missing)
@@ -56,11 +56,11 @@ void NyroStore::finishDownloadsScan(const QList<NyroDownload> &found, bool liste
 void NyroStore::openDownloads()
 {
     if (m_platform.workspace)
-        m_platform.workspace->openUrl(QUrl::fromLocalFile(downloadsFolder()));
+        m_platform.workspace->openUrl(NyroLocalFile::url(downloadsFolder()));
 }
 
 void NyroStore::openDownload(const NyroDownload &download)
 {
     if (m_platform.workspace)
-        m_platform.workspace->openUrl(QUrl::fromLocalFile(download.path));
+        m_platform.workspace->openUrl(NyroLocalFile::url(download.path));
 }

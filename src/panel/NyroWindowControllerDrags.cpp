@@ -7,7 +7,6 @@
 #include "panel/NyroPanel.h"
 #include "platform/NyroLocalFile.h"
 
-#include <QFileInfo>
 #include <QTimer>
 
 using namespace NyroPanelGeometry;
@@ -73,7 +72,7 @@ bool NyroWindowController::handleFilesDropped(const QList<QUrl> &urls)
     QStringList paths;
     for (const QUrl &url : urls) {
         const auto path = NyroLocalFile::path(url);
-        if (path && QFileInfo::exists(*path))
+        if (path && NyroLocalFile::exists(*path))
             paths.append(*path);
     }
     // Nothing usable: refuse, and let the end of the drag clear the drop screen.

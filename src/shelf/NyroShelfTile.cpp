@@ -2,6 +2,7 @@
 
 #include "core/NyroLanguage.h"
 #include "core/NyroStore.h"
+#include "platform/NyroLocalFile.h"
 #include "platform/NyroWorkspace.h"
 #include "ui/NyroElidedText.h"
 #include "ui/NyroFonts.h"
@@ -12,7 +13,6 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDrag>
-#include <QFileInfo>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -30,7 +30,7 @@ NyroShelfTile::NyroShelfTile(NyroStore *store, const NyroFile &file, QWidget *pa
     if (const auto &workspace = m_store->platform().workspace)
         m_icon = workspace->iconForFile(m_file.path);
     if (m_icon.isNull())
-        m_icon = style()->standardIcon(QFileInfo(m_file.path).isDir() ? QStyle::SP_DirIcon : QStyle::SP_FileIcon);
+        m_icon = style()->standardIcon(NyroLocalFile::isDir(m_file.path) ? QStyle::SP_DirIcon : QStyle::SP_FileIcon);
     // A picture of the contents, when the desktop has one or can make one, replaces the type's icon.
     if (const auto &workspace = m_store->platform().workspace) {
         workspace->requestThumbnail(m_file.path, this, [this](const QImage &thumbnail) {

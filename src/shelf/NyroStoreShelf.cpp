@@ -2,10 +2,10 @@
 // The shelf never copies, moves or deletes anything on disk; an entry is only a path.
 
 #include "core/NyroStore.h"
+#include "platform/NyroLocalFile.h"
 #include "platform/NyroWorkspace.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QSet>
 #include <algorithm>
 
@@ -18,7 +18,7 @@ bool isShelvable(const QString &path)
 {
     if (path.isEmpty() || !QDir::isAbsolutePath(path))
         return false;
-    return QFileInfo::exists(path);
+    return NyroLocalFile::exists(path);
 }
 } // namespace
 
@@ -67,7 +67,7 @@ void NyroStore::removeFile(const NyroFile &file)
     setFiles(remaining);
 }
 
-bool NyroStore::isMissing(const NyroFile &file) { return !QFileInfo::exists(file.path); }
+bool NyroStore::isMissing(const NyroFile &file) { return !NyroLocalFile::exists(file.path); }
 
 bool NyroStore::openFile(const NyroFile &file)
 {

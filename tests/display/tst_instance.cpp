@@ -11,6 +11,11 @@
 #include <QUrl>
 #include <algorithm>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 void xdotool(const QStringList &args)
 {
@@ -33,6 +38,8 @@ private slots:
     void laterLaunchesHandOver();
     void corruptSettingsAreKeptAsideAndNyroStarts();
     void shelfOptionHandsFilesOver();
+    void shelfOptionKeepsTheBytesOfNames_data();
+    void shelfOptionKeepsTheBytesOfNames();
     void quitEndsTheRunningInstance();
     void rightClickOnThePanelOpensTheMenu_data();
     void rightClickOnThePanelOpensTheMenu();
@@ -53,6 +60,7 @@ private:
     void startInstance();
     int run(const QStringList &arguments, QByteArray *out = nullptr, QByteArray *err = nullptr,
             const QProcessEnvironment &env = {});
+    int runWithBytes(const QList<QByteArray> &arguments);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<QProcess> m_instance;
@@ -194,6 +202,72 @@ void TestInstance::shelfOptionHandsFilesOver()
     QCOMPARE(run({"--shelf", plain}), 0);
     QCOMPARE(state()["counts"].toObject()["files"].toInt(), 2);
     QCOMPARE(run({"--shelf", m_dir->filePath("files/gone.txt")}), 1);
+}
+
+// QProcess would turn names that are not UTF-8 into other names on the way; these go as bytes.
+int TestInstance::runWithBytes(const QList<QByteArray> &arguments)
+{
+    QList<QByteArray> argv8{QByteArrayLiteral(NYRO_BINARY_DIR "/nyro")};
+    argv8 += arguments;
+    QList<QByteArray> env8;
+    for (const QString &entry : environment().toStringList())
+        env8 << entry.toUtf8();
+    std::vector<char *> argv, envp;
+    for (QByteArray &a : argv8)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (QByteArray &e : env8)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    pid_t pid = 0;
+    if (::posix_spawn(&pid, argv.front(), nullptr, nullptr, argv.data(), envp.data()) != 0)
+        return -1;
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// A name that is not valid UTF-8 was "no such file" though it existed. Now it is shelved, handed over,
+// stored and read back with its bytes.
+void TestInstance::shelfOptionKeepsTheBytesOfNames_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<bool>("storedAsUrl");
+    QTest::newRow("Latin-1 byte") << QByteArray("caf\xe9.txt") << true;
+    QTest::newRow("lone continuation byte") << QByteArray("a\x80 b") << true;
+    QTest::newRow("valid UTF-8 with emoji") << QByteArray("caf\xc3\xa9 \xf0\x9f\x98\x80") << false;
+}
+
+void TestInstance::shelfOptionKeepsTheBytesOfNames()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(bool, storedAsUrl);
+    startInstance();
+    QDir().mkpath(m_dir->filePath("files"));
+    const QByteArray raw = QFile::encodeName(m_dir->filePath("files")) + '/' + name;
+    const int fd = ::open(raw.constData(), O_CREAT | O_WRONLY, 0644);
+    QVERIFY(fd >= 0);
+    ::close(fd);
+
+    QCOMPARE(runWithBytes({"--shelf", raw}), 0);
+    QCOMPARE(state()["counts"].toObject()["files"].toInt(), 1);
+    // The same file as a file manager names it, percent-encoded, is already there.
+    QCOMPARE(runWithBytes({"--shelf", "file://" + raw.toPercentEncoding("/")}), 0);
+    QCOMPARE(state()["counts"].toObject()["files"].toInt(), 1);
+
+    m_instance->terminate();
+    QVERIFY(m_instance->waitForFinished(10000));
+    m_instance.reset();
+    QFile settings(m_dir->filePath("config/nyro/defaults.json"));
+    QVERIFY(settings.open(QIODevice::ReadOnly));
+    const QString stored =
+        QJsonDocument::fromJson(settings.readAll()).object()["nyro.files"].toArray().first().toObject()["path"].toString();
+    QCOMPARE(stored, storedAsUrl ? QString::fromLatin1("file://" + raw.toPercentEncoding("/")) : QString::fromUtf8(raw));
+
+    // Entries whose file is gone are dropped at start; this one is found again.
+    startInstance();
+    QCOMPARE(state()["counts"].toObject()["files"].toInt(), 1);
 }
 
 void TestInstance::quitEndsTheRunningInstance()

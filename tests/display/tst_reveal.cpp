@@ -1,3 +1,4 @@
+#include "platform/NyroLocalFile.h"
 #include "platform/linux/NyroDesktopWorkspace.h"
 #include "PrivateSessionBus.h"
 
@@ -14,6 +15,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 // A file manager of the test's own on the private bus, speaking the freedesktop interface.
@@ -54,6 +59,8 @@ private slots:
     void init();
     void cleanup();
     void fileManagerShowsTheFiles();
+    void oddNamesKeepTheirBytes_data();
+    void oddNamesKeepTheirBytes();
     void withoutFileManagerTheFoldersOpen();
     void refusingFileManagerFallsBackToTheFolders();
     void emptySelectionOpensTheHomeFolder();
@@ -132,6 +139,45 @@ void TestReveal::fileManagerShowsTheFiles()
     QVERIFY(uris.at(1).contains(QStringLiteral("with%20space/caf%C3%A9%20%231.txt")));
     QTest::qWait(100); // the reply has arrived; nothing else opens
     QVERIFY(m_recorder.opened.isEmpty());
+}
+
+// Names that are not UTF-8 reach the file manager, the URL opener and the folder fallback byte for byte.
+void TestReveal::oddNamesKeepTheirBytes_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::newRow("Latin-1 byte") << QByteArray("caf\xe9.txt");
+    QTest::newRow("lone continuation byte") << QByteArray("a\x80 b");
+    QTest::newRow("valid UTF-8 with emoji") << QByteArray("caf\xc3\xa9 \xf0\x9f\x98\x80");
+}
+
+void TestReveal::oddNamesKeepTheirBytes()
+{
+    QFETCH(QByteArray, name);
+    const QByteArray folder = QFile::encodeName(m_dir.path()) + "/d\xef" + name.left(1);
+    const QByteArray raw = folder + '/' + name;
+    ::mkdir(folder.constData(), 0755);
+    const int fd = ::open(raw.constData(), O_CREAT | O_WRONLY, 0644);
+    QVERIFY(fd >= 0);
+    ::close(fd);
+    const QString path = NyroLocalFile::fromBytes(raw);
+    auto bytesOf = [](const QByteArray &uri) { return QByteArray::fromPercentEncoding(uri); };
+
+    QVERIFY(registerFileManager());
+    NyroDesktopWorkspace workspace(m_bus->connection());
+    workspace.revealFiles({path});
+    QTRY_COMPARE(m_fileManager.shown.size(), 1);
+    QCOMPARE(bytesOf(m_fileManager.shown.first().value(0).toLatin1()), "file://" + raw);
+
+    QVERIFY(workspace.openUrl(NyroLocalFile::url(path)));
+    QCOMPARE(m_recorder.opened.size(), 1);
+    QCOMPARE(bytesOf(m_recorder.opened.first().toEncoded()), "file://" + raw);
+
+    m_fileManager.refuse = true;
+    workspace.revealFiles({path});
+    QTRY_COMPARE(m_recorder.opened.size(), 2);
+    QCOMPARE(bytesOf(m_recorder.opened.last().toEncoded()), "file://" + folder);
+    ::unlink(raw.constData());
+    ::rmdir(folder.constData());
 }
 
 void TestReveal::withoutFileManagerTheFoldersOpen()

@@ -2,6 +2,7 @@
 #include "NyroTestPlatform.h"
 #include "panel/NyroPanel.h"
 #include "panel/NyroWindowController.h"
+#include "platform/NyroLocalFile.h"
 #include "platform/linux/NyroQtScreens.h"
 #include "platform/linux/NyroSystemClock.h"
 #include "RecordingWorkspace.h"
@@ -13,7 +14,11 @@
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QScopeGuard>
 #include <QTest>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -52,17 +57,33 @@ bool startDropTarget(QProcess &target, QByteArray &output, QPoint at)
 class TestShelfDrag : public QObject {
     Q_OBJECT
 private slots:
+    void tileDraggedToAnotherProgram_data();
     void tileDraggedToAnotherProgram();
     void slowDragOutOfTheOpenPanel();
 };
 
+// Names that are not UTF-8 leave with their bytes percent-encoded in the URI list.
+void TestShelfDrag::tileDraggedToAnotherProgram_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("encoded");
+    QTest::newRow("spaces and #") << QByteArray("quarterly report #2.pdf") << QByteArray("quarterly%20report%20%232.pdf");
+    QTest::newRow("Latin-1 byte") << QByteArray("caf\xe9.txt") << QByteArray("caf%E9.txt");
+    QTest::newRow("lone continuation byte") << QByteArray("a\x80") << QByteArray("a%80");
+    QTest::newRow("valid UTF-8 with emoji") << QByteArray("\xf0\x9f\x98\x80.txt") << QByteArray("%F0%9F%98%80.txt");
+}
+
 void TestShelfDrag::tileDraggedToAnotherProgram()
 {
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, encoded);
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("quarterly report #2.pdf"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.close();
+    const QByteArray raw = QFile::encodeName(dir.path()) + '/' + name;
+    const QString path = NyroLocalFile::fromBytes(raw);
+    const int fd = ::open(raw.constData(), O_CREAT | O_WRONLY, 0644);
+    QVERIFY(fd >= 0);
+    ::close(fd);
+    auto removeRaw = qScopeGuard([&raw] { ::unlink(raw.constData()); }); // QTemporaryDir cannot name every one
 
     NyroTestPlatform env;
     NyroPlatform platform = env.platform();
@@ -92,12 +113,12 @@ void TestShelfDrag::tileDraggedToAnotherProgram()
     target.waitForFinished(3000);
 
     const QString lines = QString::fromUtf8(output);
-    QVERIFY2(lines.contains(QStringLiteral("dropped copy ") + QString::fromLatin1(QUrl::fromLocalFile(path).toEncoded())),
-             qPrintable(lines));
+    const QByteArray uri = "file://" + QUrl::toPercentEncoding(dir.path(), "/") + '/' + encoded;
+    QVERIFY2(lines.contains(QStringLiteral("dropped copy ") + QString::fromLatin1(uri) + u'\n'), qPrintable(lines));
     // Never offered as a move: the file stays where the shelf points.
     QVERIFY2(lines.contains(QStringLiteral("offered copy link\n")), qPrintable(lines));
     QCOMPARE(store.files().size(), 1);
-    QVERIFY(QFile::exists(path));
+    QVERIFY(NyroLocalFile::exists(path));
 }
 
 // Regression: the hover check did not count an outgoing drag as holding the panel. A slow drag to a

@@ -1,6 +1,7 @@
 #include "core/NyroStore.h"
 #include "downloads/NyroDownloadsScanner.h"
 #include "downloads/NyroDownloadsView.h"
+#include "platform/NyroLocalFile.h"
 #include "NyroTestPlatform.h"
 #include "RecordingWorkspace.h"
 #include "ui/NyroSurfaceButton.h"
@@ -38,6 +39,8 @@ private slots:
     void partialNames_data();
     void partialNames();
     void viewRowsOpenAndMoveOn();
+    void oddNamesOpenTheirOwnFile_data();
+    void oddNamesOpenTheirOwnFile();
     void aRemovedFolderIsShownAsMissing();
 
 private:
@@ -99,7 +102,7 @@ void TestDownloads::listingKeepsTheNewestOfMany()
 
 void TestDownloads::oddNamesAndLinkedFolders()
 {
-    // A name that is not UTF-8 is shown with a replacement mark, not left out.
+    // A name that is not UTF-8 is listed with its bytes, not left out.
     const QByteArray raw = QFile::encodeName(m_downloads) + "/bad\xff" "name.txt";
     const int fd = ::open(raw.constData(), O_CREAT | O_WRONLY, 0644);
     QVERIFY(fd >= 0);
@@ -119,7 +122,7 @@ void TestDownloads::oddNamesAndLinkedFolders()
     names.sort();
     ::unlink(raw.constData()); // a name Qt cannot write back is removed by its bytes
     QFile::remove(linked);
-    QCOMPARE(names, QStringList({QStringLiteral("bad\ufffdname.txt"), QStringLiteral("plain.txt")}));
+    QCOMPARE(names, QStringList({NyroLocalFile::fromBytes("bad\xff" "name.txt"), QStringLiteral("plain.txt")}));
 }
 
 void TestDownloads::partialNames_data()
@@ -179,6 +182,48 @@ void TestDownloads::viewRowsOpenAndMoveOn()
 
     view.hide();
     QVERIFY(!view.timesTimer()->isActive());
+}
+
+// A name that is not UTF-8 was listed, but opening it handed over a path that does not exist.
+void TestDownloads::oddNamesOpenTheirOwnFile_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("Latin-1 byte") << QByteArray("caf\xe9.txt") << QStringLiteral("caf\ufffd.txt");
+    QTest::newRow("lone continuation byte") << QByteArray("a\x80.txt") << QStringLiteral("a\ufffd.txt");
+    QTest::newRow("valid UTF-8 with emoji") << QByteArray("caf\xc3\xa9 \xf0\x9f\x98\x80.txt") << QStringLiteral("café 😀.txt");
+}
+
+void TestDownloads::oddNamesOpenTheirOwnFile()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QString, shown);
+    const QByteArray raw = QFile::encodeName(m_downloads) + '/' + name;
+    const int fd = ::open(raw.constData(), O_CREAT | O_WRONLY, 0644);
+    QVERIFY(fd >= 0);
+    ::close(fd);
+
+    NyroTestPlatform env;
+    auto workspace = std::make_shared<RecordingWorkspace>();
+    NyroPlatform platform = env.platform();
+    platform.workspace = workspace;
+    NyroStore store(platform);
+    store.routineTimer()->stop();
+    NyroDownloadsView view(&store);
+    view.resize(640, 300);
+    view.show();
+    QTRY_COMPARE(view.rows().size(), 1);
+    QCOMPARE(view.rows().first().name->shownText(), shown);
+
+    QTest::mouseClick(view.rows().first().button, Qt::LeftButton);
+    QCOMPARE(workspace->openedUrls.size(), 1);
+    const QUrl opened = workspace->openedUrls.first();
+    const auto path = NyroLocalFile::path(opened);
+    QVERIFY(path);
+    QCOMPARE(NyroLocalFile::toBytes(*path), raw);
+    // What xdg-open is given: the bytes percent-encoded.
+    QCOMPARE(QByteArray::fromPercentEncoding(opened.toEncoded()), "file://" + raw);
+    ::unlink(raw.constData());
 }
 
 // The folder removed while the tab was open: its rows stayed, and the notch kept counting a download in

@@ -1,5 +1,6 @@
 #include "panel/NyroFileDropHostingView.h"
 #include "panel/NyroPanel.h"
+#include "platform/NyroLocalFile.h"
 #include "PanelHarness.h"
 #include "ui/NyroPanelMotion.h"
 
@@ -7,6 +8,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,9 +28,11 @@ const QPointF atTheEdge(700, 435 + 3);
 QString touch(const QTemporaryDir &dir, const QString &name)
 {
     const QString path = dir.filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // By its bytes: Qt's own file classes cannot spell a name that is not UTF-8.
+    const int fd = ::open(NyroLocalFile::toBytes(path).constData(), O_CREAT | O_WRONLY, 0644);
+    if (fd < 0)
         qFatal("cannot create %s", qPrintable(path));
+    ::close(fd);
     return path;
 }
 
@@ -287,6 +291,9 @@ void TestFileDrags::awkwardDrops_data()
     QTest::newRow("other host") << "there.txt" << "file://elsewhere{dir}/there.txt" << false;
     QTest::newRow("web address") << "" << "https://example.com/a.txt" << false;
     QTest::newRow("mail address") << "" << "mailto:someone@example.com" << false;
+    QTest::newRow("Latin-1 byte") << NyroLocalFile::fromBytes("caf\xe9.txt") << "file://{dir}/caf%E9.txt" << true;
+    QTest::newRow("lone continuation byte") << NyroLocalFile::fromBytes("a\x80") << "file://{dir}/a%80" << true;
+    QTest::newRow("valid UTF-8 with emoji") << QStringLiteral("caf\u00e9 \U0001F600") << "file://{dir}/caf%C3%A9%20%F0%9F%98%80" << true;
     QTest::newRow("relative file URL") << "" << "file:CMakeCache.txt" << false;
     QTest::newRow("bare file URL") << "" << "file://" << false;
     QTest::newRow("missing") << "" << "file://{dir}/missing.txt" << false;
@@ -307,6 +314,8 @@ void TestFileDrags::awkwardDrops()
     QCOMPARE(h.store->files().size(), added ? 1 : 0);
     if (added)
         QCOMPARE(h.store->files().first().path, dir.filePath(name));
+    if (!name.isEmpty())
+        ::unlink(NyroLocalFile::toBytes(dir.filePath(name)).constData()); // QTemporaryDir cannot name every one
 }
 
 void TestFileDrags::thousandFiles()
@@ -315,7 +324,7 @@ void TestFileDrags::thousandFiles()
     QList<QUrl> urls;
     for (int i = 0; i < 1000; ++i)
         urls.append(QUrl::fromLocalFile(touch(dir, QStringLiteral("f%1").arg(i, 4, 10, QLatin1Char('0')))));
-    // A name that is not UTF-8 cannot be spelled as a Qt path; it is passed over, the rest land.
+    // A name that is not UTF-8 lands with its bytes, last and so at the front.
     const QByteArray latin1 = QFile::encodeName(dir.path()) + "/caf\xe9";
     const int fd = ::open(latin1.constData(), O_CREAT | O_WRONLY, 0600);
     QVERIFY(fd >= 0);
@@ -327,7 +336,8 @@ void TestFileDrags::thousandFiles()
     ::unlink(latin1.constData()); // QTemporaryDir cannot name it either
     QVERIFY(accepted);
     QCOMPARE(h.store->files().size(), 30);
-    QCOMPARE(h.store->files().first().path, dir.filePath("f0999"));
+    QCOMPARE(NyroLocalFile::toBytes(h.store->files().first().path), latin1);
+    QCOMPARE(h.store->files().at(1).path, dir.filePath("f0999"));
 }
 
 void TestFileDrags::windowTakesFileDragsOverTextFields()
@@ -415,8 +425,12 @@ void TestFileDrags::leaveDistinguishesCancelFromMovingOn()
 void TestFileDrags::dropThroughTheRealWindow()
 {
     QTemporaryDir dir;
-    const QString a = touch(dir, "a.txt"), b = touch(dir, "b.txt");
-    std::unique_ptr<QMimeData> files(fileDrag({QUrl::fromLocalFile(a), QUrl::fromLocalFile(b)}));
+    const QString a = touch(dir, "a.txt"), b = touch(dir, NyroLocalFile::fromBytes("caf\xe9"));
+    // As another program sends it: a URI list whose second name is not UTF-8.
+    auto files = std::make_unique<QMimeData>();
+    files->setData(QStringLiteral("text/uri-list"), QUrl::fromLocalFile(a).toEncoded() + "\r\n"
+                                                         + QUrl::fromLocalFile(dir.path()).toEncoded() + "/caf%E9\r\n");
+    auto removeRaw = qScopeGuard([&b] { ::unlink(NyroLocalFile::toBytes(b).constData()); });
 
     PanelHarness h;
     NyroPanel *panel = h.controller->panel();
@@ -428,6 +442,7 @@ void TestFileDrags::dropThroughTheRealWindow()
     QCOMPARE(panel->geometry(), expandedFrame);
     QVERIFY(drag.drop(QPointF(342, 10)));
     QCOMPARE(h.store->files().size(), 2);
+    QCOMPARE(NyroLocalFile::toBytes(h.store->files().first().path), NyroLocalFile::toBytes(b));
     QVERIFY(!h.store->isReceivingFiles());
     QVERIFY(h.store->expanded());
 }

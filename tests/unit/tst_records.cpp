@@ -1,4 +1,5 @@
 #include "core/NyroRecords.h"
+#include "platform/NyroLocalFile.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -16,6 +17,8 @@ private slots:
     void decodingIsAllOrNothing_data();
     void decodingIsAllOrNothing();
     void fileNameIsLastComponent();
+    void fileNamesKeepTheirBytes_data();
+    void fileNamesKeepTheirBytes();
 };
 
 void TestRecords::tabsFromRawValue_data()
@@ -104,6 +107,53 @@ void TestRecords::fileNameIsLastComponent()
 {
     QCOMPARE((NyroFile{QUuid::createUuid(), QStringLiteral("/home/u/My Report.pdf")}.name()), QStringLiteral("My Report.pdf"));
     QCOMPARE((NyroFile{QUuid::createUuid(), QStringLiteral("/home/u/folder")}.url()), QUrl(QStringLiteral("file:///home/u/folder")));
+}
+
+// Linux names are bytes: those that are not UTF-8 survive the record, the URL and the way back, and
+// are drawn with a replacement mark for each stray byte.
+void TestRecords::fileNamesKeepTheirBytes_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QByteArray>("encoded"); // the name in the file URL
+    QTest::newRow("Latin-1 byte") << QByteArray("caf\xe9 1.txt") << QStringLiteral("caf\ufffd 1.txt")
+                                  << QByteArray("caf%E9%201.txt");
+    QTest::newRow("lone continuation byte") << QByteArray("a\x80z") << QStringLiteral("a\ufffdz") << QByteArray("a%80z");
+    QTest::newRow("0xFF and a truncated sequence") << QByteArray("\xff\xe2\x82") << QStringLiteral("\ufffd\ufffd\ufffd")
+                                                  << QByteArray("%FF%E2%82");
+    QTest::newRow("encoded surrogate") << QByteArray("\xed\xb3\xa9") << QStringLiteral("\ufffd\ufffd\ufffd")
+                                       << QByteArray("%ED%B3%A9");
+    QTest::newRow("valid UTF-8 with emoji") << QByteArray("caf\xc3\xa9 \xf0\x9f\x98\x80") << QStringLiteral("café 😀")
+                                            << QByteArray("caf%C3%A9%20%F0%9F%98%80");
+    QTest::newRow("byte order marks") << QByteArray("\xef\xbb\xbf" "a\xe9\xef\xbb\xbf" "b")
+                                      << QStringLiteral("\ufeffa\ufffd\ufeffb") << QByteArray("%EF%BB%BFa%E9%EF%BB%BFb");
+    QTest::newRow("line break") << QByteArray("a\nb") << QStringLiteral("a\u240ab") << QByteArray("a%0Ab");
+}
+
+void TestRecords::fileNamesKeepTheirBytes()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QString, shown);
+    QFETCH(QByteArray, encoded);
+    const QByteArray bytes = "/tmp/d\xc3\xaf" "r/" + name;
+    const NyroFile file{QUuid::createUuid(), NyroLocalFile::fromBytes(bytes)};
+    QCOMPARE(NyroLocalFile::toBytes(file.path), bytes);
+    QCOMPARE(nyroVisibleName(file.name()), shown);
+
+    // Valid names are stored as they always were; the others as file URLs, which older entries never are.
+    const QByteArray json = NyroRecordCoding::encodeFiles({file});
+    const QString stored = QJsonDocument::fromJson(json).array().at(0).toObject().value("path").toString();
+    const bool raw = NyroLocalFile::hasRawBytes(file.path);
+    QCOMPARE(stored, raw ? QString::fromLatin1("file:///tmp/d%C3%AFr/" + encoded) : QString::fromUtf8(bytes));
+    QCOMPARE(NyroRecordCoding::decodeFiles(json), QList<NyroFile>{file});
+    const auto lenient = NyroRecordCoding::decodeFilesLeniently(json);
+    QVERIFY(lenient && lenient->unread.isEmpty());
+    QCOMPARE(lenient->records, QList<NyroFile>{file});
+
+    // As a URI list carries it, and back as a drop hands it over.
+    QCOMPARE(file.url().toEncoded(), "file:///tmp/d%C3%AFr/" + encoded);
+    QCOMPARE(NyroLocalFile::path(QUrl(QString::fromLatin1(file.url().toEncoded()))), file.path);
+    QCOMPARE(NyroLocalFile::path(QUrl::fromEncoded("file://localhost/tmp/d%C3%AFr/" + encoded)), file.path);
 }
 
 QTEST_GUILESS_MAIN(TestRecords)

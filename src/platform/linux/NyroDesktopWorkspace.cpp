@@ -1,5 +1,6 @@
 #include "platform/linux/NyroDesktopWorkspace.h"
 
+#include "platform/NyroLocalFile.h"
 #include "platform/linux/NyroThumbnails.h"
 
 #include <QApplication>
@@ -24,8 +25,8 @@ constexpr int showItemsTimeoutMs = 10000;
 void openFolders(const QStringList &paths)
 {
     for (const QString &folder : NyroDesktopWorkspace::foldersOf(paths)) {
-        if (QFileInfo(folder).isDir())
-            QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+        if (NyroLocalFile::isDir(folder))
+            QDesktopServices::openUrl(NyroLocalFile::url(folder));
     }
 }
 
@@ -77,11 +78,11 @@ void NyroDesktopWorkspace::revealFiles(const QStringList &paths)
     }
 
     // Fully encoded URIs: file managers parse them with their own URI code, which expects
-    // spaces and non-ASCII bytes percent-encoded.
+    // spaces and non-ASCII bytes percent-encoded; bytes of names that are not UTF-8 go as they are.
     QStringList uris;
     uris.reserve(paths.size());
     for (const QString &path : paths)
-        uris.append(QString::fromLatin1(QUrl::fromLocalFile(path).toEncoded()));
+        uris.append(QString::fromLatin1(NyroLocalFile::url(path).toEncoded()));
 
     QDBusMessage call = QDBusMessage::createMethodCall(fileManagerService, fileManagerPath,
                                                        fileManagerService, QStringLiteral("ShowItems"));
@@ -113,7 +114,8 @@ QIcon NyroDesktopWorkspace::iconForFile(const QString &path) const
         QIcon::setThemeSearchPaths(paths);
         QIcon::setThemeName(QStringLiteral("Adwaita"));
     }
-    const QMimeType type = info.isDir() ? QMimeDatabase().mimeTypeForName(QStringLiteral("inode/directory"))
+    const bool dir = NyroLocalFile::isDir(path);
+    const QMimeType type = dir ? QMimeDatabase().mimeTypeForName(QStringLiteral("inode/directory"))
                                         : QMimeDatabase().mimeTypeForFile(info);
     QIcon icon = QIcon::fromTheme(type.iconName());
     if (icon.isNull())
@@ -121,7 +123,7 @@ QIcon NyroDesktopWorkspace::iconForFile(const QString &path) const
     if (icon.isNull())
         icon = QFileIconProvider().icon(info);
     if (icon.isNull() && qApp)
-        icon = qApp->style()->standardIcon(info.isDir() ? QStyle::SP_DirIcon : QStyle::SP_FileIcon);
+        icon = qApp->style()->standardIcon(dir ? QStyle::SP_DirIcon : QStyle::SP_FileIcon);
     return icon;
 }
 
