@@ -1,8 +1,12 @@
 #include "core/NyroStore.h"
 
+#include "platform/NyroDefaults.h"
 #include "platform/NyroEventStore.h"
 #include "platform/NyroWorkspace.h"
 
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QPointer>
 #include <QTimer>
 #include <QUuid>
@@ -48,15 +52,26 @@ void NyroStore::refreshCalendar()
     }
 
     // Seven whole local days, whatever daylight-saving changes lie between.
-    const auto eventsOfWeek = [this](const QDateTime &start) -> std::optional<QList<NyroEvent>> {
+    const QList<NyroEventStore::Calendar> calendars = m_platform.eventStore->calendars();
+    if (calendars != m_calendarList) {
+        m_calendarList = calendars;
+        emit calendarListChanged();
+        emit stateChanged();
+    }
+    QHash<QString, QString> colours;
+    for (const NyroEventStore::Calendar &calendar : calendars)
+        colours.insert(calendar.identifier, calendar.colour);
+    const auto eventsOfWeek = [this, &colours](const QDateTime &start) -> std::optional<QList<NyroEvent>> {
         const QDateTime end = start.addDays(7);
         if (!end.isValid())
             return std::nullopt;
         QList<NyroEvent> events;
         for (const NyroEventStore::Occurrence &o : m_platform.eventStore->events(start, end)) {
+            if (!o.calendar.isEmpty() && m_hiddenCalendars.contains(o.calendar))
+                continue;
             events.append({calendarEventId(o.identifier, o.start),
                            o.title.isEmpty() ? QStringLiteral("Untitled event") : o.title, o.start, o.end, o.allDay,
-                           o.location});
+                           o.location, o.calendar, colours.value(o.calendar)});
         }
         std::stable_sort(events.begin(), events.end(),
                          [](const NyroEvent &a, const NyroEvent &b) { return a.start < b.start; });
@@ -76,6 +91,21 @@ void NyroStore::refreshCalendar()
     }
     setCalendarEvents(*events);
     setCalendarMessage(QString());
+}
+
+void NyroStore::setCalendarHidden(const QString &identifier, bool hidden)
+{
+    if (identifier.isEmpty() || m_hiddenCalendars.contains(identifier) == hidden)
+        return;
+    if (hidden)
+        m_hiddenCalendars.append(identifier);
+    else
+        m_hiddenCalendars.removeAll(identifier);
+    m_platform.defaults->setData(hiddenCalendarsKey,
+                                 QJsonDocument(QJsonArray::fromStringList(m_hiddenCalendars)).toJson(QJsonDocument::Compact));
+    emit calendarListChanged();
+    emit stateChanged();
+    refreshCalendar();
 }
 
 void NyroStore::requestCalendar()
@@ -118,7 +148,17 @@ bool NyroStore::createCalendarEvent(const QString &title, const QDateTime &date,
         setCalendarMessage(QStringLiteral("Please enter an event title."));
         return false;
     }
-    const std::optional<NyroEventStore::Calendar> calendar = m_platform.eventStore->defaultCalendarForNewEvents();
+    // The store's choice, unless the person hid it: then the first writable calendar still shown.
+    std::optional<NyroEventStore::Calendar> calendar = m_platform.eventStore->defaultCalendarForNewEvents();
+    if (calendar && m_hiddenCalendars.contains(calendar->identifier)) {
+        calendar.reset();
+        for (const NyroEventStore::Calendar &c : m_platform.eventStore->calendars()) {
+            if (c.writable && !m_hiddenCalendars.contains(c.identifier)) {
+                calendar = c;
+                break;
+            }
+        }
+    }
     if (!calendar) {
         setCalendarMessage(QStringLiteral("No writable calendar is available on this Mac."));
         return false;
