@@ -71,6 +71,17 @@ void NyroCalendarDayButton::setState(const State &state)
     update();
 }
 
+// Pale gold is too faint on the light glass to read: the light appearance inks it deeper.
+QColor NyroCalendarDayButton::weekdayColour(bool selected, bool light)
+{
+    return selected ? NyroPalette::accentInk(NyroPalette::paleGold(), light) : NyroPalette::muted(light);
+}
+
+QColor NyroCalendarDayButton::numberColour(bool selected, bool light)
+{
+    return selected ? NyroPalette::accentInk(NyroPalette::paleGold(), light) : NyroPalette::ivory(light);
+}
+
 QSize NyroCalendarDayButton::sizeHint() const { return {44, height}; }
 
 QSize NyroCalendarDayButton::minimumSizeHint() const { return {24, height}; }
@@ -95,13 +106,12 @@ void NyroCalendarDayButton::paintEvent(QPaintEvent *)
     const double column = wm.height() + spacing + nm.height() + spacing + dotSize;
     double y = (r.height() - column) / 2;
 
-    const QColor accent = NyroPalette::paleGold();
     p.setFont(weekdayFont);
-    p.setPen(m_state.selected ? accent : NyroPalette::muted(light));
+    p.setPen(weekdayColour(m_state.selected, light));
     p.drawText(QRectF(0, y, r.width(), wm.height()), Qt::AlignCenter, m_state.weekday);
     y += wm.height() + spacing;
     p.setFont(numberFont);
-    p.setPen(m_state.selected ? accent : NyroPalette::ivory(light));
+    p.setPen(numberColour(m_state.selected, light));
     p.drawText(QRectF(0, y, r.width(), nm.height()), Qt::AlignCenter, m_state.number);
     y += nm.height() + spacing;
     if (m_state.hasEvents) {
@@ -181,17 +191,19 @@ void NyroSegmentedChoice::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
 }
 
-NyroEventBar::NyroEventBar(QWidget *parent) : QWidget(parent)
+NyroEventBar::NyroEventBar(const QColor &colour, QWidget *parent) : QWidget(parent), m_colour(colour)
 {
     setFixedWidth(width);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
 }
+
+QColor NyroEventBar::colour() const { return m_colour.isValid() ? m_colour : NyroPalette::gold(); }
 
 void NyroEventBar::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(NyroPalette::gold());
+    p.setBrush(colour());
     p.drawRoundedRect(QRectF(rect()), radius, radius);
 }

@@ -4,6 +4,7 @@
 
 #include <QMargins>
 
+#include <QColor>
 #include <QDate>
 #include <QList>
 #include <QWidget>
@@ -68,6 +69,9 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    static QColor weekdayColour(bool selected, bool light);
+    static QColor numberColour(bool selected, bool light);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
@@ -100,14 +104,19 @@ private:
     int m_value = 0;
 };
 
-// The gold bar at the leading edge of an event row.
+// The bar at the leading edge of an event row: its calendar's colour, gold when the calendar names none.
 class NyroEventBar : public QWidget {
     Q_OBJECT
 public:
     static constexpr int width = 3;
     static constexpr double radius = 2;
-    explicit NyroEventBar(QWidget *parent = nullptr);
+    explicit NyroEventBar(const QColor &colour = QColor(), QWidget *parent = nullptr);
+
+    QColor colour() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    QColor m_colour;
 };

@@ -50,6 +50,20 @@ QString monthAndYear(const QDate &date, const QLocale &locale)
                                                                       : QStringLiteral("MMM yyyy"));
 }
 
+QString monthsOfWeek(const QDate &first, const QDate &last, const QLocale &locale)
+{
+    if (first.year() == last.year() && first.month() == last.month())
+        return monthAndYear(first, locale);
+    const QString dash = QStringLiteral(" \u2013 ");
+    if (orderOf(locale) == Order::yearFirst) {
+        return monthAndYear(first, locale) + dash
+            + locale.toString(last, first.year() == last.year() ? QStringLiteral("M月") : QStringLiteral("yyyy年M月"));
+    }
+    // Within one year the year is said once, at the end ("Nov – Dec 2026").
+    const QString from = first.year() == last.year() ? locale.toString(first, QStringLiteral("MMM")) : monthAndYear(first, locale);
+    return from + dash + monthAndYear(last, locale);
+}
+
 QString weekdayMonthDay(const QDate &date, const QLocale &locale)
 {
     switch (orderOf(locale)) {
@@ -88,6 +102,13 @@ QString dayOfMonth(const QDate &date, const QLocale &locale)
 QString shortTime(const QDateTime &time, const QLocale &locale)
 {
     return locale.toString(time.toLocalTime().time(), QLocale::ShortFormat);
+}
+
+QString timeRange(const QDateTime &start, const QDateTime &end, const QLocale &locale)
+{
+    if (!end.isValid() || end <= start)
+        return shortTime(start, locale);
+    return shortTime(start, locale) + QStringLiteral(" \u2013 ") + shortTime(end, locale);
 }
 
 } // namespace NyroCalendarDates

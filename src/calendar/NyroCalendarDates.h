@@ -21,6 +21,8 @@ QList<NyroEvent> eventsOn(const QList<NyroEvent> &events, const QDate &day);
 
 // Abbreviated month and year ("Dec 2026").
 QString monthAndYear(const QDate &date, const QLocale &locale);
+// The month and year a run of days lies in, both months when it crosses one ("Dec 2026 – Jan 2027").
+QString monthsOfWeek(const QDate &first, const QDate &last, const QLocale &locale);
 // Wide weekday, abbreviated month and day ("Wednesday, Dec 16").
 QString weekdayMonthDay(const QDate &date, const QLocale &locale);
 // The abbreviated date style ("Dec 16, 2026").
@@ -30,5 +32,7 @@ QString fullDate(const QDate &date, const QLocale &locale);
 QString shortWeekday(const QDate &date, const QLocale &locale);
 QString dayOfMonth(const QDate &date, const QLocale &locale);
 QString shortTime(const QDateTime &time, const QLocale &locale);
+// Start and end in the short time style ("09:00 – 10:30"); the start alone when there is no later end.
+QString timeRange(const QDateTime &start, const QDateTime &end, const QLocale &locale);
 
 } // namespace NyroCalendarDates

@@ -186,7 +186,7 @@ QStringList NyroCalendarView::agendaTimes() const
     QStringList times;
     for (const NyroEvent &event : m_shownEvents)
         times << (event.isAllDay ? NyroLanguage::text(QStringLiteral("All day"))
-                                 : NyroCalendarDates::shortTime(event.start, NyroLanguage::currentLocale()));
+                                 : NyroCalendarDates::timeRange(event.start, event.end, NyroLanguage::currentLocale()));
     return times;
 }
 
@@ -328,6 +328,9 @@ QWidget *NyroCalendarView::buildAgenda()
     auto *canvas = new QWidget;
     m_rows = new QVBoxLayout(canvas);
     m_rows->setContentsMargins(0, 0, 0, 0);
+    // The list is at least as tall as its rows: the scroll area then scrolls a full day instead of
+    // stacking its rows over one another in the space left.
+    m_rows->setSizeConstraint(QLayout::SetMinimumSize);
     m_rows->setSpacing(rowSpacing);
     m_rows->addStretch(1);
     m_scroll->setWidget(canvas);
@@ -414,11 +417,12 @@ void NyroCalendarView::sync()
     }
 
     const QLocale locale = NyroLanguage::currentLocale();
-    m_monthYear->setText(NyroCalendarDates::monthAndYear(m_store->calendarVisibleStart().toLocalTime().date(), locale));
+    const QList<QDate> week = weekDays();
+    if (!week.isEmpty())
+        m_monthYear->setText(NyroCalendarDates::monthsOfWeek(week.first(), week.last(), locale));
     m_toggle->setSymbol(m_isCreating ? QStringLiteral("xmark") : QStringLiteral("plus"));
     m_toggle->setKey(m_isCreating ? QStringLiteral("Cancel") : QStringLiteral("New event"));
 
-    const QList<QDate> week = weekDays();
     const QDate current = today();
     for (int i = 0; i < m_dayButtons.size(); ++i) {
         NyroCalendarDayButton *button = m_dayButtons.at(i);

@@ -66,6 +66,7 @@ public:
     QList<NyroCalendarDayButton *> dayButtons() const { return m_dayButtons; }
     NyroFilledCapsuleButton *formToggle() const { return m_toggle; }
     NyroFilledCapsuleButton *accessButton() const { return m_accessButton; }
+    QScrollArea *agendaScroll() const { return m_scroll; }
 
     // A store message in the chosen language; a save failure's reason is looked up on its own.
     static QString shownMessage(const QString &message);

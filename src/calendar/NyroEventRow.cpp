@@ -18,7 +18,7 @@ NyroEventRow::NyroEventRow(const NyroEvent &event, QWidget *parent) : NyroLiquid
     auto *line = new QHBoxLayout(this);
     line->setContentsMargins(padding, 0, padding, 0);
     line->setSpacing(spacing);
-    line->addWidget(new NyroEventBar(this));
+    line->addWidget(new NyroEventBar(QColor::fromString(event.colour), this));
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(textSpacing);
@@ -40,6 +40,6 @@ NyroEventRow::NyroEventRow(const NyroEvent &event, QWidget *parent) : NyroLiquid
     if (event.isAllDay)
         time->setKey(QStringLiteral("All day"));
     else
-        time->setText(NyroCalendarDates::shortTime(event.start, NyroLanguage::currentLocale()));
+        time->setText(NyroCalendarDates::timeRange(event.start, event.end, NyroLanguage::currentLocale()));
     line->addWidget(time);
 }

@@ -1,9 +1,13 @@
 #include "core/NyroStore.h"
 
+#include "platform/NyroDefaults.h"
 #include "platform/NyroEventStore.h"
 #include "platform/NyroWorkspace.h"
 
 #include <QFutureWatcher>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QPointer>
 #include <QPromise>
 #include <QThreadPool>
@@ -42,26 +46,34 @@ struct NyroStore::CalendarLoad {
     NyroEventStore::Access access = NyroEventStore::Access::NotDetermined;
     std::optional<QList<NyroEvent>> week;
     std::optional<QList<NyroEvent>> upcoming;
+    QList<NyroEventStore::Calendar> calendars;
 };
 
 // Reads only what it is given, so that it can run on a worker while the store carries on.
 NyroStore::CalendarLoad NyroStore::loadWeeks(NyroEventStore *store, const QDateTime &visibleStart,
-                                             const QDateTime &today, const QDateTime &moment)
+                                             const QDateTime &today, const QDateTime &moment,
+                                             const QStringList &hidden)
 {
     CalendarLoad load;
     load.access = store ? store->access() : NyroEventStore::Access::NotDetermined;
     if (load.access != NyroEventStore::Access::FullAccess)
         return load;
     // Seven whole local days, whatever daylight-saving changes lie between.
-    const auto eventsOfWeek = [store](const QDateTime &start) -> std::optional<QList<NyroEvent>> {
+    load.calendars = store->calendars();
+    QHash<QString, QString> colours;
+    for (const NyroEventStore::Calendar &calendar : std::as_const(load.calendars))
+        colours.insert(calendar.identifier, calendar.colour);
+    const auto eventsOfWeek = [store, &colours, &hidden](const QDateTime &start) -> std::optional<QList<NyroEvent>> {
         const QDateTime end = start.addDays(7);
         if (!end.isValid())
             return std::nullopt;
         QList<NyroEvent> events;
         for (const NyroEventStore::Occurrence &o : store->events(start, end)) {
+            if (!o.calendar.isEmpty() && hidden.contains(o.calendar))
+                continue;
             events.append({calendarEventId(o.identifier, o.start),
                            o.title.isEmpty() ? QStringLiteral("Untitled event") : o.title, o.start, o.end, o.allDay,
-                           o.location});
+                           o.location, o.calendar, colours.value(o.calendar)});
         }
         std::stable_sort(events.begin(), events.end(),
                          [](const NyroEvent &a, const NyroEvent &b) { return a.start < b.start; });
@@ -81,7 +93,8 @@ void NyroStore::refreshCalendar()
 {
     m_lastCalendarScan = now();
     ++m_calendarGeneration;
-    applyCalendarLoad(loadWeeks(m_platform.eventStore.get(), startOfDay(m_calendarVisibleStart), startOfDay(now()), now()));
+    applyCalendarLoad(loadWeeks(m_platform.eventStore.get(), startOfDay(m_calendarVisibleStart), startOfDay(now()), now(),
+                                m_hiddenCalendars));
 }
 
 void NyroStore::loadCalendar()
@@ -108,8 +121,8 @@ void NyroStore::loadCalendar()
     promise->start();
     QThreadPool::globalInstance()->start(
         [promise, store = m_platform.eventStore, start = startOfDay(m_calendarVisibleStart), today = startOfDay(now()),
-         moment = now()] {
-            promise->addResult(loadWeeks(store.get(), start, today, moment));
+         moment = now(), hidden = m_hiddenCalendars] {
+            promise->addResult(loadWeeks(store.get(), start, today, moment, hidden));
             promise->finish();
         });
 }
@@ -123,6 +136,11 @@ void NyroStore::applyCalendarLoad(const CalendarLoad &load)
         setCalendarEvents({});
         setCalendarMessage(load.access == NyroEventStore::Access::Denied ? turnedOff : notConnected);
     } else if (load.week) {
+        if (load.calendars != m_calendarList) {
+            m_calendarList = load.calendars;
+            emit calendarListChanged();
+            emit stateChanged();
+        }
         if (load.upcoming)
             m_upcomingEvents = *load.upcoming;
         setCalendarEvents(*load.week);
@@ -138,6 +156,21 @@ void NyroStore::setCalendarLoading(bool loading)
     m_calendarLoading = loading;
     emit calendarLoadingChanged();
     emit stateChanged();
+}
+
+void NyroStore::setCalendarHidden(const QString &identifier, bool hidden)
+{
+    if (identifier.isEmpty() || m_hiddenCalendars.contains(identifier) == hidden)
+        return;
+    if (hidden)
+        m_hiddenCalendars.append(identifier);
+    else
+        m_hiddenCalendars.removeAll(identifier);
+    m_platform.defaults->setData(hiddenCalendarsKey,
+                                 QJsonDocument(QJsonArray::fromStringList(m_hiddenCalendars)).toJson(QJsonDocument::Compact));
+    emit calendarListChanged();
+    emit stateChanged();
+    refreshCalendar();
 }
 
 void NyroStore::requestCalendar()
@@ -180,7 +213,17 @@ bool NyroStore::createCalendarEvent(const QString &title, const QDateTime &date,
         setCalendarMessage(QStringLiteral("Please enter an event title."));
         return false;
     }
-    const std::optional<NyroEventStore::Calendar> calendar = m_platform.eventStore->defaultCalendarForNewEvents();
+    // The store's choice, unless the person hid it: then the first writable calendar still shown.
+    std::optional<NyroEventStore::Calendar> calendar = m_platform.eventStore->defaultCalendarForNewEvents();
+    if (calendar && m_hiddenCalendars.contains(calendar->identifier)) {
+        calendar.reset();
+        for (const NyroEventStore::Calendar &c : m_platform.eventStore->calendars()) {
+            if (c.writable && !m_hiddenCalendars.contains(c.identifier)) {
+                calendar = c;
+                break;
+            }
+        }
+    }
     if (!calendar) {
         setCalendarMessage(QStringLiteral("No writable calendar is available on this Mac."));
         return false;

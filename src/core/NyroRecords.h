@@ -65,6 +65,8 @@ struct NyroEvent {
     QDateTime end;
     bool isAllDay = false;
     QString location;
+    QString calendar; // the identifier of the calendar that holds it
+    QString colour;   // that calendar's "#RRGGBB", empty when it names none
 
     bool operator==(const NyroEvent &) const = default;
 };

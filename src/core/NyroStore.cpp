@@ -5,6 +5,7 @@
 #include "platform/NyroAppearance.h"
 #include "platform/NyroClock.h"
 #include "platform/NyroDefaults.h"
+#include "platform/NyroEventStore.h"
 #include "platform/NyroLocalFile.h"
 #include "platform/NyroLoginItem.h"
 #include "platform/NyroMotionPreference.h"
@@ -13,6 +14,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
+#include <QPointer>
+#include <QTimer>
 
 // Assignments without an effect of their own: store, then tell observers.
 #define NYRO_PLAIN_SETTER(Type, member, Setter, signal)                                                      \
@@ -54,6 +57,22 @@ NyroStore::NyroStore(NyroPlatform platform, QObject *parent) : QObject(parent), 
     // What the loaded settings and the folders say right away, not at the first routine tick.
     applyAppearance();
     refreshDownloads();
+    if (m_platform.eventStore) {
+        // Calendars that change by themselves are read again at once, many changes in a row once.
+        m_platform.eventStore->setChangeHandler([self = QPointer<NyroStore>(this)] {
+            if (self && !self->m_calendarReloadQueued) {
+                self->m_calendarReloadQueued = true;
+                QTimer::singleShot(0, self, [self] {
+                    self->m_calendarReloadQueued = false;
+                    self->loadCalendar();
+                });
+            }
+        });
+        m_platform.eventStore->setFailureHandler([self = QPointer<NyroStore>(this)](const QString &reason) {
+            if (self)
+                self->setCalendarMessage(QStringLiteral("Couldn't save the event: ") + reason);
+        });
+    }
     loadCalendar();
 
     // The timer is a child of the store, so a released store takes its routine work with it.
@@ -162,6 +181,13 @@ void NyroStore::loadPersistedState()
             m_clipboardNeverFrom = tidyPlayerNames(names);
     }
     loadPinnedClipboard();
+
+    if (const auto data = defaults->data(hiddenCalendarsKey)) {
+        for (const QJsonValue &entry : QJsonDocument::fromJson(*data).array()) {
+            if (entry.isString() && !entry.toString().isEmpty() && !m_hiddenCalendars.contains(entry.toString()))
+                m_hiddenCalendars.append(entry.toString());
+        }
+    }
 
     m_startAtLogin = m_platform.loginItem && m_platform.loginItem->isEnabled();
     changeLoginState();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/NyroRecords.h"
+#include "platform/NyroEventStore.h"
 #include "platform/NyroPasteboard.h"
 #include "platform/NyroPlatform.h"
 
@@ -96,6 +97,7 @@ public:
 
     static inline const QString ignoredPlayersKey = QStringLiteral("nyro.ignoredPlayers");
     static inline const QString clipboardNeverFromKey = QStringLiteral("nyro.clipboardNeverFrom");
+    static inline const QString hiddenCalendarsKey = QStringLiteral("nyro.hiddenCalendars");
     static inline const QString clipboardPinnedKey = QStringLiteral("nyro.clipboardPinned");
     // Password managers that do not mark their copies, by window class, until the person says otherwise.
     static inline const QStringList defaultClipboardNeverFrom = {QStringLiteral("KeePassXC"), QStringLiteral("Bitwarden"),
@@ -200,6 +202,11 @@ public:
     void setCalendarPermission(bool value);
     QString calendarMessage() const { return m_calendarMessage; }
     void setCalendarMessage(const QString &message);
+    // Every calendar there is, hidden or not, as of the last reload; those hidden are left out of the
+    // events and never receive new ones.
+    const QList<NyroEventStore::Calendar> &calendarList() const { return m_calendarList; }
+    QStringList hiddenCalendars() const { return m_hiddenCalendars; }
+    void setCalendarHidden(const QString &identifier, bool hidden);
 
     // --- Focus
     bool isTimerRunning() const { return m_isTimerRunning; }
@@ -360,6 +367,7 @@ signals:
     void calendarPermissionChanged();
     void calendarMessageChanged();
     void calendarLoadingChanged();
+    void calendarListChanged();
     void isTimerRunningChanged();
     void secondsRemainingChanged();
     void sessionLengthChanged();
@@ -474,10 +482,13 @@ private:
     QDateTime m_lastCalendarScan;
     struct CalendarLoad;
     static CalendarLoad loadWeeks(NyroEventStore *store, const QDateTime &visibleStart, const QDateTime &today,
-                                  const QDateTime &moment);
+                                  const QDateTime &moment, const QStringList &hidden);
     void applyCalendarLoad(const CalendarLoad &load);
     void setCalendarLoading(bool loading);
     quint64 m_calendarGeneration = 0; // the latest load asked for; only its answer is applied
     bool m_calendarAnswered = false;
     bool m_calendarLoading = false;
+    QList<NyroEventStore::Calendar> m_calendarList;
+    QStringList m_hiddenCalendars;
+    bool m_calendarReloadQueued = false;
 };

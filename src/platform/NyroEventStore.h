@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QUrl>
+#include <functional>
 #include <optional>
 
 // The user's calendars.
@@ -19,6 +20,7 @@ public:
         QDateTime end;
         bool allDay = false;
         QString location;
+        QString calendar; // the identifier of the calendar that holds it
     };
 
     struct Calendar {
@@ -26,6 +28,8 @@ public:
         QString title;
         QString colour; // "#RRGGBB" when the calendar names one
         bool writable = false;
+
+        bool operator==(const Calendar &) const = default;
     };
 
     virtual ~NyroEventStore() = default;
@@ -47,4 +51,9 @@ public:
     // Saves one new event in the calendar; an error text when it could not be saved.
     virtual std::optional<QString> saveEvent(const QString &calendarIdentifier, const QString &title,
                                              const QDateTime &start, const QDateTime &end) = 0;
+
+    // Calendars that change by themselves (a server's, another program's) say so here, on the thread
+    // that owns the store; a save finished later reports its failure here.
+    virtual void setChangeHandler(std::function<void()> handler) { Q_UNUSED(handler) }
+    virtual void setFailureHandler(std::function<void(const QString &)> handler) { Q_UNUSED(handler) }
 };

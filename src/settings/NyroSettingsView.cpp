@@ -20,6 +20,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -41,6 +42,25 @@ void selectTag(QComboBox *picker, const QString &tag)
     const QSignalBlocker quiet(picker);
     picker->setCurrentIndex(picker->findData(tag));
 }
+// A calendar's colour beside its name; gold for a calendar that names none, as in the Calendar tab.
+class CalendarDot : public QWidget {
+public:
+    static constexpr int size = 8;
+    CalendarDot(const QColor &colour, QWidget *parent) : QWidget(parent), m_colour(colour) { setFixedSize(size, size); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(m_colour.isValid() ? m_colour : NyroPalette::gold());
+        p.drawEllipse(QRectF(rect()));
+    }
+
+private:
+    QColor m_colour;
+};
 } // namespace
 
 NyroSettingsView::NyroSettingsView(NyroStore *store, QWidget *parent) : QWidget(parent), m_store(store)
@@ -68,6 +88,7 @@ NyroSettingsView::NyroSettingsView(NyroStore *store, QWidget *parent) : QWidget(
     auto *stack = new QVBoxLayout(canvas);
     stack->setContentsMargins(0, 0, 0, bottomPadding);
     stack->addWidget(buildCard());
+    stack->addWidget(buildCalendarsCard());
     // Below the card, only when the settings file held list entries Nyro could not read.
     m_skippedEntries = new NyroClampedText(2, NyroFonts::system(10), Tone::muted, canvas);
     m_skippedEntries->setObjectName(QStringLiteral("skippedEntries"));
@@ -79,6 +100,7 @@ NyroSettingsView::NyroSettingsView(NyroStore *store, QWidget *parent) : QWidget(
     column->addWidget(scroll, 1);
 
     connect(m_store, &NyroStore::stateChanged, this, &NyroSettingsView::sync);
+    connect(m_store, &NyroStore::calendarListChanged, this, &NyroSettingsView::syncCalendars);
     retranslate();
     sync();
 }
@@ -252,6 +274,68 @@ QWidget *NyroSettingsView::settingsLabel(const QString &title, const QString &de
     if (detailLabel)
         *detailLabel = bottom;
     return label;
+}
+
+// Every calendar with a switch that shows or hides it, in the calendar's own name and colour:
+//
+//     Calendars / Shown in the Calendar tab
+//     (o) Personal                                        (o )
+//     (o) Team                                            ( o)
+QWidget *NyroSettingsView::buildCalendarsCard()
+{
+    m_calendarsCard = new NyroSettingsCard;
+    m_calendarRows = new QVBoxLayout(m_calendarsCard);
+    m_calendarRows->setContentsMargins(cardPadding, cardPadding, cardPadding, cardPadding);
+    m_calendarRows->setSpacing(rowSpacing);
+    m_calendarRows->addWidget(settingsLabel(QStringLiteral("Calendars"), QStringLiteral("Shown in the Calendar tab"),
+                                            m_calendarsCard));
+    syncCalendars();
+    return m_calendarsCard;
+}
+
+void NyroSettingsView::syncCalendars()
+{
+    const QList<NyroEventStore::Calendar> calendars = m_store->calendarList();
+    m_calendarsCard->setVisible(!calendars.isEmpty());
+    if (!m_calendarsBuilt || calendars != m_shownCalendars) {
+        while (m_calendarRows->count() > 1) {
+            QLayoutItem *item = m_calendarRows->takeAt(1);
+            if (QLayout *row = item->layout()) {
+                while (QLayoutItem *inner = row->takeAt(0)) {
+                    if (QWidget *widget = inner->widget())
+                        widget->deleteLater();
+                    delete inner;
+                }
+            }
+            delete item;
+        }
+        for (const NyroEventStore::Calendar &calendar : calendars) {
+            auto *row = new QHBoxLayout;
+            row->setSpacing(minimumGap);
+            row->addWidget(new CalendarDot(QColor::fromString(calendar.colour), m_calendarsCard));
+            // The calendar's own name, as its owner wrote it.
+            auto *name = new NyroTextLabel(calendar.title, NyroFonts::system(12, QFont::Medium), Tone::ivory, 1.0,
+                                           m_calendarsCard);
+            name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            row->addWidget(name, 1);
+            auto *toggle = new NyroSwitch(QString(), NyroPalette::Tone::gold, m_calendarsCard, NyroSwitch::regular);
+            toggle->setFocusPolicy(Qt::TabFocus);
+            toggle->setObjectName(QStringLiteral("calendar:") + calendar.identifier);
+            toggle->setAccessibleName(calendar.title);
+            connect(toggle, &NyroSwitch::toggled, this, [store = m_store, id = calendar.identifier](bool shown) {
+                store->setCalendarHidden(id, !shown);
+            });
+            row->addWidget(toggle);
+            m_calendarRows->addLayout(row);
+        }
+        m_shownCalendars = calendars;
+        m_calendarsBuilt = true;
+    }
+    for (NyroSwitch *toggle : m_calendarsCard->findChildren<NyroSwitch *>()) {
+        const QString id = toggle->objectName().mid(QStringLiteral("calendar:").size());
+        const QSignalBlocker quiet(toggle);
+        toggle->setChecked(!m_store->hiddenCalendars().contains(id));
+    }
 }
 
 void NyroSettingsView::addRow(QWidget *card, QWidget *label, QWidget *control)

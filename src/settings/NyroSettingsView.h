@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/NyroEventStore.h"
+
+#include <QList>
 #include <QWidget>
 
 class NyroClampedText;
@@ -10,6 +13,7 @@ class QComboBox;
 class QPushButton;
 class QLineEdit;
 class QSlider;
+class QVBoxLayout;
 
 // The Settings tab: every setting in one scrolling card. Each control writes straight into the store
 // and every row re-reads the store when it changes, so the view keeps nothing of its own.
@@ -56,6 +60,8 @@ protected:
 
 private:
     QWidget *buildCard();
+    QWidget *buildCalendarsCard();
+    void syncCalendars();
     QWidget *settingsLabel(const QString &title, const QString &detail, QWidget *parent,
                            NyroTextLabel **titleLabel = nullptr, NyroTextLabel **detailLabel = nullptr);
     void addRow(QWidget *card, QWidget *label, QWidget *control);
@@ -88,6 +94,10 @@ private:
     QPushButton *m_checkForUpdates = nullptr;
     NyroTextLabel *m_updatesDetail = nullptr;
     NyroClampedText *m_skippedEntries = nullptr;
+    QWidget *m_calendarsCard = nullptr;
+    QVBoxLayout *m_calendarRows = nullptr;
+    QList<NyroEventStore::Calendar> m_shownCalendars;
+    bool m_calendarsBuilt = false;
     NyroTextLabel *m_notchTitle = nullptr;
     NyroTextLabel *m_notchDetail = nullptr;
     QLineEdit *m_ignoredPlayers = nullptr;

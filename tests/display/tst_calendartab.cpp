@@ -17,8 +17,11 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QPropertyAnimation>
 #include <QTest>
+#include <algorithm>
 
 namespace {
 void xdotool(const QStringList &args)
@@ -69,6 +72,11 @@ void TestCalendarTab::khalsEventShowsAndTypedEventReachesKhal()
     QVERIFY(QDir().mkpath(calendar));
     const QString today = QDate::currentDate().toString(Qt::ISODate);
     khal(dir, calendar, {"new", "-a", "personal", today, "12:00", "13:00", "Lunch from khal"});
+    // The colour a sync tool keeps beside the calendar: drawn beside its events.
+    QFile colour(QDir(calendar).filePath(QStringLiteral("color")));
+    QVERIFY(colour.open(QIODevice::WriteOnly));
+    colour.write("#3a87adff\n");
+    colour.close();
 
     NyroTestPlatform env;
     NyroPlatform platform = env.platform();
@@ -106,6 +114,37 @@ void TestCalendarTab::khalsEventShowsAndTypedEventReachesKhal()
     QProcess::execute(QStringLiteral("import"), {"-window", "root", QStringLiteral(NYRO_BINARY_DIR "/calendar-tab.png")});
     const QString listed = khal(dir, calendar, {"list", "--format", "{title}", today, "2d"});
     QVERIFY2(listed.contains(QStringLiteral("Review, then; notes")), qPrintable(listed));
+
+    // A day fuller than the panel is tall: the list scrolls to its last event.
+    for (int i = 0; i < 10; ++i) {
+        QFile file(QDir(calendar).filePath(QStringLiteral("slot-%1.ics").arg(i)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QByteArray at = QDate::currentDate().toString(QStringLiteral("yyyyMMdd")).toLatin1() + "T"
+                            + QByteArray::number(1400 + i * 5).rightJustified(4, '0') + "00";
+        file.write("BEGIN:VCALENDAR\nVERSION:2.0\nPRODID:-//test//EN\nBEGIN:VEVENT\nUID:slot-" + QByteArray::number(i)
+                   + "\nSUMMARY:Slot " + QByteArray::number(i) + "\nDTSTART:" + at + "\nDURATION:PT5M\nEND:VEVENT\nEND:VCALENDAR\n");
+    }
+    store.refreshCalendar();
+    QTRY_COMPARE(view->agendaNames().size(), 12);
+    QScrollBar *bar = view->agendaScroll()->verticalScrollBar();
+    // Each row below the one before, none drawn over another.
+    QTRY_VERIFY(bar->maximum() > 0);
+    QList<QWidget *> rows;
+    const auto shownRows = [&] {
+        rows.clear();
+        for (QWidget *row : view->agendaScroll()->widget()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (row->isVisible())
+                rows << row;
+        }
+        return rows.size();
+    };
+    QTRY_COMPARE(shownRows(), 12);
+    std::sort(rows.begin(), rows.end(), [](QWidget *a, QWidget *b) { return a->y() < b->y(); });
+    for (int i = 1; i < rows.size(); ++i)
+        QVERIFY2(rows.at(i)->y() >= rows.at(i - 1)->geometry().bottom(), qPrintable(QString::number(i)));
+    bar->setValue(bar->maximum());
+    QCoreApplication::processEvents();
+    QProcess::execute(QStringLiteral("import"), {"-window", "root", QStringLiteral(NYRO_BINARY_DIR "/calendar-crowded.png")});
 }
 
 QTEST_MAIN(TestCalendarTab)

@@ -66,12 +66,17 @@ public:
         if (saveError)
             return saveError;
         savedTo.append(calendar);
-        stored.append({QStringLiteral("saved-%1").arg(stored.size()), title, start, end, false, QString()});
+        stored.append({QStringLiteral("saved-%1").arg(stored.size()), title, start, end, false, QString(), calendar});
         return std::nullopt;
     }
 
+    void setChangeHandler(std::function<void()> handler) override { changed = std::move(handler); }
+    void setFailureHandler(std::function<void(const QString &)> handler) override { failed = std::move(handler); }
+
     Access state = Access::NotDetermined;
     QList<Occurrence> stored;
+    std::function<void()> changed;
+    std::function<void(const QString &)> failed;
     QList<Calendar> calendarList{{QStringLiteral("personal"), QStringLiteral("Personal"), QString(), true}};
     bool grantOnRequest = true;
     std::optional<QString> requestError;

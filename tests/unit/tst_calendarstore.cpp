@@ -65,6 +65,8 @@ private slots:
     void requestAnswersLater();
     void requestFailureKeepsTheWeek();
     void permissionsOpenTheCalendarFolder();
+    void hiddenCalendarsStayHidden();
+    void calendarsThatChangeByThemselvesAreReadAgain();
 };
 
 void TestCalendarStore::eventIds_data()
@@ -263,6 +265,64 @@ void TestCalendarStore::permissionsOpenTheCalendarFolder()
     CalendarFixture f(Access::Denied);
     f.store->showCalendarPermissions();
     QCOMPARE(f.workspace->openedUrls, QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/calendars"))});
+}
+
+void TestCalendarStore::hiddenCalendarsStayHidden()
+{
+    CalendarFixture f;
+    f.env.eventStore->calendarList = {{QStringLiteral("personal"), QStringLiteral("Personal"), QString(), true},
+                                      {QStringLiteral("team"), QStringLiteral("Team"), QStringLiteral("#62A0EA"), true}};
+    f.env.eventStore->stored = {{QStringLiteral("a"), QStringLiteral("Dentist"), local(3, 25, 11), local(3, 25, 12),
+                                 false, QString(), QStringLiteral("personal")},
+                                {QStringLiteral("b"), QStringLiteral("Review"), local(3, 25, 14), local(3, 25, 15),
+                                 false, QString(), QStringLiteral("team")}};
+    f.store->refreshCalendar();
+    QCOMPARE(f.store->calendarList().size(), 2);
+    QCOMPARE(f.names(), QStringList({"Dentist", "Review"}));
+    QCOMPARE(f.store->calendarEvents().last().colour, QStringLiteral("#62A0EA"));
+
+    f.store->setCalendarHidden(QStringLiteral("personal"), true);
+    QCOMPARE(f.names(), QStringList{"Review"});
+    QCOMPARE(f.store->upcomingEvents().size(), 1);
+    // A new event goes where it will be seen.
+    QVERIFY(f.store->createCalendarEvent(QStringLiteral("Lunch"), local(3, 25, 12), 60));
+    QCOMPARE(f.env.eventStore->savedTo, QStringList{"team"});
+
+    // The choice is kept: a store started again hides the same calendar.
+    f.store.reset();
+    NyroStore again(f.env.platform());
+    QCOMPARE(again.hiddenCalendars(), QStringList{"personal"});
+    QVERIFY(!again.calendarEvents().isEmpty());
+    for (const NyroEvent &event : again.calendarEvents())
+        QCOMPARE(event.calendar, QStringLiteral("team"));
+    again.setCalendarHidden(QStringLiteral("personal"), false);
+    QCOMPARE(again.calendarEvents().size(), 3);
+
+    // With every writable calendar hidden, nothing is written anywhere.
+    again.setCalendarHidden(QStringLiteral("personal"), true);
+    again.setCalendarHidden(QStringLiteral("team"), true);
+    QVERIFY(!again.createCalendarEvent(QStringLiteral("Nowhere"), local(3, 25, 16), 60));
+    QCOMPARE(again.calendarMessage(), QStringLiteral("No writable calendar is available on this Mac."));
+}
+
+void TestCalendarStore::calendarsThatChangeByThemselvesAreReadAgain()
+{
+    CalendarFixture f;
+    QVERIFY(f.env.eventStore->changed);
+    f.env.eventStore->stored.append({QStringLiteral("a"), QStringLiteral("Arrived"), local(3, 25, 11),
+                                     local(3, 25, 12), false, QString()});
+    QSignalSpy loads(f.store.get(), &NyroStore::calendarEventsChanged);
+    // Several announcements in a row are read once.
+    f.env.eventStore->changed();
+    f.env.eventStore->changed();
+    f.env.eventStore->changed();
+    QTRY_COMPARE(f.names(), QStringList{"Arrived"});
+    QTest::qWait(50);
+    QCOMPARE(loads.size(), 1);
+
+    // A save finished later that failed says why.
+    f.env.eventStore->failed(QStringLiteral("The calendar is not available."));
+    QCOMPARE(f.store->calendarMessage(), QStringLiteral("Couldn't save the event: The calendar is not available."));
 }
 
 QTEST_MAIN(TestCalendarStore)

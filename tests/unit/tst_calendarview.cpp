@@ -2,13 +2,19 @@
 #include "calendar/NyroCalendarDates.h"
 #include "calendar/NyroCalendarView.h"
 #include "calendar/NyroEventForm.h"
+#include "calendar/NyroEventRow.h"
 #include "core/NyroLanguage.h"
 #include "core/NyroStore.h"
 #include "NyroTestPlatform.h"
 #include "RecordingWorkspace.h"
+#include "platform/linux/NyroVdirEventStore.h"
 #include "ui/NyroPalette.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
+#include <QTemporaryDir>
+#include <QScrollArea>
 #include <QTest>
 
 #include <ctime>
@@ -77,6 +83,10 @@ private slots:
     void datesInTheChosenLanguage_data();
     void datesInTheChosenLanguage();
     void skippedHourBecomesTheNextThatExists();
+    void weekAcrossMonthsNamesBoth_data();
+    void weekAcrossMonthsNamesBoth();
+    void rowsShowStartAndEnd();
+    void eventsWearTheirCalendarsColour();
 };
 
 void TestCalendarView::firstDisplayShowsToday()
@@ -305,6 +315,80 @@ void TestCalendarView::skippedHourBecomesTheNextThatExists()
 {
     QCOMPARE(NyroCalendarDates::wallClock(QDate(2026, 3, 29), 2, 30), QDateTime(QDate(2026, 3, 29), QTime(3, 0)));
     QCOMPARE(NyroCalendarDates::wallClock(QDate(2026, 3, 29), 7, 30).time(), QTime(7, 30));
+}
+
+void TestCalendarView::weekAcrossMonthsNamesBoth_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QDate>("first");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("one month") << "en_US" << QDate(2026, 12, 1) << "Dec 2026";
+    QTest::newRow("two months") << "en_US" << QDate(2026, 11, 28) << "Nov \u2013 Dec 2026";
+    QTest::newRow("two years") << "en_US" << QDate(2026, 12, 28) << "Dec 2026 \u2013 Jan 2027";
+    QTest::newRow("fr, two years") << "fr_FR" << QDate(2026, 12, 28) << "déc. 2026 \u2013 janv. 2027";
+    QTest::newRow("zh, two months") << "zh_Hans" << QDate(2026, 11, 28) << "2026年11月 \u2013 12月";
+    QTest::newRow("zh, two years") << "zh_Hans" << QDate(2026, 12, 28) << "2026年12月 \u2013 2027年1月";
+}
+
+void TestCalendarView::weekAcrossMonthsNamesBoth()
+{
+    QFETCH(QString, locale);
+    QFETCH(QDate, first);
+    QFETCH(QString, label);
+    QCOMPARE(NyroCalendarDates::monthsOfWeek(first, first.addDays(6), QLocale(locale)), label);
+}
+
+void TestCalendarView::rowsShowStartAndEnd()
+{
+    CalendarViewFixture f;
+    f.add(QStringLiteral("Night train"), at(0, 22), at(1, 2));
+    f.add(QStringLiteral("Standup"), at(0, 9), at(0, 9, 30));
+    f.add(QStringLiteral("Deadline"), at(0, 17), at(0, 17));
+    const QLocale locale = NyroLanguage::currentLocale();
+    const auto time = [&](int hour, int minute = 0) { return locale.toString(QTime(hour, minute), QLocale::ShortFormat); };
+    const QString dash = QStringLiteral(" \u2013 ");
+    // A moment without length shows its start alone; a night's event ends the next morning.
+    QCOMPARE(f.view->agendaTimes(),
+             QStringList({time(9) + dash + time(9, 30), time(17), time(22) + dash + time(2)}));
+}
+
+void TestCalendarView::eventsWearTheirCalendarsColour()
+{
+    // Real calendar folders: one names its colour the way CalDAV sync tools write it, one names none.
+    QTemporaryDir dir;
+    const QDir root(dir.filePath(QStringLiteral("calendars")));
+    const auto write = [&](const QString &relative, const QByteArray &data) {
+        QDir().mkpath(QFileInfo(root.filePath(relative)).path());
+        QFile file(root.filePath(relative));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(data);
+    };
+    const auto event = [](const QByteArray &uid, const QByteArray &start) {
+        return "BEGIN:VCALENDAR\nVERSION:2.0\nPRODID:-//test//EN\nBEGIN:VEVENT\nUID:" + uid + "\nSUMMARY:" + uid
+             + "\nDTSTART:" + start + "\nDURATION:PT1H\nEND:VEVENT\nEND:VCALENDAR\n";
+    };
+    write(QStringLiteral("work/color"), "#3a87adff\n");
+    write(QStringLiteral("work/review.ics"), event("Review", "20260325T090000"));
+    write(QStringLiteral("home/dinner.ics"), event("Dinner", "20260325T190000"));
+
+    NyroTestPlatform env;
+    env.clock->set(at(0, 8));
+    NyroPlatform platform = env.platform();
+    platform.eventStore = std::make_shared<NyroVdirEventStore>(root.path());
+    NyroStore store(platform);
+    store.refreshCalendar();
+    NyroCalendarView view(&store);
+    view.resize(640, 300);
+    view.show();
+
+    QCOMPARE(view.agendaNames(), QStringList({"Review", "Dinner"}));
+    QCOMPARE(store.calendarEvents().first().colour, QStringLiteral("#3A87AD"));
+    QList<QColor> bars;
+    for (const NyroEventRow *row : view.agendaScroll()->widget()->findChildren<NyroEventRow *>())
+        bars << row->findChild<NyroEventBar *>()->colour();
+    QCOMPARE(bars.size(), 2);
+    QVERIFY(bars.contains(QColor(0x3a, 0x87, 0xad)));
+    QVERIFY(bars.contains(NyroPalette::gold()));
 }
 
 QTEST_MAIN(TestCalendarView)

@@ -91,6 +91,7 @@ private slots:
     void neverCaptureFromIsPrefilledAndEmptiedOnlyOnPurpose();
     void languagePickerReRendersTheWholePanel();
     void skippedListEntriesAreToldCalmly();
+    void calendarsCanBeHidden();
 };
 
 void TestSettingsView::initTestCase()
@@ -379,6 +380,34 @@ void TestSettingsView::languagePickerReRendersTheWholePanel()
     emit picker->activated(english);
     QCOMPARE(view->layoutDirection(), Qt::LeftToRight);
     QCOMPARE(view->findChild<QComboBox *>("appearance")->itemText(1), QStringLiteral("Light"));
+}
+
+void TestSettingsView::calendarsCanBeHidden()
+{
+    SettingsRig rig;
+    // No calendars, no card.
+    QVERIFY(!rig.view->findChild<NyroSwitch *>(QStringLiteral("calendar:personal")));
+
+    rig.env.eventStore->state = NyroEventStore::Access::FullAccess;
+    rig.env.eventStore->calendarList.append({QStringLiteral("team"), QStringLiteral("Team"), QStringLiteral("#62A0EA"), true});
+    rig.env.eventStore->stored = {{QStringLiteral("a"), QStringLiteral("Review"), rig.store->now().addSecs(3600),
+                                   rig.store->now().addSecs(7200), false, QString(), QStringLiteral("team")}};
+    rig.store->refreshCalendar();
+    NyroSwitch *team = nullptr;
+    QTRY_VERIFY((team = rig.view->findChild<NyroSwitch *>(QStringLiteral("calendar:team"))));
+    QTRY_VERIFY(team->isVisible());
+    QVERIFY(team->isChecked());
+    QVERIFY(rig.control<NyroSwitch>(QStringLiteral("calendar:personal"))->isChecked());
+    QCOMPARE(rig.store->calendarEvents().size(), 1);
+
+    QTest::mouseClick(team, Qt::LeftButton);
+    QCOMPARE(rig.store->hiddenCalendars(), QStringList{"team"});
+    QVERIFY(rig.store->calendarEvents().isEmpty());
+
+    rig.reopen();
+    QTRY_VERIFY(rig.view->findChild<NyroSwitch *>(QStringLiteral("calendar:team")));
+    QVERIFY(!rig.control<NyroSwitch>(QStringLiteral("calendar:team"))->isChecked());
+    QVERIFY(rig.store->calendarEvents().isEmpty());
 }
 
 QTEST_MAIN(TestSettingsView)

@@ -13,6 +13,8 @@
 #include "platform/linux/NyroQtPasteboard.h"
 #include "platform/linux/NyroQtScreens.h"
 #include "platform/linux/NyroSystemClock.h"
+#include "platform/linux/NyroCombinedEventStore.h"
+#include "platform/linux/NyroEdsEventStore.h"
 #include "platform/linux/NyroVdirEventStore.h"
 #include "platform/linux/NyroXcbLiveArea.h"
 #include "platform/NyroLiveArea.h"
@@ -30,7 +32,8 @@ NyroPlatform NyroPlatform::system()
     p.sound = std::make_shared<NyroCanberraSound>();
     p.appearance = std::make_shared<NyroPortalAppearance>();
     p.screens = std::make_shared<NyroQtScreens>();
-    p.eventStore = std::make_shared<NyroVdirEventStore>();
+    p.eventStore = std::make_shared<NyroCombinedEventStore>(std::make_shared<NyroVdirEventStore>(),
+                                                            std::make_shared<NyroEdsEventStore>());
     p.shortcuts = std::make_shared<NyroCompanionShortcuts>();
     p.mediaBridge = std::make_shared<NyroMprisBridge>();
     p.scriptRunner = std::make_shared<NyroLinuxScriptRunner>();

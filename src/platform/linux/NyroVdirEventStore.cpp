@@ -206,8 +206,12 @@ QList<NyroEventStore::Occurrence> NyroVdirEventStore::events(const QDateTime &st
                 stamp.changed = qint64(status.st_ctim.tv_sec) * 1000000000 + status.st_ctim.tv_nsec;
                 stamp.size = qint64(status.st_size);
                 const QString path = folderPath + QLatin1Char('/') + QFile::decodeName(name);
-                if (const auto parsed = parsedFile(path, stamp))
+                if (const auto parsed = parsedFile(path, stamp)) {
+                    const qsizetype first = result.size();
                     parsed->appendOccurrences(from, to, result);
+                    for (qsizetype i = first; i < result.size(); ++i)
+                        result[i].calendar = folder.fileName();
+                }
             }
             ::closedir(listing);
         }
