@@ -21,6 +21,9 @@ public:
     // Off where the desktop takes the keyboard from the panel by itself (see NyroScreens).
     void setKeyboardLossEnds(bool ends) { m_keyboardLossEnds = ends; }
     void begin();
+    // The panel is giving the keyboard back as it closes: the loss Qt reports for that, however late,
+    // is not the person turning elsewhere.
+    void expectHandBack() { m_handBackPending = true; }
     void release() { m_holding = false; }
     bool holds() const { return m_holding; }
 
@@ -39,6 +42,7 @@ private:
     QPointer<QWidget> m_window;
     bool m_holding = false;
     bool m_keyboardLossEnds = true;
+    bool m_handBackPending = false;
     std::function<QDateTime()> m_now;
     QDateTime m_begun;
 };

@@ -440,6 +440,8 @@ void NyroWindowController::returnKeyboard()
     NyroWindowSystem::setTakesKeyboardOnClick(m_panel.get(), false);
     if (QWidget *focus = m_panel->focusWidget())
         focus->clearFocus();
+    if (m_panel->isActiveWindow())
+        m_openHold->expectHandBack();
     if (NyroWindowSystem::isXWayland()) {
         NyroWindowSystem::releaseKeyboard();
         // Compositors give the keyboard back to the window that had it when the one holding it unmaps.

@@ -9,11 +9,13 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QMimeData>
 #include <QTextStream>
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
+#include <QWindow>
 
 namespace {
 
@@ -80,6 +82,18 @@ int main(int argc, char **argv)
     DropTarget target;
     target.setGeometry(args.at(0).toInt(), args.at(1).toInt(), 200, 150);
     target.show();
-    QTimer::singleShot(200, &target, [] { QTextStream(stdout) << "ready" << Qt::endl; });
+    // Ready once shown and, without a window manager, given the keyboard as Qt asks on mapping: a
+    // loaded machine may map it late, and its activation must not land in the middle of a test.
+    QElapsedTimer shown;
+    shown.start();
+    auto *poll = new QTimer(&target);
+    QObject::connect(poll, &QTimer::timeout, &target, [&target, poll, shown] {
+        const bool settled = target.windowHandle() && target.windowHandle()->isExposed() && target.isActiveWindow();
+        if (!settled && shown.elapsed() < 3000)
+            return;
+        poll->stop();
+        QTimer::singleShot(100, &target, [] { QTextStream(stdout) << "ready" << Qt::endl; });
+    });
+    poll->start(20);
     return app.exec();
 }
