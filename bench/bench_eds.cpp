@@ -5,6 +5,7 @@
 //   longest main-thread stall: the largest gap between ticks of a 1 ms timer on the main thread while
 //                 both happen (the store's own reloads included)
 #include "core/NyroStore.h"
+#include "BenchWaits.h"
 #include "NyroTestPlatform.h"
 #include "platform/linux/NyroEdsEventStore.h"
 #include "PrivateSessionBus.h"
@@ -39,25 +40,6 @@ bool write(const QString &path, const QByteArray &data)
     return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
 }
 
-// The main thread's longest pause between two ticks of a 1 ms timer.
-struct StallWatch {
-    QTimer timer;
-    QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 longest = 0;
-    StallWatch()
-    {
-        timer.setInterval(1);
-        timer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            const qint64 at = clock.nsecsElapsed();
-            longest = std::max(longest, at - last);
-            last = at;
-        });
-        clock.start();
-        timer.start();
-    }
-};
 } // namespace
 
 int main(int argc, char **argv)
@@ -86,7 +68,7 @@ int main(int argc, char **argv)
     }
     qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8());
 
-    StallWatch watch;
+    LoopWatch watch;
     QElapsedTimer timer;
     timer.start();
     NyroPlatform platform = env.platform();
@@ -125,6 +107,6 @@ int main(int argc, char **argv)
 
     std::printf("eds first load (5,000 events, %d in the week):  %.0f ms\n", count, firstLoad);
     std::printf("eds one change, another program to the store:   %.0f ms\n", change);
-    std::printf("eds longest main-thread stall:                   %.1f ms\n", double(watch.longest) / 1e6);
+    std::printf("eds longest main-thread stall:                   %.1f ms\n", watch.worst);
     return 0;
 }
