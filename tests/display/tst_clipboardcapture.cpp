@@ -219,6 +219,8 @@ void TestClipboardCapture::imagesComeBackAsTheyWereCopied()
 
     NyroClipboardView view(m_store.get());
     view.resize(640, 300);
+    // Without a window manager a window shown takes the keyboard; tests beside this one need it.
+    view.setAttribute(Qt::WA_ShowWithoutActivating);
     view.show();
     QTest::mouseClick(view.rows().first(), Qt::LeftButton);
     QCOMPARE(pastedAs(QStringLiteral("image/png")), bytes);
@@ -320,6 +322,7 @@ void TestClipboardCapture::aRowPutsItsTextBack()
 {
     NyroClipboardView view(m_store.get());
     view.resize(640, 300);
+    view.setAttribute(Qt::WA_ShowWithoutActivating);
     view.show();
     QCOMPARE(view.screen(), NyroClipboardView::Screen::empty);
     copyText("first");

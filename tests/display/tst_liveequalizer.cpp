@@ -65,6 +65,8 @@ void TestLiveEqualizer::init()
     m_eq = new NyroEqualizer(m_notch);
     m_eq->setGeometry(40, 20, 17, 14);
     m_eq->setBackdrop(Qt::black);
+    // Without a window manager a window shown takes the keyboard; tests beside this one need it.
+    m_window->setAttribute(Qt::WA_ShowWithoutActivating);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
 }

@@ -38,6 +38,8 @@ void TestMusicTab::tabFollowsAndSteersARealPlayer()
     NyroMusicView view(&store);
     view.setPalette(NyroPalette::qtPalette(false));
     view.resize(640, 240);
+    // Without a window manager a window shown takes the keyboard; tests beside this one need it.
+    view.setAttribute(Qt::WA_ShowWithoutActivating);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
 
