@@ -147,7 +147,9 @@ void TestFocusScripts::gnomePairSwitchesBannersAndRestoresThemAtTheEnd()
     // Back on by itself at the end time, with nobody left to ask for it.
     QTRY_COMPARE_WITH_TIMEOUT(banners(), QStringLiteral("true"), 8000);
     QVERIFY(QDateTime::currentDateTimeUtc() >= end.addMSecs(-end.time().msec()));
-    QVERIFY(!QFile::exists(m_home.filePath(QStringLiteral("run/nyro-focus-off.pid"))));
+    // The switch-off forgets its pid file only after the banners are back, so that a session started
+    // in between can still stop it.
+    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(m_home.filePath(QStringLiteral("run/nyro-focus-off.pid"))), 5000);
 }
 
 void TestFocusScripts::gnomeOffCancelsThePendingSwitchOff()
