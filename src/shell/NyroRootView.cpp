@@ -49,6 +49,8 @@ QWidget *NyroRootView::surface(Presentation p) const
 
 NyroPreviewView *NyroRootView::previewView() const { return m_preview; }
 NyroExpandedView *NyroRootView::expandedView() const { return m_expanded; }
+NyroPreviewView *NyroRootView::readyPreview() const { return m_readyPreview; }
+NyroExpandedView *NyroRootView::readyExpanded() const { return m_readyExpanded; }
 
 QWidget *NyroRootView::currentSurface() const { return surface(m_presentation); }
 

@@ -36,8 +36,8 @@ public:
     QWidget *currentSurface() const;
     bool isTransitioning() const;
     // The views built ahead, waiting hidden for the next opening; none until the notch has rested.
-    NyroPreviewView *readyPreview() const { return m_readyPreview; }
-    NyroExpandedView *readyExpanded() const { return m_readyExpanded; }
+    NyroPreviewView *readyPreview() const;
+    NyroExpandedView *readyExpanded() const;
     // How long the notch rests before the next views are built: past any animation of the frame.
     static constexpr int buildAheadDelayMs = 900;
 
