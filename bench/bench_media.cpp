@@ -30,16 +30,18 @@ double processCpuMicroseconds()
     return double(now.tv_sec) * 1e6 + double(now.tv_nsec) / 1e3;
 }
 
-// One decoding of the bytes, median of 21: whole, the way it was done on the main thread before, or
-// through the service's own decoder at the size shown.
+double threadCpuMicroseconds();
+
+// One decoding of the bytes, median of 21, in the main thread's CPU time (a busy machine does not add to
+// it): whole, the way it was done on the main thread before, or through the service's own decoder at the
+// size shown.
 double decodeMicroseconds(const QByteArray &bytes, bool asShown)
 {
     QList<double> times;
     for (int i = 0; i < 21; ++i) {
-        QElapsedTimer timer;
-        timer.start();
+        const double start = threadCpuMicroseconds();
         const QImage image = asShown ? NyroArtworkImage::decode(bytes) : QImage::fromData(bytes);
-        times << double(timer.nsecsElapsed()) / 1e3;
+        times << threadCpuMicroseconds() - start;
         if (image.isNull())
             return -1;
     }

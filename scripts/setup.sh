@@ -9,7 +9,7 @@ NYRO_PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-multimedia-dev libgl-dev libxkbcommon-dev
   qt6-qpa-plugins libqt6svg6 qt6-image-formats-plugins
-  libical-dev libcanberra-dev libxcb1-dev libsodium-dev libglib2.0-dev openssl
+  libical-dev libcanberra-dev libxcb1-dev libsodium-dev libglib2.0-dev openssl libdeflate-dev
   libxcb-randr0-dev
   # calendars of Evolution Data Server, and the server itself for the tests
   libecal2.0-dev evolution-data-server

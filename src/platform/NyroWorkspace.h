@@ -17,6 +17,16 @@ public:
     // Shows the files selected in the file manager; opens their folder when that is not possible.
     virtual void revealFiles(const QStringList &paths) = 0;
     virtual QIcon iconForFile(const QString &path) const = 0;
+    // The file's icon drawn at `pixels`, looked up off the main thread where the platform can. `done`
+    // runs on the main thread while `context` lives, with a null image when the caller should ask
+    // iconForFile instead (here: at once).
+    virtual void requestIcon(const QString &path, int pixels, QObject *context, std::function<void(const QImage &)> done)
+    {
+        Q_UNUSED(path)
+        Q_UNUSED(pixels)
+        Q_UNUSED(context)
+        done(QImage());
+    }
     // A picture of the file's contents, looked for (and, for images, made) off the main thread.
     // `done` runs later on the main thread while `context` lives, with a null image when there is none.
     virtual void requestThumbnail(const QString &path, QObject *context, std::function<void(const QImage &)> done)

@@ -26,20 +26,37 @@ NyroShelfTile::NyroShelfTile(NyroStore *store, const NyroFile &file, QWidget *pa
     setFont(NyroFonts::system(nameSize));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setToolTip(nyroVisibleName(m_file.name()));
-    // Asked once, when the tile is built; a file that vanishes later keeps the icon it had.
-    if (const auto &workspace = m_store->platform().workspace)
-        m_icon = workspace->iconForFile(m_file.path);
-    if (m_icon.isNull())
-        m_icon = style()->standardIcon(NyroLocalFile::isDir(m_file.path) ? QStyle::SP_DirIcon : QStyle::SP_FileIcon);
+    // Asked once, when the tile is built, and drawn when it comes (looking it up in the icon theme costs
+    // more than a frame the first time); a file that vanishes later keeps the icon it had.
+    if (const auto &workspace = m_store->platform().workspace) {
+        workspace->requestIcon(m_file.path, qRound(iconSize * devicePixelRatioF()), this, [this](const QImage &icon) {
+            if (icon.isNull())
+                askForIcon();
+            m_iconImage = icon;
+            m_drawn = QPixmap();
+            update();
+        });
+    } else {
+        askForIcon();
+    }
     // A picture of the contents, when the desktop has one or can make one, replaces the type's icon.
     if (const auto &workspace = m_store->platform().workspace) {
         workspace->requestThumbnail(m_file.path, this, [this](const QImage &thumbnail) {
             if (thumbnail.isNull())
                 return;
             m_thumbnail = thumbnail;
+            m_drawn = QPixmap();
             update();
         });
     }
+}
+
+void NyroShelfTile::askForIcon()
+{
+    if (const auto &workspace = m_store->platform().workspace)
+        m_icon = workspace->iconForFile(m_file.path);
+    if (m_icon.isNull())
+        m_icon = style()->standardIcon(NyroLocalFile::isDir(m_file.path) ? QStyle::SP_DirIcon : QStyle::SP_FileIcon);
 }
 
 QSize NyroShelfTile::sizeHint() const
@@ -53,14 +70,19 @@ QPixmap NyroShelfTile::iconPixmap() const
 {
     // Scaled to fill the square: the aspect ratio is kept and the overflowing edges are cut.
     const double dpr = devicePixelRatioF();
+    if (!m_drawn.isNull() && m_drawn.devicePixelRatio() == dpr)
+        return m_drawn;
     const int side = qRound(iconSize * dpr);
-    QPixmap source = m_thumbnail.isNull() ? m_icon.pixmap(QSize(iconSize, iconSize), dpr) : QPixmap::fromImage(m_thumbnail);
+    QPixmap source = !m_thumbnail.isNull()   ? QPixmap::fromImage(m_thumbnail)
+                     : !m_iconImage.isNull() ? QPixmap::fromImage(m_iconImage)
+                                             : m_icon.pixmap(QSize(iconSize, iconSize), dpr);
     if (source.isNull())
         return {};
     source.setDevicePixelRatio(1.0);
     const QPixmap scaled = source.scaled(side, side, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
     QPixmap square = scaled.copy((scaled.width() - side) / 2, (scaled.height() - side) / 2, side, side);
     square.setDevicePixelRatio(dpr);
+    m_drawn = square;
     return square;
 }
 

@@ -43,7 +43,8 @@ public:
     QMenu *createContextMenu(QWidget *parent);
     // Whether the tile shows a picture of the contents rather than the type's icon.
     bool showsThumbnail() const { return !m_thumbnail.isNull(); }
-    QIcon icon() const { return m_icon; }
+    // Whether the file's icon has come (it is looked up off the main thread).
+    bool hasIcon() const { return !m_iconImage.isNull() || !m_icon.isNull(); }
     // What a click on a missing file shows: the fact, and removal.
     QMenu *createMissingMenu(QWidget *parent);
     bool showsMissing() const { return m_missing; }
@@ -66,10 +67,13 @@ private:
     void startDrag();
     void open();
     QPixmap iconPixmap() const;
+    void askForIcon();
 
     NyroStore *m_store;
     NyroFile m_file;
-    QIcon m_icon;
+    QIcon m_icon;      // the workspace's icon, where it could not be drawn off the main thread
+    QImage m_iconImage; // the icon drawn off the main thread
+    mutable QPixmap m_drawn; // what is drawn, at the screen's density: the thumbnail, else the icon
     QImage m_thumbnail;
     QPoint m_pressPosition;
     bool m_pressed = false;

@@ -1,12 +1,14 @@
 #include "core/NyroStore.h"
 #include "NyroTestPlatform.h"
 #include "platform/linux/NyroDesktopWorkspace.h"
+#include "platform/linux/NyroIconTheme.h"
 #include "platform/linux/NyroThumbnails.h"
 #include "shelf/NyroShelfTile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QMimeDatabase>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,9 +20,12 @@ class TestThumbnails : public QObject {
 private slots:
     void init();
     void iconsFollowTheFileType();
+    void iconsFoundOffTheMainThreadAreTheThemes_data();
+    void iconsFoundOffTheMainThreadAreTheThemes();
     void imagesGetAThumbnailInTheSharedCache();
     void theDesktopsThumbnailIsUsedWhileTrue();
     void aTileShowsTheThumbnailWhenItArrives();
+    void aTileGetsItsIconWhenItArrives();
 
 private:
     QString write(const QString &name, const QByteArray &bytes);
@@ -62,6 +67,33 @@ void TestThumbnails::iconsFollowTheFileType()
     // Three kinds, three icons from the theme: not the one generic file icon for all.
     QVERIFY2(pdf.name() != picture.name() && picture.name() != text.name() && pdf.name() != text.name(),
              qPrintable((QStringList() << pdf.name() << picture.name() << text.name()).join(QStringLiteral(", "))));
+}
+
+void TestThumbnails::iconsFoundOffTheMainThreadAreTheThemes_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("document") << QStringLiteral("report.pdf") << QByteArray("%PDF-1.4\n");
+    QTest::newRow("text") << QStringLiteral("notes.txt") << QByteArray("plain words\n");
+    QTest::newRow("archive") << QStringLiteral("bundle.zip") << QByteArray("PK\x03\x04");
+    QTest::newRow("folder") << QString() << QByteArray();
+}
+
+void TestThumbnails::iconsFoundOffTheMainThreadAreTheThemes()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    const QString path = name.isEmpty() ? m_dir->path() : write(name, bytes);
+    NyroDesktopWorkspace workspace{QDBusConnection::sessionBus()};
+    const QIcon expected = workspace.iconForFile(path); // also names the theme, as the program does
+    const QMimeType type = name.isEmpty() ? QMimeDatabase().mimeTypeForName(QStringLiteral("inode/directory"))
+                                          : QMimeDatabase().mimeTypeForFile(path);
+    const QString file = NyroIconTheme::find({type.iconName(), type.genericIconName()}, 37, QIcon::themeName(),
+                                             QIcon::themeSearchPaths(), NyroIconTheme::fileContexts);
+    QCOMPARE(QFileInfo(file).completeBaseName(), expected.name());
+    QCOMPARE(NyroIconTheme::load(file, 37).size(), QSize(37, 37));
+    QVERIFY(NyroIconTheme::find({QStringLiteral("no-such-icon-anywhere")}, 37, QIcon::themeName(),
+                                QIcon::themeSearchPaths()).isEmpty());
 }
 
 void TestThumbnails::imagesGetAThumbnailInTheSharedCache()
@@ -114,6 +146,17 @@ void TestThumbnails::aTileShowsTheThumbnailWhenItArrives()
     QVERIFY(!tile.showsThumbnail()); // made off the main thread, so not there at once
     QTRY_VERIFY(tile.showsThumbnail());
     QVERIFY(QFile::exists(NyroThumbnails::cachePath(path, QStringLiteral("large"))));
+}
+
+void TestThumbnails::aTileGetsItsIconWhenItArrives()
+{
+    NyroTestPlatform env;
+    NyroPlatform platform = env.platform();
+    platform.workspace = std::make_shared<NyroDesktopWorkspace>(QDBusConnection::sessionBus());
+    NyroStore store(platform);
+    NyroShelfTile tile(&store, NyroFile{QUuid::createUuid(), write(QStringLiteral("notes.txt"), "words\n")});
+    QVERIFY(!tile.hasIcon()); // looked up off the main thread, so not there at once
+    QTRY_VERIFY(tile.hasIcon());
 }
 
 QTEST_MAIN(TestThumbnails)

@@ -1,6 +1,7 @@
 #include "platform/linux/NyroDesktopWorkspace.h"
 
 #include "platform/NyroLocalFile.h"
+#include "platform/linux/NyroIconTheme.h"
 #include "platform/linux/NyroThumbnails.h"
 
 #include <QApplication>
@@ -99,24 +100,54 @@ void NyroDesktopWorkspace::revealFiles(const QStringList &paths)
                      });
 }
 
+namespace {
+// Without a desktop to name a theme, Adwaita stands in. Main thread only, as QIcon's theme settings are.
+void chooseIconTheme()
+{
+    if (!QIcon::themeName().isEmpty() && QIcon::themeName() != QLatin1String("hicolor"))
+        return;
+    QStringList paths = QIcon::themeSearchPaths();
+    for (const QString &dir : QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
+                                                        QStandardPaths::LocateDirectory)) {
+        if (!paths.contains(dir))
+            paths.append(dir);
+    }
+    QIcon::setThemeSearchPaths(paths);
+    QIcon::setThemeName(QStringLiteral("Adwaita"));
+}
+
+QMimeType typeOf(const QString &path)
+{
+    // QMimeDatabase may be used from any thread.
+    return NyroLocalFile::isDir(path) ? QMimeDatabase().mimeTypeForName(QStringLiteral("inode/directory"))
+                                      : QMimeDatabase().mimeTypeForFile(QFileInfo(path));
+}
+} // namespace
+
+void NyroDesktopWorkspace::requestIcon(const QString &path, int pixels, QObject *context,
+                                       std::function<void(const QImage &)> done)
+{
+    chooseIconTheme();
+    QPointer<QObject> guard(context);
+    QThreadPool::globalInstance()->start([path, pixels, theme = QIcon::themeName(), searchPaths = QIcon::themeSearchPaths(),
+                                          guard, done = std::move(done)] {
+        const QMimeType type = typeOf(path);
+        const QString file = NyroIconTheme::find({type.iconName(), type.genericIconName()}, pixels, theme, searchPaths,
+                                                 NyroIconTheme::fileContexts);
+        const QImage image = file.isEmpty() ? QImage() : NyroIconTheme::load(file, pixels);
+        QMetaObject::invokeMethod(
+            qApp, [guard, done, image] { if (guard) done(image); }, Qt::QueuedConnection);
+    });
+}
+
 QIcon NyroDesktopWorkspace::iconForFile(const QString &path) const
 {
     const QFileInfo info(path);
     // The file type's own icon from the icon theme, its kind's (document, image, archive) where the
-    // theme has no icon for the type itself. Without a desktop to name a theme, Adwaita stands in.
-    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor")) {
-        QStringList paths = QIcon::themeSearchPaths();
-        for (const QString &dir : QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
-                                                            QStandardPaths::LocateDirectory)) {
-            if (!paths.contains(dir))
-                paths.append(dir);
-        }
-        QIcon::setThemeSearchPaths(paths);
-        QIcon::setThemeName(QStringLiteral("Adwaita"));
-    }
+    // theme has no icon for the type itself.
+    chooseIconTheme();
     const bool dir = NyroLocalFile::isDir(path);
-    const QMimeType type = dir ? QMimeDatabase().mimeTypeForName(QStringLiteral("inode/directory"))
-                                        : QMimeDatabase().mimeTypeForFile(info);
+    const QMimeType type = typeOf(path);
     QIcon icon = QIcon::fromTheme(type.iconName());
     if (icon.isNull())
         icon = QIcon::fromTheme(type.genericIconName());

@@ -20,6 +20,9 @@ public:
     // the file manager.
     void revealFiles(const QStringList &paths) override;
     QIcon iconForFile(const QString &path) const override;
+    // The type's icon found in the theme and decoded on a worker (QIcon's theme lookup is not
+    // thread-safe, so the worker reads the theme itself).
+    void requestIcon(const QString &path, int pixels, QObject *context, std::function<void(const QImage &)> done) override;
     std::optional<QStringList> pickFiles() override;
     void requestThumbnail(const QString &path, QObject *context, std::function<void(const QImage &)> done) override;
     // Linux has no scriptable players to look for: every player speaks MPRIS.
