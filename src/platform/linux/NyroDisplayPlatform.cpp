@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QList>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +28,14 @@ QString pluginRoot()
             return QDir::cleanPath(root);
     }
     return {};
+}
+
+// Qt's own Wayland platform and xdg-shell, which Debian ships apart (qt6-wayland).
+bool qtWaylandInstalled()
+{
+    const QString plugins = QLibraryInfo::path(QLibraryInfo::PluginsPath);
+    return QFileInfo::exists(plugins + QStringLiteral("/platforms/libqwayland-generic.so"))
+        && QFileInfo::exists(plugins + QStringLiteral("/wayland-shell-integration/libxdg-shell.so"));
 }
 
 void onGlobal(void *data, wl_registry *, uint32_t, const char *interface, uint32_t)
@@ -58,7 +67,7 @@ void choose(bool forceXWayland)
     if (forceXWayland || qgetenv(forceXWaylandVariable) == "1" || qgetenv("WAYLAND_DISPLAY").isEmpty())
         return;
     const QString root = pluginRoot();
-    if (root.isEmpty() || !compositorOffersLayerShell())
+    if (root.isEmpty() || !qtWaylandInstalled() || !compositorOffersLayerShell())
         return;
     nativeWayland = true;
     QCoreApplication::addLibraryPath(root);

@@ -15,8 +15,10 @@ namespace NyroDisplayPlatform {
 // The environment variable that, set to 1, keeps Nyro on XWayland (like the option --xwayland).
 inline constexpr const char *forceXWaylandVariable = "NYRO_XWAYLAND";
 
-// Decides once, before the application object exists, and prepares Qt for the choice: the layer-shell
-// plugin's folder and the shell integration to load. Unset, XWayland is forced.
+// Decides, before the application object exists, and prepares Qt for the choice: the layer-shell plugin's
+// folder and the shell integration to load. Native Wayland needs WAYLAND_DISPLAY, our plugin and Qt's
+// Wayland platform installed, a compositor that offers layer surfaces, and XWayland not asked for; until
+// this is called the choice is X11.
 void choose(bool forceXWayland);
 // Once the application object exists: what the choice set for Qt alone is taken back.
 void started();
