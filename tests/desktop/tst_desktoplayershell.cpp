@@ -116,21 +116,24 @@ void TestDesktopLayerShell::panelIsALayerSurfaceOverTheBar()
 void TestDesktopLayerShell::xwaylandWhenAskedFor_data()
 {
     QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<QString>("variable");
-    QTest::newRow("option") << QStringList{QStringLiteral("--xwayland")} << QString();
-    QTest::newRow("environment") << QStringList() << QStringLiteral("1");
+    QTest::addColumn<QString>("xwayland");
+    QTest::addColumn<QString>("native");
+    QTest::newRow("native not asked for") << QStringList() << QString() << QString();
+    QTest::newRow("option") << QStringList{QStringLiteral("--xwayland")} << QString() << QStringLiteral("1");
+    QTest::newRow("environment") << QStringList() << QStringLiteral("1") << QStringLiteral("1");
 }
 
 void TestDesktopLayerShell::xwaylandWhenAskedFor()
 {
     QFETCH(QStringList, arguments);
-    QFETCH(QString, variable);
+    QFETCH(QString, xwayland);
+    QFETCH(QString, native);
     CompositorSession session{CompositorSession::Sway};
     QString error;
     QVERIFY2(session.start(&error), qPrintable(error));
     NyroOnCompositor nyro(session, NyroOnCompositor::Wayland);
-    if (!variable.isEmpty())
-        nyro.setVariable(QStringLiteral("NYRO_XWAYLAND"), variable);
+    nyro.setVariable(QStringLiteral("NYRO_XWAYLAND"), xwayland);
+    nyro.setVariable(QStringLiteral("NYRO_NATIVE_WAYLAND"), native);
     QVERIFY2(nyro.start(&error, arguments), qPrintable(error));
     QCOMPARE(window(nyro)[QStringLiteral("platform")].toString(), QStringLiteral("xcb"));
     QByteArray info;

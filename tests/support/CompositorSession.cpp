@@ -473,8 +473,10 @@ QProcessEnvironment NyroOnCompositor::environment() const
     env.insert("XDG_DATA_HOME", m_dir.filePath("data"));
     env.insert("NYRO_RUNTIME_DIR", m_dir.filePath("run"));
     env.insert("XDG_RUNTIME_DIR", m_dir.filePath("run"));
-    if (m_client == Wayland)
+    if (m_client == Wayland) {
         env.insert("WAYLAND_DISPLAY", m_session.waylandSocket());
+        env.insert("NYRO_NATIVE_WAYLAND", "1");
+    }
     env.insert(m_variables);
     return env;
 }

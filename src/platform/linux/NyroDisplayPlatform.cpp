@@ -64,7 +64,8 @@ bool compositorOffersLayerShell()
 void choose(bool forceXWayland)
 {
     nativeWayland = false;
-    if (forceXWayland || qgetenv(forceXWaylandVariable) == "1" || qgetenv("WAYLAND_DISPLAY").isEmpty())
+    if (forceXWayland || qgetenv(forceXWaylandVariable) == "1" || qgetenv(nativeWaylandVariable) != "1"
+        || qgetenv("WAYLAND_DISPLAY").isEmpty())
         return;
     const QString root = pluginRoot();
     if (root.isEmpty() || !qtWaylandInstalled() || !compositorOffersLayerShell())

@@ -14,6 +14,9 @@
 namespace NyroDisplayPlatform {
 // The environment variable that, set to 1, keeps Nyro on XWayland (like the option --xwayland).
 inline constexpr const char *forceXWaylandVariable = "NYRO_XWAYLAND";
+// The native panel is asked for until its menus open as popups of the layer surface; until then
+// XWayland, where they work, stays the default.
+inline constexpr const char *nativeWaylandVariable = "NYRO_NATIVE_WAYLAND";
 
 // Decides, before the application object exists, and prepares Qt for the choice: the layer-shell plugin's
 // folder and the shell integration to load. Native Wayland needs WAYLAND_DISPLAY, our plugin and Qt's
