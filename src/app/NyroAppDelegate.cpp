@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QLibraryInfo>
 #include <QMenu>
@@ -201,6 +202,8 @@ QByteArray NyroAppDelegate::handleInstanceCommand(const QByteArray &command)
             const NyroPanel *panel = m_windowController->panel();
             report.insert(QStringLiteral("window"),
                           QJsonObject{{QStringLiteral("shown"), panel->isVisible()},
+                                      {QStringLiteral("platform"), QGuiApplication::platformName()},
+                                      {QStringLiteral("keyboard"), panel->isActiveWindow()},
                                       {QStringLiteral("x"), panel->x()},
                                       {QStringLiteral("y"), panel->y()},
                                       {QStringLiteral("width"), panel->width()},

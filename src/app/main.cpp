@@ -41,6 +41,7 @@ constexpr Option options[] = {
     {"shelf", "Put the files named after it on the shelf (of the running instance, if there is one)."},
     {"state", "Print the running instance's state as JSON; exit 1 if Nyro is not running, 3 if it does not answer within 3 s."},
     {"quit", "Quit the running instance; exit 1 if Nyro is not running."},
+    {"xwayland", "Keep the panel on XWayland in a Wayland session (also NYRO_XWAYLAND=1)."},
     {"version", "Print the version."},
     {"help", "Show this help."},
 };
@@ -203,7 +204,8 @@ int main(int argc, char *argv[])
         command = *shelf;
     }
 
-    const QString problem = NyroGraphicalSession::x11Problem();
+    NyroDisplayPlatform::choose(parser.isSet(QStringLiteral("xwayland")));
+    const QString problem = NyroDisplayPlatform::isNativeWayland() ? QString() : NyroGraphicalSession::x11Problem();
     if (!problem.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(displaySentence(problem)));
         return 1;
@@ -221,6 +223,7 @@ int main(int argc, char *argv[])
     std::optional<NyroDisplayPlatform::PluginGuard> guard(std::in_place, &missingPluginSentence);
     QApplication app(qtArgc, qtArgv.data());
     guard.reset();
+    NyroDisplayPlatform::started();
     // Outside a full desktop session Qt picks no icon theme, and shelf tiles would all look alike.
     if (QIcon::themeName().isEmpty() || QIcon::themeName() == u"hicolor")
         QIcon::setThemeName(QStringLiteral("Adwaita"));

@@ -35,6 +35,7 @@ bool NyroPanel::event(QEvent *event)
     // The native window exists only once the widget is shown or asked for its id, and is made
     // anew when flags change.
     if (event->type() == QEvent::WinIdChange || event->type() == QEvent::Show) {
+        NyroWindowSystem::markPanelSurface(this);
         watchWindowHandle();
         applyInputRegion();
     }

@@ -59,15 +59,22 @@ QRect frame(const QRectF &screenFrame, QSizeF size)
     return QRect(x, y, width, height);
 }
 
+QSizeF notchZoneSize(QSizeF compactSize, bool hasNativeNotch)
+{
+    const double margin = hasNativeNotch ? notchZoneMarginWithNotch : notchZoneMarginWithoutNotch;
+    return QSizeF(compactSize.width() + 2 * margin,
+                  std::max(compactSize.height() + notchZoneExtraDepth, notchZoneLeastDepth));
+}
+
 bool isInNotchZone(QPointF pointer, const QRectF &screenFrame, QSizeF compactSize, bool hasNativeNotch)
 {
     const double midX = screenFrame.x() + screenFrame.width() / 2.0;
-    const double margin = hasNativeNotch ? notchZoneMarginWithNotch : notchZoneMarginWithoutNotch;
-    if (std::abs(pointer.x() - midX) > compactSize.width() / 2.0 + margin)
+    const QSizeF zone = notchZoneSize(compactSize, hasNativeNotch);
+    if (std::abs(pointer.x() - midX) > zone.width() / 2.0)
         return false;
     // Depth below the top edge; the small allowance above catches a pointer pushed against a
     // screen stacked on top of this one.
-    const double depth = std::max(compactSize.height() + notchZoneExtraDepth, notchZoneLeastDepth);
+    const double depth = zone.height();
     const double below = pointer.y() - screenFrame.top();
     return below >= -notchZoneAllowanceAbove && below <= depth;
 }

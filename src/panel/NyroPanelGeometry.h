@@ -49,6 +49,8 @@ QSizeF presentationSize(Presentation presentation, QSizeF compactSize);
 // Top-centred frame of the given size on a screen: the top edge touches the screen's top.
 QRect frame(const QRectF &screenFrame, QSizeF size);
 
+// The notch zone's size: where the pointer opens the preview, around and below the collapsed notch.
+QSizeF notchZoneSize(QSizeF compactSize, bool hasNativeNotch);
 bool isInNotchZone(QPointF pointer, const QRectF &screenFrame, QSizeF compactSize, bool hasNativeNotch);
 
 // Whether the pointer lies in a window frame grown by the given margins. Frames are pixel areas:

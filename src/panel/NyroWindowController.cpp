@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QApplication>
+#include <QLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <utility>
@@ -90,6 +91,8 @@ NyroWindowController::NyroWindowController(NyroStore *store, QObject *parent) : 
         if (!self)
             return QRegion(QRect(QPoint(0, 0), size));
         const Presentation p = self->presentation();
+        if (p == NyroPanelGeometry::collapsed && NyroWindowSystem::isLayerSurface())
+            return QRegion(QRect(QPoint(0, 0), size));
         const double radius = p == NyroPanelGeometry::expanded ? NyroExpandedView::cornerRadius
                               : p == NyroPanelGeometry::preview ? NyroPreviewView::cornerRadius
                                                                 : NyroCollapsedView::cornerRadius;
@@ -206,8 +209,21 @@ void NyroWindowController::updateFrame(bool animated)
         return;
     const bool expanded = m_store->expanded();
     const bool preview = m_store->preview();
-    const QRect target = frame(*screen, presentationSize(NyroPanelGeometry::presentation(preview, expanded),
-                                                         m_store->compactSize()));
+    const Presentation shown = NyroPanelGeometry::presentation(preview, expanded);
+    const QSizeF compact = m_store->compactSize();
+    QSizeF size = presentationSize(shown, compact);
+    // A layer surface sees the pointer only over itself: collapsed, it spans the whole notch zone (which
+    // takes the pointer) and shows the notch at its top centre.
+    QMargins zone;
+    if (NyroWindowSystem::isLayerSurface() && shown == NyroPanelGeometry::collapsed) {
+        const QSizeF zoneSize = notchZoneSize(compact, m_store->nativeNotchSize().has_value());
+        const int side = int(roundHalfAwayFromZero((zoneSize.width() - compact.width()) / 2.0));
+        zone = QMargins(side, 0, side, int(roundHalfAwayFromZero(zoneSize.height() - compact.height())));
+        size = zoneSize;
+    }
+    if (m_panel->layout() && m_panel->layout()->contentsMargins() != zone)
+        m_panel->layout()->setContentsMargins(zone);
+    const QRect target = frame(*screen, size);
 
     if (animated && target == m_lastTargetFrame)
         return;
@@ -365,6 +381,7 @@ void NyroWindowController::collapse()
     updateFrame(true);
     m_lastPresentation = presentation();
     returnKeyboard();
+    followKeyboardPolicy();
 }
 
 void NyroWindowController::setPreview()
@@ -427,7 +444,7 @@ void NyroWindowController::takeKeyboard()
     // that bypass the window manager, so the panel takes the keys by a grab while it holds them.
     if (NyroWindowSystem::isXWayland())
         NyroWindowSystem::holdKeyboard(m_panel.get());
-    else if (m_panel->isVisible() && m_panel->isActiveWindow())
+    else if (NyroWindowSystem::isLayerSurface() || (m_panel->isVisible() && m_panel->isActiveWindow()))
         NyroWindowSystem::focusWindow(m_panel.get());
 }
 

@@ -16,6 +16,14 @@ namespace NyroWindowSystem {
 // Whether the X server is an XWayland inside a Wayland compositor.
 bool isXWayland();
 
+// Whether the panel is a native layer surface of the Wayland compositor. There the compositor hands the
+// keyboard only as the surface asks (focusWindow, setTakesKeyboardOnClick), keeps it away otherwise, and
+// the pointer is known only while it is over one of our windows.
+bool isLayerSurface();
+// Makes the window the desktop's panel layer where Nyro runs as a layer surface; call it before the
+// window is shown (again after Qt makes its native window anew).
+void markPanelSurface(QWidget *window);
+
 // The window that has the keyboard now, to hand it back later; 0 when none is known.
 quintptr keyboardOwner();
 // Gives the keyboard back to a window that had it (when that window still exists).

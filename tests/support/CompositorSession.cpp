@@ -43,7 +43,7 @@ bool waitFor(QProcess &process, Ready ready, int timeoutMs = startTimeoutMs)
 
 } // namespace
 
-CompositorSession::CompositorSession(Kind kind) : m_kind(kind) {}
+CompositorSession::CompositorSession(Kind kind, const QString &swayConfig) : m_kind(kind), m_swayConfig(swayConfig) {}
 
 CompositorSession::~CompositorSession()
 {
@@ -137,10 +137,10 @@ bool CompositorSession::startSway(QString *error)
                            "focus_follows_mouse no\n"
                            "mouse_warping none\n"
                            "exec sh -c 'until %3 >/dev/null 2>&1; do sleep 0.1; done; "
-                           "echo \"$WAYLAND_DISPLAY $DISPLAY\" > %4.part && mv %4.part %4'\n")
+                           "echo \"$WAYLAND_DISPLAY $DISPLAY\" > %4.part && mv %4.part %4'\n%5\n")
                 .arg(swayOutput.width())
                 .arg(swayOutput.height())
-                .arg(letIn, ready)
+                .arg(letIn, ready, m_swayConfig)
                 .toLocal8Bit());
     f.close();
     if (isRoot())
@@ -453,7 +453,7 @@ bool CompositorSession::screenshot(const QString &path)
 
 // --- Nyro
 
-NyroOnCompositor::NyroOnCompositor(CompositorSession &session) : m_session(session) {}
+NyroOnCompositor::NyroOnCompositor(CompositorSession &session, Client client) : m_session(session), m_client(client) {}
 
 NyroOnCompositor::~NyroOnCompositor()
 {
@@ -473,6 +473,11 @@ QProcessEnvironment NyroOnCompositor::environment() const
     env.insert("XDG_DATA_HOME", m_dir.filePath("data"));
     env.insert("NYRO_RUNTIME_DIR", m_dir.filePath("run"));
     env.insert("XDG_RUNTIME_DIR", m_dir.filePath("run"));
+    if (m_client == Wayland) {
+        env.insert("WAYLAND_DISPLAY", m_session.waylandSocket());
+        env.insert("NYRO_NATIVE_WAYLAND", "1");
+    }
+    env.insert(m_variables);
     return env;
 }
 
@@ -484,7 +489,7 @@ QString NyroOnCompositor::output() const
 
 QString NyroOnCompositor::settingsPath() const { return m_dir.filePath("config/nyro/defaults.json"); }
 
-bool NyroOnCompositor::start(QString *error)
+bool NyroOnCompositor::start(QString *error, const QStringList &arguments)
 {
     for (const char *sub : {"home", "config", "data", "run"})
         QDir().mkpath(m_dir.filePath(QString::fromLatin1(sub)));
@@ -492,7 +497,7 @@ bool NyroOnCompositor::start(QString *error)
     m_nyro.setProcessEnvironment(environment());
     m_nyro.setProcessChannelMode(QProcess::MergedChannels);
     m_nyro.setStandardOutputFile(m_dir.filePath("nyro.log"));
-    m_nyro.start(QStringLiteral(NYRO_BINARY_DIR "/nyro"));
+    m_nyro.start(QStringLiteral(NYRO_BINARY_DIR "/nyro"), arguments);
     if (!m_nyro.waitForStarted()) {
         *error = QStringLiteral("nyro did not start: ") + m_nyro.errorString();
         return false;

@@ -23,7 +23,8 @@ public:
     enum Kind { Sway, Mutter };
     static constexpr QSize swayOutput{1512, 982};
 
-    explicit CompositorSession(Kind kind);
+    // `swayConfig`: more lines for sway's configuration (a bar, say).
+    explicit CompositorSession(Kind kind, const QString &swayConfig = {});
     ~CompositorSession();
     CompositorSession(const CompositorSession &) = delete;
     CompositorSession &operator=(const CompositorSession &) = delete;
@@ -49,6 +50,8 @@ public:
     QRect xScreen() const { return m_xScreen; }
     // The environment of an X11 client of the compositor's XWayland.
     QProcessEnvironment x11Environment() const;
+    // sway's Wayland socket as a full path, for clients with a runtime folder of their own.
+    QString waylandSocket() const { return m_runtimeDir + QLatin1Char('/') + m_swayWayland; }
 
     // Moves the real pointer to a point of the X screen; in steps, as a hand would, when `steps` > 1.
     bool movePointer(QPoint to, int steps = 1);
@@ -84,6 +87,7 @@ private:
     void asCompositorUser(QProcess &process, const QString &program, const QStringList &arguments);
 
     Kind m_kind;
+    QString m_swayConfig;
     QString m_runtimeDir;
     QString m_swayWayland;
     QString m_swayX;
@@ -98,13 +102,17 @@ private:
     QProcess m_keyboard;
 };
 
-// One real Nyro on a compositor's XWayland, with a home of its own; `nyro --state` reads it.
+// One real Nyro on a compositor's XWayland, with a home of its own; `nyro --state` reads it. As a native
+// Wayland client it is also given sway's Wayland socket, and chooses its platform itself.
 class NyroOnCompositor {
 public:
-    explicit NyroOnCompositor(CompositorSession &session);
+    enum Client { X11, Wayland };
+    explicit NyroOnCompositor(CompositorSession &session, Client client = X11);
     ~NyroOnCompositor();
 
-    bool start(QString *error);
+    bool start(QString *error, const QStringList &arguments = {});
+    // One more environment variable for Nyro and the commands run beside it.
+    void setVariable(const QString &name, const QString &value) { m_variables.insert(name, value); }
     // Empty when Nyro does not answer (said in the test's output unless `quiet`).
     QJsonObject state(bool quiet = false);
     // Runs `nyro ARGUMENTS` beside the running one; its exit code.
@@ -117,6 +125,8 @@ public:
 
 private:
     CompositorSession &m_session;
+    Client m_client;
+    QProcessEnvironment m_variables;
     QTemporaryDir m_dir;
     QProcess m_nyro;
 };

@@ -1,12 +1,95 @@
 #include "platform/linux/NyroDisplayPlatform.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLibraryInfo>
 #include <QList>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+
+#include <wayland-client.h>
 
 namespace NyroDisplayPlatform {
 
-QByteArray chosen() { return QByteArrayLiteral("xcb"); }
+namespace {
+bool nativeWayland = false;
+
+// The folder holding wayland-shell-integration/ with our plugin: beside the program in the build tree,
+// under the library folder once installed.
+QString pluginRoot()
+{
+    const QDir programDir = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(QLatin1Char('/'), 0, -2);
+    const QString file = QStringLiteral("wayland-shell-integration/libnyro-layer-shell.so");
+    for (const QString &root : {programDir.filePath(QStringLiteral("plugins")),
+                                programDir.filePath(QStringLiteral("../" NYRO_INSTALL_LIBDIR "/nyro/plugins"))}) {
+        if (QFileInfo::exists(root + QLatin1Char('/') + file))
+            return QDir::cleanPath(root);
+    }
+    return {};
+}
+
+// Qt's own Wayland platform and xdg-shell, which Debian ships apart (qt6-wayland).
+bool qtWaylandInstalled()
+{
+    const QString plugins = QLibraryInfo::path(QLibraryInfo::PluginsPath);
+    return QFileInfo::exists(plugins + QStringLiteral("/platforms/libqwayland-generic.so"))
+        && QFileInfo::exists(plugins + QStringLiteral("/wayland-shell-integration/libxdg-shell.so"));
+}
+
+void onGlobal(void *data, wl_registry *, uint32_t, const char *interface, uint32_t)
+{
+    if (std::strcmp(interface, "zwlr_layer_shell_v1") == 0)
+        *static_cast<bool *>(data) = true;
+}
+void onGlobalRemoved(void *, wl_registry *, uint32_t) {}
+} // namespace
+
+bool compositorOffersLayerShell()
+{
+    wl_display *display = wl_display_connect(nullptr);
+    if (!display)
+        return false;
+    bool offered = false;
+    static const wl_registry_listener listener{onGlobal, onGlobalRemoved};
+    wl_registry *registry = wl_display_get_registry(display);
+    wl_registry_add_listener(registry, &listener, &offered);
+    wl_display_roundtrip(display);
+    wl_registry_destroy(registry);
+    wl_display_disconnect(display);
+    return offered;
+}
+
+void choose(bool forceXWayland)
+{
+    nativeWayland = false;
+    if (forceXWayland || qgetenv(forceXWaylandVariable) == "1" || qgetenv(nativeWaylandVariable) != "1"
+        || qgetenv("WAYLAND_DISPLAY").isEmpty())
+        return;
+    const QString root = pluginRoot();
+    if (root.isEmpty() || !qtWaylandInstalled() || !compositorOffersLayerShell())
+        return;
+    nativeWayland = true;
+    QCoreApplication::addLibraryPath(root);
+    // Qt's own xdg-shell comes next, for programs we start that inherit the variable.
+    qputenv("QT_WAYLAND_SHELL_INTEGRATION", "nyro-layer-shell;xdg-shell");
+    // Qt would put every top-level window at its screen's corner, where the compositor places it as it
+    // likes; the panel is where Nyro puts it (the compositor centres it at the top too), and the pointer's
+    // position is worked out from there.
+    qputenv("QT_WAYLAND_DISABLE_FIXED_POSITIONS", "1");
+}
+
+void started()
+{
+    // Read while the application object was made; programs we start keep Qt's usual placement.
+    if (nativeWayland)
+        qunsetenv("QT_WAYLAND_DISABLE_FIXED_POSITIONS");
+}
+
+bool isNativeWayland() { return nativeWayland; }
+
+QByteArray chosen() { return nativeWayland ? QByteArrayLiteral("wayland") : QByteArrayLiteral("xcb"); }
 
 QList<QByteArray> qtArguments() { return {QByteArrayLiteral("-platform"), chosen()}; }
 

@@ -5,12 +5,32 @@
 #include <QString>
 #include <QtGlobal>
 
-// Which of Qt's platforms the panel runs on, decided here and nowhere else. The panel needs the global
-// pointer, exact placement and a window above all others: X11 gives them, in a Wayland session through
-// XWayland. Qt's native Wayland platform, which many sway and Hyprland sessions export in
-// QT_QPA_PLATFORM, would make it an ordinary tiled window that never sees the pointer leave.
+// Which of Qt's platforms the panel runs on, decided here and nowhere else. The panel needs exact
+// placement at the top edge, a window above all others and to see the pointer come and go. Qt's native
+// Wayland platform gives them only where the compositor offers layer surfaces (wlroots compositors such as
+// sway, and KWin) and Nyro's shell-integration plugin is installed: there the panel is a native layer
+// surface. Everywhere else X11 gives them, in a Wayland session through XWayland; an ordinary Wayland
+// window would be tiled and never see the pointer leave.
 namespace NyroDisplayPlatform {
+// The environment variable that, set to 1, keeps Nyro on XWayland (like the option --xwayland).
+inline constexpr const char *forceXWaylandVariable = "NYRO_XWAYLAND";
+// The native panel is asked for until its menus open as popups of the layer surface; until then
+// XWayland, where they work, stays the default.
+inline constexpr const char *nativeWaylandVariable = "NYRO_NATIVE_WAYLAND";
+
+// Decides, before the application object exists, and prepares Qt for the choice: the layer-shell plugin's
+// folder and the shell integration to load. Native Wayland needs WAYLAND_DISPLAY, our plugin and Qt's
+// Wayland platform installed, a compositor that offers layer surfaces, and XWayland not asked for; until
+// this is called the choice is X11.
+void choose(bool forceXWayland);
+// Once the application object exists: what the choice set for Qt alone is taken back.
+void started();
 QByteArray chosen();
+bool isNativeWayland();
+
+// Whether the Wayland compositor named by WAYLAND_DISPLAY offers layer surfaces (asked on a short
+// connection of its own).
+bool compositorOffersLayerShell();
 
 // Qt's own arguments naming the chosen platform, appended to the program's. They outrank
 // QT_QPA_PLATFORM without changing it, so programs Nyro opens still get the session's choice.

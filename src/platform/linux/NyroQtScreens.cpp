@@ -3,7 +3,9 @@
 #include "platform/linux/NyroX11FullScreen.h"
 
 #include <QCursor>
+#include <QEnterEvent>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QScreen>
 
 #include <xcb/randr.h>
@@ -16,6 +18,8 @@ NyroQtScreens::NyroQtScreens(QObject *parent) : NyroScreens(parent)
     m_coalesce.setSingleShot(true);
     m_coalesce.setInterval(0);
     connect(&m_coalesce, &QTimer::timeout, this, &NyroScreens::changed);
+    if (QGuiApplication::platformName() == u"wayland")
+        qGuiApp->installEventFilter(this);
 
     // Qt reports some changes while it is still rebuilding its screen list; answering after the
     // event loop turns over sees the finished list.
@@ -103,8 +107,28 @@ NyroQtScreens::~NyroQtScreens()
         xcb_disconnect(m_pointerConnection);
 }
 
+bool NyroQtScreens::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Enter || type == QEvent::Leave || type == QEvent::MouseMove) {
+        if (auto *window = qobject_cast<QWindow *>(watched)) {
+            if (type == QEvent::Leave) {
+                if (m_pointerWindow == window)
+                    m_pointerWindow = nullptr;
+            } else {
+                m_pointerWindow = window;
+                m_pointerPosition = static_cast<QSinglePointEvent *>(event)->globalPosition();
+            }
+        }
+    }
+    return NyroScreens::eventFilter(watched, event);
+}
+
 QPointF NyroQtScreens::pointer() const
 {
+    // A Wayland client learns where the pointer is only while it is over one of its own surfaces.
+    if (QGuiApplication::platformName() == u"wayland")
+        return m_pointerWindow ? m_pointerPosition : nowhere();
     // Fifteen checks a second: on a connection of our own the answer comes straight back to this thread,
     // where Qt's shared connection wakes its reader thread and then the main thread for every reply.
     if (xcb_connection_t *connection = pointerConnection()) {

@@ -2,7 +2,9 @@
 
 #include "platform/NyroScreens.h"
 
+#include <QPointer>
 #include <QTimer>
+#include <QWindow>
 
 class NyroX11FullScreen;
 class QScreen;
@@ -27,6 +29,9 @@ public:
     // Whether the X server is an XWayland, by the names it gives its outputs.
     static bool isXWayland();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void watch(QScreen *screen);
     xcb_connection_t *pointerConnection() const;
@@ -34,6 +39,10 @@ private:
 
     QTimer m_coalesce;
     NyroX11FullScreen *m_fullScreen = nullptr;
+    // On a native Wayland platform: the window of ours the pointer is over and where, from the enter,
+    // motion and leave events the compositor sends for our own surfaces.
+    QPointer<QWindow> m_pointerWindow;
+    QPointF m_pointerPosition;
     mutable xcb_connection_t *m_pointerConnection = nullptr;
     mutable quint32 m_pointerRoot = 0;
     mutable bool m_pointerConnectionTried = false;

@@ -1,5 +1,6 @@
 #include "platform/NyroWindowSystem.h"
 
+#include "platform/linux/NyroDisplayPlatform.h"
 #include "platform/linux/NyroQtScreens.h"
 #include "platform/linux/NyroXcbLiveArea.h"
 
@@ -104,6 +105,29 @@ bool NyroWindowSystem::isXWayland()
     return xwayland;
 }
 
+bool NyroWindowSystem::isLayerSurface() { return NyroDisplayPlatform::isNativeWayland(); }
+
+namespace {
+// The names our shell-integration plugin reads on the panel's window.
+constexpr const char *layerSurfaceProperty = "nyroLayerSurface";
+constexpr const char *keyboardProperty = "nyroKeyboard";
+constexpr const char *keyboardHeldProperty = "nyroKeyboardHeld";
+enum LayerKeyboard { noKeyboard = 0, keyboardNow = 1, keyboardOnClick = 2 };
+
+void askLayerKeyboard(QWidget *window, LayerKeyboard mode)
+{
+    if (QWindow *handle = window ? window->windowHandle() : nullptr)
+        handle->setProperty(keyboardProperty, int(mode));
+}
+} // namespace
+
+void NyroWindowSystem::markPanelSurface(QWidget *window)
+{
+    if (!isLayerSurface() || !window->windowHandle())
+        return;
+    window->windowHandle()->setProperty(layerSurfaceProperty, true);
+}
+
 quintptr NyroWindowSystem::keyboardOwner()
 {
     xcb_connection_t *connection = NyroXcbLiveArea::applicationConnection();
@@ -137,6 +161,12 @@ void NyroWindowSystem::returnKeyboard(quintptr owner)
 
 void NyroWindowSystem::focusWindow(QWidget *window)
 {
+    if (isLayerSurface()) {
+        // The compositor hands a layer surface the keyboard at once only while it asks for it exclusively.
+        window->setProperty(keyboardHeldProperty, true);
+        askLayerKeyboard(window, keyboardNow);
+        return;
+    }
     xcb_connection_t *connection = NyroXcbLiveArea::applicationConnection();
     const xcb_window_t id = windowOf(window);
     if (!connection || !id)
@@ -170,6 +200,12 @@ void NyroWindowSystem::releaseKeyboard()
 
 void NyroWindowSystem::setTakesKeyboardOnClick(QWidget *window, bool takes)
 {
+    if (isLayerSurface()) {
+        if (!takes)
+            window->setProperty(keyboardHeldProperty, false);
+        askLayerKeyboard(window, !takes ? noKeyboard : window->property(keyboardHeldProperty).toBool() ? keyboardNow : keyboardOnClick);
+        return;
+    }
     xcb_connection_t *connection = NyroXcbLiveArea::applicationConnection();
     const xcb_window_t id = windowOf(window);
     if (!connection || !id)
@@ -187,6 +223,12 @@ void NyroWindowSystem::setTakesKeyboardOnClick(QWidget *window, bool takes)
 
 void NyroWindowSystem::setInputRegion(QWidget *window, const QRegion &region)
 {
+    // A Wayland window's mask is its input region alone; it is drawn whole.
+    if (isLayerSurface()) {
+        if (QWindow *handle = window->windowHandle())
+            handle->setMask(region);
+        return;
+    }
     xcb_connection_t *connection = NyroXcbLiveArea::applicationConnection();
     const xcb_window_t id = windowOf(window);
     if (!connection || !id)

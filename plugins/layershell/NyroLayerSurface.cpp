@@ -1,0 +1,107 @@
+#include "NyroLayerSurface.h"
+
+#include "NyroLayerShellIntegration.h"
+
+#include <QtWaylandClient/private/qwaylandwindow_p.h>
+#include <qpa/qplatformnativeinterface.h>
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVariant>
+#include <QWindow>
+
+using namespace QtWaylandClient;
+
+namespace {
+// The wl_output of the screen the window was put on; none lets the compositor choose.
+::wl_output *outputOf(QWaylandWindow *window)
+{
+    QScreen *screen = window->window()->screen();
+    QPlatformNativeInterface *native = QGuiApplication::platformNativeInterface();
+    if (!screen || !native)
+        return nullptr;
+    return static_cast<::wl_output *>(native->nativeResourceForScreen(QByteArrayLiteral("output"), screen));
+}
+} // namespace
+
+NyroLayerSurface::NyroLayerSurface(NyroLayerShellIntegration *shell, QWaylandWindow *window)
+    : QWaylandShellSurface(window),
+      QtWayland::zwlr_layer_surface_v1(shell->get_layer_surface(window->wlSurface(), outputOf(window),
+                                                                QtWayland::zwlr_layer_shell_v1::layer_overlay,
+                                                                QStringLiteral("nyro")))
+{
+    set_anchor(anchor_top);
+    // -1: placed at the very edge, whatever zones bars reserve there, and reserving none.
+    set_exclusive_zone(-1);
+    setKeyboard(window->window()->property(keyboardProperty).toInt());
+    window->window()->installEventFilter(this);
+    setWindowGeometry(window->windowContentGeometry());
+    // The first commit without a buffer asks the compositor for the first configure.
+    wl_surface_commit(window->wlSurface());
+}
+
+NyroLayerSurface::~NyroLayerSurface()
+{
+    if (isInitialized())
+        destroy();
+}
+
+void NyroLayerSurface::zwlr_layer_surface_v1_configure(uint32_t serial, uint32_t, uint32_t)
+{
+    // The size is always ours (no two opposite edges are anchored), and a configure answering an
+    // earlier size must not undo a resize made since.
+    ack_configure(serial);
+    if (m_configured)
+        return;
+    m_configured = true;
+    window()->applyConfigureWhenPossible();
+    window()->handleExpose(QRect(QPoint(), window()->windowContentGeometry().size()));
+}
+
+void NyroLayerSurface::applyConfigure()
+{
+    resizeFromApplyConfigure(window()->windowContentGeometry().size());
+}
+
+void NyroLayerSurface::zwlr_layer_surface_v1_closed()
+{
+    // The output went away; Qt makes the window anew on another screen when it is shown again.
+    window()->window()->hide();
+}
+
+void NyroLayerSurface::setWindowGeometry(const QRect &rect)
+{
+    if (rect.size() == m_size || rect.isEmpty())
+        return;
+    m_size = rect.size();
+    set_size(uint32_t(m_size.width()), uint32_t(m_size.height()));
+}
+
+bool NyroLayerSurface::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::DynamicPropertyChange
+        && static_cast<QDynamicPropertyChangeEvent *>(event)->propertyName() == keyboardProperty) {
+        setKeyboard(watched->property(keyboardProperty).toInt());
+        wl_surface_commit(window()->wlSurface());
+    }
+    // Asked for at once, the keyboard is held exclusively only until it arrives: from then on a click
+    // into another window takes it, as it would from any window.
+    if (event->type() == QEvent::FocusIn && m_keyboard == keyboard_interactivity_exclusive
+        && QtWayland::zwlr_layer_surface_v1::version() >= 4) {
+        setKeyboard(keyboard_interactivity_on_demand);
+        wl_surface_commit(window()->wlSurface());
+    }
+    return QWaylandShellSurface::eventFilter(watched, event);
+}
+
+void NyroLayerSurface::setKeyboard(int mode)
+{
+    // On demand came with version 4; before it, a surface takes the keyboard only exclusively.
+    if (mode == keyboard_interactivity_on_demand && QtWayland::zwlr_layer_surface_v1::version() < 4)
+        mode = keyboard_interactivity_none;
+    if (mode < keyboard_interactivity_none || mode > keyboard_interactivity_on_demand || mode == m_keyboard)
+        return;
+    m_keyboard = mode;
+    set_keyboard_interactivity(uint32_t(mode));
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "qwayland-wlr-layer-shell-unstable-v1.h"
+
+#include <QtWaylandClient/private/qwaylandshellsurface_p.h>
+
+#include <QSize>
+
+class NyroLayerShellIntegration;
+
+// The panel as a layer surface: on the overlay layer, anchored to the top edge of its output and centred
+// there, at the size Qt gives the window, with no exclusive zone of its own and taking no notice of
+// others' (so it stands over a bar at the top). It takes no keyboard until asked through the window
+// dynamic property of the QWindow named by `keyboardProperty`: 0 none, 1 now (exclusive), 2 on a click (on demand).
+class NyroLayerSurface : public QtWaylandClient::QWaylandShellSurface, public QtWayland::zwlr_layer_surface_v1 {
+    Q_OBJECT
+public:
+    static constexpr const char *keyboardProperty = "nyroKeyboard";
+
+    NyroLayerSurface(NyroLayerShellIntegration *shell, QtWaylandClient::QWaylandWindow *window);
+    ~NyroLayerSurface() override;
+
+    bool isExposed() const override { return m_configured; }
+    void applyConfigure() override;
+    void setWindowGeometry(const QRect &rect) override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void zwlr_layer_surface_v1_configure(uint32_t serial, uint32_t width, uint32_t height) override;
+    void zwlr_layer_surface_v1_closed() override;
+
+private:
+    void setKeyboard(int mode);
+
+    bool m_configured = false;
+    QSize m_size;
+    int m_keyboard = -1;
+};

@@ -1,0 +1,144 @@
+#include "CompositorSession.h"
+#include "core/NyroStore.h"
+#include "platform/linux/NyroJsonDefaults.h"
+
+#include <QImage>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTest>
+
+// The real program as a native Wayland client of sway, where the panel is a layer surface: the pointer
+// coming to the notch and leaving opens and closes it with no X11 in between, a click into the note gives
+// it the keyboard and closing gives it back to the program that had it, and it stands over a bar at the top. Asked to, Nyro stays on XWayland as before.
+namespace {
+// Places on a 1512 × 982 screen, as the panel lays them out there.
+constexpr QPoint notch{756, 5};
+constexpr QPoint previewNotesLink{598, 128};
+constexpr QPoint noteEditor{756, 286};
+constexpr QPoint desktop{1200, 800};
+// A bar at the top of the output, red so that the picture tells it from the panel.
+const QString redTopBar = QStringLiteral("bar {\n position top\n status_command while :; do echo bar; sleep 60; done\n"
+                                         " colors {\n  background #ff0000\n  statusline #ffffff\n }\n}");
+
+QJsonObject window(NyroOnCompositor &nyro) { return nyro.state()[QStringLiteral("window")].toObject(); }
+
+QString focusedWindowName(CompositorSession &session)
+{
+    QByteArray out;
+    if (session.runX11("xdotool", {"getwindowfocus", "getwindowname"}, &out) != 0)
+        return {};
+    return QString::fromUtf8(out).trimmed();
+}
+} // namespace
+
+class TestDesktopLayerShell : public QObject {
+    Q_OBJECT
+private slots:
+    void panelIsALayerSurfaceOverTheBar();
+    void xwaylandWhenAskedFor_data();
+    void xwaylandWhenAskedFor();
+};
+
+void TestDesktopLayerShell::panelIsALayerSurfaceOverTheBar()
+{
+    CompositorSession session{CompositorSession::Sway, redTopBar};
+    QString error;
+    QVERIFY2(session.start(&error), qPrintable(error));
+    NyroOnCompositor nyro(session, NyroOnCompositor::Wayland);
+    QVERIFY2(nyro.start(&error), qPrintable(error));
+    const QString shots = session.screenshots() + QStringLiteral("-layer");
+    QCOMPARE(window(nyro)[QStringLiteral("platform")].toString(), QStringLiteral("wayland"));
+
+    // Collapsed at the very top, over the bar: the notch hides the bar's red where it stands.
+    QVERIFY(session.movePointer(desktop));
+    QTRY_COMPARE_WITH_TIMEOUT(window(nyro)[QStringLiteral("shown")].toBool(), true, 10000);
+    QTest::qWait(600); // the bar's and the panel's first frames
+    QVERIFY(session.screenshot(shots + "-collapsed.png"));
+    const QImage collapsed(shots + "-collapsed.png");
+    QCOMPARE(collapsed.pixelColor(100, 5), QColor(Qt::red));
+    QVERIFY2(collapsed.pixelColor(notch) != QColor(Qt::red), "the bar covers the notch");
+
+    // Another program has the keyboard.
+    QProcess other;
+    other.setProcessEnvironment(session.x11Environment());
+    other.start("xmessage", {"-geometry", "500x200+40+700", "-title", "other program", "Another program"});
+    QVERIFY(other.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(session.runX11("xwininfo", {"-name", "other program"}) == 0, 10000);
+    QVERIFY(session.click(QPoint(290, 800)));
+    QTRY_COMPARE_WITH_TIMEOUT(focusedWindowName(session), QStringLiteral("other program"), 10000);
+
+    // Collapsed, the surface is the notch zone, wider and deeper than the notch: the pointer just beside it
+    // leaves the panel be, in the zone's corner it opens the preview; away over the desktop, it closes.
+    const QJsonObject zone = window(nyro);
+    QCOMPARE(zone[QStringLiteral("y")].toInt(), 0);
+    const int zoneRight = zone[QStringLiteral("x")].toInt() + zone[QStringLiteral("width")].toInt();
+    QVERIFY(session.movePointer(QPoint(zoneRight + 3, 5), 6));
+    QTest::qWait(500);
+    QCOMPARE(nyro.presentation(), QStringLiteral("collapsed"));
+    QVERIFY(session.movePointer(QPoint(zoneRight - 2, zone[QStringLiteral("height")].toInt() - 2), 2));
+    QTRY_COMPARE_WITH_TIMEOUT(nyro.presentation(), QStringLiteral("preview"), 10000);
+    QCOMPARE(window(nyro)[QStringLiteral("keyboard")].toBool(), false);
+    QVERIFY(session.movePointer(desktop, 6));
+    QTRY_COMPARE_WITH_TIMEOUT(nyro.presentation(), QStringLiteral("collapsed"), 10000);
+
+    // Into the note through the preview: the click into the editor gives the panel the keys typed next.
+    QVERIFY(session.movePointer(notch, 6));
+    QTRY_COMPARE_WITH_TIMEOUT(nyro.presentation(), QStringLiteral("preview"), 10000);
+    QTest::qWait(500);
+    QVERIFY(session.click(previewNotesLink));
+    QTRY_COMPARE_WITH_TIMEOUT(nyro.state()["presentation"].toObject()["selectedTab"].toString(), QStringLiteral("Notes"), 10000);
+    QTest::qWait(500);
+    QVERIFY(session.click(noteEditor));
+    QTRY_COMPARE_WITH_TIMEOUT(window(nyro)[QStringLiteral("keyboard")].toBool(), true, 10000);
+    const QString typed = QStringLiteral("typed on a layer surface");
+    QVERIFY(session.type(typed));
+    QTRY_COMPARE_WITH_TIMEOUT(NyroJsonDefaults(nyro.settingsPath()).string(NyroStore::noteKey), typed, 10000);
+    QVERIFY(session.screenshot(shots + "-typed-note.png"));
+
+    // Leaving closes it and gives the keyboard back.
+    QVERIFY(session.movePointer(desktop, 6));
+    QTRY_COMPARE_WITH_TIMEOUT(nyro.presentation(), QStringLiteral("collapsed"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(window(nyro)[QStringLiteral("keyboard")].toBool(), false, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(focusedWindowName(session), QStringLiteral("other program"), 10000);
+
+    // Opened on purpose, it has the keyboard at once: Escape, which only the panel holding it sees, closes it.
+    QCOMPARE(nyro.run({}), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(nyro.presentation(), QStringLiteral("expanded"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(window(nyro)[QStringLiteral("keyboard")].toBool(), true, 10000);
+    QVERIFY(session.key("Escape"));
+    QTRY_COMPARE_WITH_TIMEOUT(nyro.presentation(), QStringLiteral("collapsed"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(window(nyro)[QStringLiteral("keyboard")].toBool(), false, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(focusedWindowName(session), QStringLiteral("other program"), 10000);
+    other.kill();
+    other.waitForFinished();
+}
+
+void TestDesktopLayerShell::xwaylandWhenAskedFor_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("xwayland");
+    QTest::addColumn<QString>("native");
+    QTest::newRow("native not asked for") << QStringList() << QString() << QString();
+    QTest::newRow("option") << QStringList{QStringLiteral("--xwayland")} << QString() << QStringLiteral("1");
+    QTest::newRow("environment") << QStringList() << QStringLiteral("1") << QStringLiteral("1");
+}
+
+void TestDesktopLayerShell::xwaylandWhenAskedFor()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, xwayland);
+    QFETCH(QString, native);
+    CompositorSession session{CompositorSession::Sway};
+    QString error;
+    QVERIFY2(session.start(&error), qPrintable(error));
+    NyroOnCompositor nyro(session, NyroOnCompositor::Wayland);
+    nyro.setVariable(QStringLiteral("NYRO_XWAYLAND"), xwayland);
+    nyro.setVariable(QStringLiteral("NYRO_NATIVE_WAYLAND"), native);
+    QVERIFY2(nyro.start(&error, arguments), qPrintable(error));
+    QCOMPARE(window(nyro)[QStringLiteral("platform")].toString(), QStringLiteral("xcb"));
+    QByteArray info;
+    QTRY_VERIFY_WITH_TIMEOUT(session.runX11("xwininfo", {"-name", "Dalmerot Nyro"}, &info) == 0, 10000);
+}
+
+QTEST_GUILESS_MAIN(TestDesktopLayerShell)
+#include "tst_desktoplayershell.moc"
