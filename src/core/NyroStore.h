@@ -22,6 +22,7 @@ struct NyroEventDraft {
     QString title;
     QTime time;
     int duration = 60;
+    QString calendar; // the calendar picked for it; empty for the default
     bool operator==(const NyroEventDraft &) const = default;
 };
 
@@ -324,7 +325,13 @@ public:
     void requestCalendar();
     void showCalendarPermissions();
     void setCalendarVisibleStart(const QDateTime &date);
-    bool createCalendarEvent(const QString &title, const QDateTime &date, int durationMinutes = 60);
+    // Into `calendar` when it names a writable calendar that is shown, else into the default one.
+    bool createCalendarEvent(const QString &title, const QDateTime &date, int durationMinutes = 60,
+                             const QString &calendar = QString());
+    // The calendars a new event can go to (writable and shown), and the one it goes to unless another
+    // is picked: the calendar's own choice, or the first of them when that one is hidden.
+    QList<NyroEventStore::Calendar> writableCalendars() const;
+    std::optional<NyroEventStore::Calendar> defaultCalendarForNewEvents() const;
     // An occurrence's id: its event's identifier, "-", and its start in seconds since 1970.
     static QString calendarEventId(const QString &identifier, const QDateTime &start);
     // Focus

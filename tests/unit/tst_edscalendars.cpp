@@ -1,8 +1,10 @@
 // Evolution Data Server for real: D-Bus-activated from Debian's package on a bus of the test's own, with
 // private folders and one calendar defined by a key file, a local calendar kept in a file of the test.
+#include "core/NyroStore.h"
 #include "platform/linux/NyroCombinedEventStore.h"
 #include "platform/linux/NyroEdsEventStore.h"
 #include "platform/linux/NyroVdirEventStore.h"
+#include "NyroTestPlatform.h"
 #include "PrivateSessionBus.h"
 
 #include <QCoreApplication>
@@ -13,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <ctime>
 
 namespace {
@@ -65,6 +68,7 @@ private slots:
     void eventsAndRecurrencesInTheWindow();
     void eventFromAnotherProgramAppearsLive();
     void eventSavedHereIsReadBackThroughEds();
+    void eventGoesToThePickedCalendar();
     void calendarRemovedWhileRunning();
     void withoutEdsTheFolderCarriesOn();
 
@@ -188,6 +192,46 @@ void TestEdsCalendars::eventSavedHereIsReadBackThroughEds()
     // A calendar that is not there is refused plainly, and nothing is shown for it.
     QVERIFY(eds.saveEvent(QStringLiteral("no-such-calendar"), QStringLiteral("Lost"), start, start.addSecs(60)));
     QVERIFY(!titles(eds.events(windowStart, windowEnd)).contains(QStringLiteral("Lost")));
+}
+
+void TestEdsCalendars::eventGoesToThePickedCalendar()
+{
+    // The folder's calendar comes first and is the default; the person picks the EDS one instead.
+    QTemporaryDir folder;
+    QVERIFY(QDir().mkpath(folder.filePath(QStringLiteral("home"))));
+    auto eds = std::make_shared<NyroEdsEventStore>();
+    QTRY_VERIFY_WITH_TIMEOUT(eds->owns(sourceUid), edsWaitMs);
+    NyroTestPlatform test;
+    test.clock->set(windowStart.addSecs(8 * 3600));
+    NyroPlatform platform = test.platform();
+    platform.eventStore = std::make_shared<NyroCombinedEventStore>(std::make_shared<NyroVdirEventStore>(folder.path()), eds);
+    NyroStore store(platform);
+    const auto offers = [&store](const QString &identifier) {
+        const auto calendars = store.writableCalendars();
+        return std::any_of(calendars.cbegin(), calendars.cend(), [&](const auto &c) { return c.identifier == identifier; });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(offers(sourceUid), edsWaitMs);
+    QCOMPARE(store.writableCalendars().first().identifier, QStringLiteral("home"));
+    QCOMPARE(store.defaultCalendarForNewEvents()->identifier, QStringLiteral("home"));
+
+    const QDateTime start(QDate(2026, 12, 18), QTime(15, 0), Qt::UTC);
+    QVERIFY(store.createCalendarEvent(QStringLiteral("Retro"), start, 30, sourceUid));
+    NyroEdsEventStore reader;
+    QTRY_VERIFY_WITH_TIMEOUT(titles(reader.events(windowStart, windowEnd)).contains(QStringLiteral("Retro")), edsWaitMs);
+    for (const auto &o : reader.events(windowStart, windowEnd)) {
+        if (o.title == u"Retro") {
+            QCOMPARE(o.calendar, sourceUid);
+            QCOMPARE(o.start.toUTC(), start);
+            QCOMPARE(o.end.toUTC(), start.addSecs(1800));
+        }
+    }
+    QVERIFY(QDir(folder.filePath(QStringLiteral("home"))).entryList(QDir::Files).isEmpty());
+
+    // Without a choice, or with one the person has since hidden, the default takes it.
+    store.setCalendarHidden(sourceUid, true);
+    QVERIFY(store.createCalendarEvent(QStringLiteral("Walk"), start, 30, sourceUid));
+    QCOMPARE(QDir(folder.filePath(QStringLiteral("home"))).entryList(QDir::Files).size(), 1);
+    QVERIFY(!titles(reader.events(windowStart, windowEnd)).contains(QStringLiteral("Walk")));
 }
 
 void TestEdsCalendars::calendarRemovedWhileRunning()
