@@ -73,7 +73,7 @@ NyroStore::CalendarLoad NyroStore::loadWeeks(NyroEventStore *store, const QDateT
                 continue;
             events.append({calendarEventId(o.identifier, o.start),
                            o.title.isEmpty() ? QStringLiteral("Untitled event") : o.title, o.start, o.end, o.allDay,
-                           o.location, o.calendar, colours.value(o.calendar)});
+                           o.location, o.calendar, colours.value(o.calendar), o.alarms});
         }
         std::stable_sort(events.begin(), events.end(),
                          [](const NyroEvent &a, const NyroEvent &b) { return a.start < b.start; });
@@ -147,6 +147,7 @@ void NyroStore::applyCalendarLoad(const CalendarLoad &load)
         setCalendarMessage(QString());
     }
     setCalendarLoading(false);
+    checkReminders();
 }
 
 void NyroStore::setCalendarLoading(bool loading)

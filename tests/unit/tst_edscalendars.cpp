@@ -33,9 +33,11 @@ const QByteArray calendarText =
     "BEGIN:VCALENDAR\nVERSION:2.0\nPRODID:-//test//EN\n"
     // Daily from two days before the window, five times, one of them taken out: 14th and 16th remain.
     "BEGIN:VEVENT\nUID:standup\nDTSTAMP:20261201T000000Z\nSUMMARY:Standup\nDTSTART:20261212T090000Z\n"
-    "DTEND:20261212T091500Z\nRRULE:FREQ=DAILY;COUNT=5\nEXDATE:20261215T090000Z\nEND:VEVENT\n"
+    "DTEND:20261212T091500Z\nRRULE:FREQ=DAILY;COUNT=5\nEXDATE:20261215T090000Z\n"
+    "BEGIN:VALARM\nACTION:AUDIO\nTRIGGER:-PT5M\nEND:VALARM\nEND:VEVENT\n"
     "BEGIN:VEVENT\nUID:review\nDTSTAMP:20261201T000000Z\nSUMMARY:Review\nLOCATION:Room 4\n"
-    "DTSTART:20261217T140000Z\nDTEND:20261217T150000Z\nEND:VEVENT\n"
+    "DTSTART:20261217T140000Z\nDTEND:20261217T150000Z\n"
+    "BEGIN:VALARM\nACTION:DISPLAY\nDESCRIPTION:Review\nTRIGGER:-PT10M\nEND:VALARM\nEND:VEVENT\n"
     "BEGIN:VEVENT\nUID:holiday\nDTSTAMP:20261201T000000Z\nSUMMARY:Holiday\nDTSTART;VALUE=DATE:20261218\n"
     "DTEND;VALUE=DATE:20261219\nEND:VEVENT\n"
     "BEGIN:VEVENT\nUID:later\nDTSTAMP:20261201T000000Z\nSUMMARY:Later\nDTSTART:20261230T090000Z\n"
@@ -127,14 +129,20 @@ void TestEdsCalendars::eventsAndRecurrencesInTheWindow()
     QList<QDateTime> standups;
     for (const auto &o : eds.events(windowStart, windowEnd)) {
         QCOMPARE(o.calendar, sourceUid);
-        if (o.title == u"Standup")
+        // Reminders come with each occurrence, placed from its own start.
+        if (o.title == u"Standup") {
             standups << o.start;
+            QCOMPARE(o.alarms, QList<QDateTime>{o.start.addSecs(-300)});
+        }
         if (o.title == u"Review") {
+            QCOMPARE(o.alarms.size(), 1);
+            QCOMPARE(o.alarms.first().toUTC(), QDateTime(QDate(2026, 12, 17), QTime(13, 50), Qt::UTC));
             QCOMPARE(o.location, QStringLiteral("Room 4"));
             QCOMPARE(o.end.toUTC(), QDateTime(QDate(2026, 12, 17), QTime(15, 0), Qt::UTC));
         }
         if (o.title == u"Holiday") {
             QVERIFY(o.allDay);
+            QVERIFY(o.alarms.isEmpty());
             QCOMPARE(o.start.date(), QDate(2026, 12, 18));
         }
     }
