@@ -75,23 +75,32 @@ void NyroStore::checkReminders()
                             [&](const NyroEvent &e) { return e.id == r.eventId; });
     });
 
+    // Numbers first: most events have nothing due, and this runs with every tick.
     bool rang = false;
+    const qint64 nowMs = current.toMSecsSinceEpoch();
+    const qint64 leadMs = qint64(m_defaultReminder) * 60000;
     for (const NyroEvent &event : std::as_const(m_upcomingEvents)) {
-        QList<QDateTime> triggers = event.alarms;
-        if (triggers.isEmpty() && m_defaultReminder > 0 && !event.isAllDay)
-            triggers.append(event.start.addSecs(-qint64(m_defaultReminder) * 60));
-        for (const QDateTime &trigger : std::as_const(triggers)) {
-            if (trigger > current)
+        const bool byDefault = event.alarms.isEmpty() && m_defaultReminder > 0 && !event.isAllDay;
+        if (event.alarms.isEmpty() && !byDefault)
+            continue;
+        const qint64 startMs = event.start.toMSecsSinceEpoch();
+        if (byDefault && startMs - leadMs > nowMs)
+            continue;
+        const QList<QDateTime> triggers = byDefault ? QList<QDateTime>{event.start.addMSecs(-leadMs)} : event.alarms;
+        for (const QDateTime &trigger : triggers) {
+            const qint64 triggerMs = trigger.toMSecsSinceEpoch();
+            if (triggerMs > nowMs)
                 continue;
-            const QDateTime until = trigger < event.start
-                ? event.start
-                : std::min(event.end, trigger.addSecs(startedReminderSeconds));
+            const qint64 untilMs = triggerMs < startMs
+                ? startMs
+                : std::min(event.end.toMSecsSinceEpoch(), triggerMs + qint64(startedReminderSeconds) * 1000);
             // One whose time has passed unseen (Nyro was not running) is not shown late.
-            if (current >= until)
+            if (nowMs >= untilMs)
                 continue;
             const QString key = alarmKey(event.id, trigger);
             if (m_firedAlarms.contains(key))
                 continue;
+            const QDateTime until = QDateTime::fromMSecsSinceEpoch(untilMs, Qt::UTC);
             m_firedAlarms.insert(key, until.toSecsSinceEpoch());
             showing.removeIf([&](const NyroReminder &r) { return r.eventId == event.id; });
             showing.append({event.id, event.name, event.start, trigger, until});
