@@ -120,17 +120,19 @@ void TestCalendarTab::khalsEventShowsAndTypedEventReachesKhal()
     const QString listed = khal(dir, calendar, {"list", "--format", "{title}", today, "2d"});
     QVERIFY2(listed.contains(QStringLiteral("Review, then; notes")), qPrintable(listed));
 
-    // A day fuller than the panel is tall: the list scrolls to its last event.
+    // A day fuller than the panel is tall: the list scrolls to its last event. The day is the one shown,
+    // which after 23:00 is tomorrow (the form moved there).
+    const int before = int(view->agendaNames().size());
     for (int i = 0; i < 10; ++i) {
         QFile file(QDir(calendar).filePath(QStringLiteral("slot-%1.ics").arg(i)));
         QVERIFY(file.open(QIODevice::WriteOnly));
-        const QByteArray at = QDate::currentDate().toString(QStringLiteral("yyyyMMdd")).toLatin1() + "T"
+        const QByteArray at = view->selectedDay().toString(QStringLiteral("yyyyMMdd")).toLatin1() + "T"
                             + QByteArray::number(1400 + i * 5).rightJustified(4, '0') + "00";
         file.write("BEGIN:VCALENDAR\nVERSION:2.0\nPRODID:-//test//EN\nBEGIN:VEVENT\nUID:slot-" + QByteArray::number(i)
                    + "\nSUMMARY:Slot " + QByteArray::number(i) + "\nDTSTART:" + at + "\nDURATION:PT5M\nEND:VEVENT\nEND:VCALENDAR\n");
     }
     store.refreshCalendar();
-    QTRY_COMPARE(view->agendaNames().size(), 12);
+    QTRY_COMPARE(view->agendaNames().size(), before + 10);
     QScrollBar *bar = view->agendaScroll()->verticalScrollBar();
     // Each row below the one before, none drawn over another.
     QTRY_VERIFY(bar->maximum() > 0);
@@ -143,7 +145,7 @@ void TestCalendarTab::khalsEventShowsAndTypedEventReachesKhal()
         }
         return rows.size();
     };
-    QTRY_COMPARE(shownRows(), 12);
+    QTRY_COMPARE(shownRows(), before + 10);
     std::sort(rows.begin(), rows.end(), [](QWidget *a, QWidget *b) { return a->y() < b->y(); });
     for (int i = 1; i < rows.size(); ++i)
         QVERIFY2(rows.at(i)->y() >= rows.at(i - 1)->geometry().bottom(), qPrintable(QString::number(i)));
