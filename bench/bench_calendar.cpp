@@ -7,6 +7,8 @@
 //   on the main thread: the same load where it must answer at once (a move of the week, a saved event)
 //   one change:     a load after a sync tool rewrote one file
 //   memory:         resident size before and after 1,000 further loads
+//   routine tick:   one tick with the default reminder on, checking every event still to come (median
+//                   of 2,000 runs of 100 ticks)
 #include "core/NyroStore.h"
 #include "BenchWaits.h"
 #include "NyroTestPlatform.h"
@@ -130,5 +132,18 @@ int main(int argc, char **argv)
         store->refreshCalendar();
     std::printf("calendar memory across 1,000 loads:    %8.2f MB -> %.2f MB, %lld files kept\n", before,
                 residentMegabytes(), qlonglong(vdir->cachedFiles()));
+
+    store->setDefaultReminder(10);
+    QList<double> ticks;
+    for (int run = 0; run < 2000; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < 100; ++i)
+            store->tick();
+        ticks.append(double(timer.nsecsElapsed()) / 100 / 1000);
+    }
+    std::sort(ticks.begin(), ticks.end());
+    std::printf("calendar routine tick with reminders:  %8.2f µs median (max %.2f), %lld events to come\n",
+                ticks.at(1000), ticks.constLast(), qlonglong(store->upcomingEvents().size()));
     return 0;
 }

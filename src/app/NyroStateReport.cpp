@@ -15,6 +15,7 @@ QString NyroStateReport::activityName(int kind)
     case NotchActivity::Kind::calendar: return QStringLiteral("calendar");
     case NotchActivity::Kind::music: return QStringLiteral("music");
     case NotchActivity::Kind::focus: return QStringLiteral("focus");
+    case NotchActivity::Kind::reminder: return QStringLiteral("reminder");
     }
     return {};
 }
@@ -38,6 +39,8 @@ QJsonObject NyroStateReport::json(const NyroStore &store)
     QJsonArray activities;
     for (const NotchActivity &activity : store.notchActivities()) {
         QJsonObject entry{{QStringLiteral("kind"), activityName(int(activity.kind))}};
+        if (activity.kind == NotchActivity::Kind::reminder)
+            entry.insert(QStringLiteral("title"), activity.title);
         if (activity.kind != NotchActivity::Kind::music && activity.kind != NotchActivity::Kind::focus)
             entry.insert(QStringLiteral("count"), activity.count);
         activities.append(entry);

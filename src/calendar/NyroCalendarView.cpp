@@ -58,7 +58,8 @@ NyroCalendarView::NyroCalendarView(NyroStore *store, QWidget *parent) : QWidget(
     connect(m_form, &NyroEventForm::saveRequested, this, &NyroCalendarView::saveEvent);
     connect(m_form, &NyroEventForm::edited, this, [this] {
         if (m_isCreating)
-            m_store->setEventDraft(NyroEventDraft{m_selectedDay, m_form->title(), m_form->time(), m_form->duration()});
+            m_store->setEventDraft(NyroEventDraft{m_selectedDay, m_form->title(), m_form->time(), m_form->duration(),
+                                                  m_form->calendar()});
     });
     body->addWidget(m_agenda, 1);
     body->addWidget(m_form, 0, Qt::AlignTop);
@@ -67,7 +68,7 @@ NyroCalendarView::NyroCalendarView(NyroStore *store, QWidget *parent) : QWidget(
 
     for (auto signal : {&NyroStore::calendarEventsChanged, &NyroStore::calendarVisibleStartChanged,
                         &NyroStore::calendarPermissionChanged, &NyroStore::calendarMessageChanged,
-                        &NyroStore::calendarLoadingChanged})
+                        &NyroStore::calendarLoadingChanged, &NyroStore::calendarListChanged})
         connect(m_store, signal, this, &NyroCalendarView::sync);
     // A form left half filled when the panel closed opens again as it was.
     if (const auto draft = m_store->eventDraft(); draft && draft->day.isValid()) {
@@ -77,6 +78,7 @@ NyroCalendarView::NyroCalendarView(NyroStore *store, QWidget *parent) : QWidget(
         m_form->reset(draft->time);
         m_form->setTitle(draft->title);
         m_form->setDuration(draft->duration);
+        m_form->setCalendars(m_store->writableCalendars(), draft->calendar);
         m_isCreating = true;
     }
     sync();
@@ -143,6 +145,8 @@ void NyroCalendarView::beginEvent()
     }
     const int hour = m_selectedDay == now.date() ? now.time().hour() + 1 : defaultHour;
     m_form->reset(QTime(hour, 0));
+    m_form->setCalendars(m_store->writableCalendars(), defaultCalendar());
+    m_form->setCalendar(defaultCalendar());
 
     m_isCreating = true;
     sync();
@@ -155,7 +159,7 @@ void NyroCalendarView::saveEvent()
     const QDateTime start = NyroCalendarDates::wallClock(m_selectedDay, time.hour(), time.minute());
     if (!start.isValid())
         return;
-    if (m_store->createCalendarEvent(m_form->title(), start, m_form->duration())) {
+    if (m_store->createCalendarEvent(m_form->title(), start, m_form->duration(), m_form->calendar())) {
         m_isCreating = false;
         m_store->setEventDraft(std::nullopt);
         releaseFocus();
@@ -470,8 +474,15 @@ void NyroCalendarView::syncAgenda()
     m_rowsBuilt = true;
 }
 
+QString NyroCalendarView::defaultCalendar() const
+{
+    const auto calendar = m_store->defaultCalendarForNewEvents();
+    return calendar ? calendar->identifier : QString();
+}
+
 void NyroCalendarView::syncForm()
 {
+    m_form->setCalendars(m_store->writableCalendars(), defaultCalendar());
     m_form->render(m_selectedDay, m_store->calendarMessage().isEmpty() ? QString()
                                                                       : shownMessage(m_store->calendarMessage()));
 }

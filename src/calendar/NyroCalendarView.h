@@ -86,6 +86,7 @@ private:
     void sync();
     void syncAgenda();
     void syncForm();
+    QString defaultCalendar() const;
 
     NyroStore *m_store;
     QDate m_selectedDay;

@@ -5,6 +5,7 @@
 #include "core/NyroLanguage.h"
 #include "ui/NyroFonts.h"
 #include "ui/NyroPalette.h"
+#include "ui/NyroPicker.h"
 #include "ui/NyroTextLabel.h"
 
 #include <QHBoxLayout>
@@ -43,6 +44,12 @@ NyroEventForm::NyroEventForm(QWidget *parent) : NyroLiquidSurface(radius, false,
     m_title->setAcceptDrops(false); // file drags belong to the panel's shelf, never to this field
     fieldRow->addWidget(m_title);
     fields->addWidget(field, 1);
+
+    m_calendar = new NyroPicker(this);
+    m_calendar->setFont(NyroFonts::system(11));
+    m_calendar->setFixedSize(calendarWidth, fieldHeight);
+    m_calendar->setVisible(false);
+    fields->addWidget(m_calendar);
 
     // On the same glass as the title, without the desktop's grey box.
     auto *timeField = new NyroLiquidSurface(9, false, this);
@@ -92,6 +99,7 @@ NyroEventForm::NyroEventForm(QWidget *parent) : NyroLiquidSurface(radius, false,
     connect(m_title, &QLineEdit::textEdited, this, &NyroEventForm::edited);
     connect(m_time, &QTimeEdit::timeChanged, this, &NyroEventForm::edited);
     connect(m_duration, &NyroSegmentedChoice::valueChanged, this, &NyroEventForm::edited);
+    connect(m_calendar, &QComboBox::activated, this, &NyroEventForm::edited);
     connect(m_title, &QLineEdit::textChanged, this,
             [this] { m_save->setEnabled(!m_title->text().trimmed().isEmpty()); });
 }
@@ -110,6 +118,9 @@ void NyroEventForm::render(const QDate &day, const QString &message)
                            .replace(QStringLiteral("%@"), NyroCalendarDates::abbreviatedDate(day, locale)));
     m_title->setPlaceholderText(NyroLanguage::text(QStringLiteral("What's the event?")));
     m_time->setAccessibleName(NyroLanguage::text(QStringLiteral("Time")));
+    m_calendar->setAccessibleName(NyroLanguage::text(QStringLiteral("Calendar")));
+    m_calendar->setToolTip(NyroLanguage::text(QStringLiteral("Calendar")));
+    m_calendar->setLayoutDirection(layoutDirection());
     m_time->setLocale(locale);
     m_time->setDisplayFormat(locale.timeFormat(QLocale::ShortFormat));
 
@@ -147,3 +158,32 @@ int NyroEventForm::duration() const { return m_duration->value(); }
 void NyroEventForm::setDuration(int minutes) { m_duration->setValue(minutes); }
 
 QString NyroEventForm::message() const { return m_message->isHidden() ? QString() : m_message->text(); }
+
+void NyroEventForm::setCalendars(const QList<NyroEventStore::Calendar> &calendars, const QString &preferred)
+{
+    const QString chosen = calendar();
+    QStringList shown;
+    for (int i = 0; i < m_calendar->count(); ++i)
+        shown << m_calendar->itemData(i).toString() + QLatin1Char('\n') + m_calendar->itemText(i);
+    QStringList offered;
+    for (const NyroEventStore::Calendar &c : calendars)
+        offered << c.identifier + QLatin1Char('\n') + c.title;
+    if (shown != offered) {
+        m_calendar->clear();
+        for (const NyroEventStore::Calendar &c : calendars)
+            m_calendar->addItem(c.title, c.identifier);
+    }
+    m_calendar->setVisible(!calendars.isEmpty());
+    if (!chosen.isEmpty() && m_calendar->findData(chosen) >= 0)
+        setCalendar(chosen);
+    else
+        setCalendar(preferred);
+}
+
+QString NyroEventForm::calendar() const { return m_calendar->currentData().toString(); }
+
+void NyroEventForm::setCalendar(const QString &identifier)
+{
+    const int index = m_calendar->findData(identifier);
+    m_calendar->setCurrentIndex(index >= 0 ? index : (m_calendar->count() > 0 ? 0 : -1));
+}

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "platform/NyroEventStore.h"
 #include "ui/NyroLiquidSurface.h"
 
 #include <QDate>
 #include <QTime>
 
 class NyroFilledCapsuleButton;
+class NyroPicker;
 class NyroSegmentedChoice;
 class NyroTextLabel;
 class QLabel;
@@ -16,7 +18,7 @@ class QTimeEdit;
 // looks. Saving belongs to the tab, which hears saveRequested from the button and from Return.
 //
 //     New event for Dec 16, 2026
-//     [ What's the event?              ] [ 10:00 ]
+//     [ What's the event?     ] [Personal ⌄] [ 10:00 ]     the calendar it goes to
 //     Duration [30m|1h|2h]  message   [Save event]     message: orange, two lines at most
 class NyroEventForm : public NyroLiquidSurface {
     Q_OBJECT
@@ -27,6 +29,7 @@ public:
     static constexpr int fieldHeight = 32;
     static constexpr int timeWidth = 88;
     static constexpr int durationWidth = 160;
+    static constexpr int calendarWidth = 130;
     static constexpr int defaultDuration = 60;
 
     explicit NyroEventForm(QWidget *parent = nullptr);
@@ -44,6 +47,12 @@ public:
     void setTime(const QTime &time);
     int duration() const;
     void setDuration(int minutes);
+    // The calendars offered; the choice stays when it is still among them, else `preferred` is chosen.
+    void setCalendars(const QList<NyroEventStore::Calendar> &calendars, const QString &preferred);
+    // The chosen calendar's identifier; empty when none is offered.
+    QString calendar() const;
+    void setCalendar(const QString &identifier);
+    NyroPicker *calendarPicker() const { return m_calendar; }
     QString message() const;
     QLineEdit *titleField() const { return m_title; }
     NyroFilledCapsuleButton *saveButton() const { return m_save; }
@@ -56,6 +65,7 @@ signals:
 private:
     NyroTextLabel *m_heading = nullptr;
     QLineEdit *m_title = nullptr;
+    NyroPicker *m_calendar = nullptr;
     QTimeEdit *m_time = nullptr;
     NyroSegmentedChoice *m_duration = nullptr;
     NyroFilledCapsuleButton *m_save = nullptr;

@@ -73,7 +73,7 @@ NyroStore::CalendarLoad NyroStore::loadWeeks(NyroEventStore *store, const QDateT
                 continue;
             events.append({calendarEventId(o.identifier, o.start),
                            o.title.isEmpty() ? QStringLiteral("Untitled event") : o.title, o.start, o.end, o.allDay,
-                           o.location, o.calendar, colours.value(o.calendar)});
+                           o.location, o.calendar, colours.value(o.calendar), o.alarms});
         }
         std::stable_sort(events.begin(), events.end(),
                          [](const NyroEvent &a, const NyroEvent &b) { return a.start < b.start; });
@@ -147,6 +147,7 @@ void NyroStore::applyCalendarLoad(const CalendarLoad &load)
         setCalendarMessage(QString());
     }
     setCalendarLoading(false);
+    checkReminders();
 }
 
 void NyroStore::setCalendarLoading(bool loading)
@@ -202,7 +203,32 @@ void NyroStore::setCalendarVisibleStart(const QDateTime &date)
     refreshCalendar();
 }
 
-bool NyroStore::createCalendarEvent(const QString &title, const QDateTime &date, int durationMinutes)
+QList<NyroEventStore::Calendar> NyroStore::writableCalendars() const
+{
+    QList<NyroEventStore::Calendar> result;
+    for (const NyroEventStore::Calendar &c : m_calendarList) {
+        if (c.writable && !m_hiddenCalendars.contains(c.identifier))
+            result.append(c);
+    }
+    return result;
+}
+
+std::optional<NyroEventStore::Calendar> NyroStore::defaultCalendarForNewEvents() const
+{
+    if (!m_platform.eventStore)
+        return std::nullopt;
+    std::optional<NyroEventStore::Calendar> calendar = m_platform.eventStore->defaultCalendarForNewEvents();
+    if (calendar && !m_hiddenCalendars.contains(calendar->identifier))
+        return calendar;
+    for (const NyroEventStore::Calendar &c : m_platform.eventStore->calendars()) {
+        if (c.writable && !m_hiddenCalendars.contains(c.identifier))
+            return c;
+    }
+    return std::nullopt;
+}
+
+bool NyroStore::createCalendarEvent(const QString &title, const QDateTime &date, int durationMinutes,
+                                    const QString &calendarIdentifier)
 {
     if (!m_calendarPermission || !m_platform.eventStore) {
         setCalendarMessage(QStringLiteral("Allow calendar access before creating an event."));
@@ -213,17 +239,16 @@ bool NyroStore::createCalendarEvent(const QString &title, const QDateTime &date,
         setCalendarMessage(QStringLiteral("Please enter an event title."));
         return false;
     }
-    // The store's choice, unless the person hid it: then the first writable calendar still shown.
-    std::optional<NyroEventStore::Calendar> calendar = m_platform.eventStore->defaultCalendarForNewEvents();
-    if (calendar && m_hiddenCalendars.contains(calendar->identifier)) {
-        calendar.reset();
+    // The picked calendar while it can still take the event; one gone or hidden meanwhile falls back.
+    std::optional<NyroEventStore::Calendar> calendar;
+    if (!calendarIdentifier.isEmpty() && !m_hiddenCalendars.contains(calendarIdentifier)) {
         for (const NyroEventStore::Calendar &c : m_platform.eventStore->calendars()) {
-            if (c.writable && !m_hiddenCalendars.contains(c.identifier)) {
+            if (c.identifier == calendarIdentifier && c.writable)
                 calendar = c;
-                break;
-            }
         }
     }
+    if (!calendar)
+        calendar = defaultCalendarForNewEvents();
     if (!calendar) {
         setCalendarMessage(QStringLiteral("No writable calendar is available on this Mac."));
         return false;

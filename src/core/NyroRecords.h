@@ -67,8 +67,20 @@ struct NyroEvent {
     QString location;
     QString calendar; // the identifier of the calendar that holds it
     QString colour;   // that calendar's "#RRGGBB", empty when it names none
+    QList<QDateTime> alarms; // when its own reminders go off
 
     bool operator==(const NyroEvent &) const = default;
+};
+
+// A reminder that has gone off and is shown until its event starts or the person opens the panel.
+struct NyroReminder {
+    QString eventId;
+    QString name;
+    QDateTime start;
+    QDateTime trigger;
+    QDateTime until; // shown until then
+
+    bool operator==(const NyroReminder &) const = default;
 };
 
 struct NyroDownload {
@@ -110,9 +122,10 @@ struct NyroClipboardItem {
 
 // A live activity the collapsed notch shows beside the camera housing.
 struct NotchActivity {
-    enum class Kind { downloads, shelf, tasks, calendar, music, focus };
+    enum class Kind { downloads, shelf, tasks, calendar, music, focus, reminder };
     Kind kind;
-    int count = 0; // only for downloads, shelf, tasks and calendar
+    int count = 0; // for downloads, shelf, tasks and calendar; for a reminder, whole minutes to its start
+    QString title; // only for a reminder: the event's name
 
     static NotchActivity music() { return {Kind::music, 0}; }
     static NotchActivity focus() { return {Kind::focus, 0}; }
@@ -120,6 +133,7 @@ struct NotchActivity {
     static NotchActivity shelf(int n) { return {Kind::shelf, n}; }
     static NotchActivity tasks(int n) { return {Kind::tasks, n}; }
     static NotchActivity calendar(int n) { return {Kind::calendar, n}; }
+    static NotchActivity reminder(int minutes, const QString &title) { return {Kind::reminder, minutes, title}; }
     bool operator==(const NotchActivity &) const = default;
 };
 

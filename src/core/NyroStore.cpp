@@ -189,6 +189,8 @@ void NyroStore::loadPersistedState()
         }
     }
 
+    loadFiredAlarms();
+
     m_startAtLogin = m_platform.loginItem && m_platform.loginItem->isEnabled();
     changeLoginState();
 }
@@ -203,6 +205,9 @@ void NyroStore::setExpanded(bool value)
         saveNote();
     emit expandedChanged();
     emit stateChanged();
+    // Opened, the panel has shown the person what the reminders said.
+    if (value)
+        dismissReminders();
 }
 NYRO_PLAIN_SETTER(bool, m_preview, setPreview, previewChanged)
 NYRO_PLAIN_SETTER(bool, m_pinned, setPinned, pinnedChanged)
@@ -462,6 +467,11 @@ QList<NotchActivity> NyroStore::notchActivities() const
     QList<NotchActivity> result;
     if (!m_showNotchActivity)
         return result;
+    // A reminder is the most pressing thing to show.
+    if (!m_reminders.isEmpty()) {
+        const qint64 seconds = now().secsTo(m_reminders.first().start);
+        result.append(NotchActivity::reminder(seconds <= 0 ? 0 : int((seconds + 59) / 60), m_reminders.first().name));
+    }
     if (m_media && m_media->hasTrack())
         result.append(NotchActivity::music());
     if (m_isTimerRunning)

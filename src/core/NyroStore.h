@@ -6,6 +6,7 @@
 #include "platform/NyroPlatform.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QSizeF>
@@ -22,6 +23,7 @@ struct NyroEventDraft {
     QString title;
     QTime time;
     int duration = 60;
+    QString calendar; // the calendar picked for it; empty for the default
     bool operator==(const NyroEventDraft &) const = default;
 };
 
@@ -98,6 +100,16 @@ public:
     static inline const QString ignoredPlayersKey = QStringLiteral("nyro.ignoredPlayers");
     static inline const QString clipboardNeverFromKey = QStringLiteral("nyro.clipboardNeverFrom");
     static inline const QString hiddenCalendarsKey = QStringLiteral("nyro.hiddenCalendars");
+    // Minutes before the start at which events without reminders of their own remind; 0 is off.
+    static inline const QString defaultReminderKey = QStringLiteral("nyro.defaultReminder");
+    static inline const QList<int> defaultReminderChoices = {0, 5, 10, 15};
+    // Reminders that went off, so that none goes off twice across restarts; an entry is dropped
+    // firedAlarmsKeptDays after its reminder could last have shown, and at most firedAlarmsKept are kept.
+    static inline const QString firedAlarmsKey = QStringLiteral("nyro.firedAlarms");
+    static constexpr int firedAlarmsKeptDays = 8;
+    static constexpr int firedAlarmsKept = 200;
+    // A reminder that goes off at or after its event's start is shown this long (at most to the end).
+    static constexpr int startedReminderSeconds = 600;
     static inline const QString clipboardPinnedKey = QStringLiteral("nyro.clipboardPinned");
     // Password managers that do not mark their copies, by window class, until the person says otherwise.
     static inline const QStringList defaultClipboardNeverFrom = {QStringLiteral("KeePassXC"), QStringLiteral("Bitwarden"),
@@ -207,6 +219,16 @@ public:
     const QList<NyroEventStore::Calendar> &calendarList() const { return m_calendarList; }
     QStringList hiddenCalendars() const { return m_hiddenCalendars; }
     void setCalendarHidden(const QString &identifier, bool hidden);
+    int defaultReminder() const { return m_defaultReminder; }
+    // One of defaultReminderChoices; anything else is taken as off.
+    void setDefaultReminder(int minutes);
+    // The reminders showing now, soonest event first.
+    const QList<NyroReminder> &reminders() const { return m_reminders; }
+    // The person has seen them: they go away (opening the panel does this too).
+    void dismissReminders();
+    // What a reminder says: "in 10 min · Design review", in the chosen language.
+    QString reminderText(const NyroReminder &reminder) const;
+    static QString reminderText(int minutes, const QString &name);
 
     // --- Focus
     bool isTimerRunning() const { return m_isTimerRunning; }
@@ -324,7 +346,13 @@ public:
     void requestCalendar();
     void showCalendarPermissions();
     void setCalendarVisibleStart(const QDateTime &date);
-    bool createCalendarEvent(const QString &title, const QDateTime &date, int durationMinutes = 60);
+    // Into `calendar` when it names a writable calendar that is shown, else into the default one.
+    bool createCalendarEvent(const QString &title, const QDateTime &date, int durationMinutes = 60,
+                             const QString &calendar = QString());
+    // The calendars a new event can go to (writable and shown), and the one it goes to unless another
+    // is picked: the calendar's own choice, or the first of them when that one is hidden.
+    QList<NyroEventStore::Calendar> writableCalendars() const;
+    std::optional<NyroEventStore::Calendar> defaultCalendarForNewEvents() const;
     // An occurrence's id: its event's identifier, "-", and its start in seconds since 1970.
     static QString calendarEventId(const QString &identifier, const QDateTime &start);
     // Focus
@@ -368,6 +396,8 @@ signals:
     void calendarMessageChanged();
     void calendarLoadingChanged();
     void calendarListChanged();
+    void defaultReminderChanged();
+    void remindersChanged();
     void isTimerRunningChanged();
     void secondsRemainingChanged();
     void sessionLengthChanged();
@@ -412,6 +442,9 @@ private:
     void startDownloadsScan();
     void finishDownloadsScan(const QList<NyroDownload> &found, bool listed);
     void advanceFocusCountdown();
+    void checkReminders();
+    void loadFiredAlarms();
+    void saveFiredAlarms();
 
     NyroPlatform m_platform;
     MediaService *m_media = nullptr;
@@ -491,4 +524,8 @@ private:
     QList<NyroEventStore::Calendar> m_calendarList;
     QStringList m_hiddenCalendars;
     bool m_calendarReloadQueued = false;
+    int m_defaultReminder = 0;
+    QList<NyroReminder> m_reminders;
+    QString m_reminderShown; // the first reminder's text when last told
+    QHash<QString, qint64> m_firedAlarms; // key -> the end of its showing, seconds since 1970
 };

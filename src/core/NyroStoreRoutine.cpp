@@ -17,6 +17,7 @@ void NyroStore::tick()
         refreshDownloads();
     if (!m_lastCalendarScan.isValid() || m_lastCalendarScan.msecsTo(current) > calendarRescanInterval * 1000)
         loadCalendar();
+    checkReminders();
 }
 
 void NyroStore::captureClipboard()

@@ -21,6 +21,8 @@ public:
         bool allDay = false;
         QString location;
         QString calendar; // the identifier of the calendar that holds it
+        // When this occurrence's reminders go off (its display and sound alarms), in no order.
+        QList<QDateTime> alarms;
     };
 
     struct Calendar {

@@ -114,7 +114,9 @@ NyroSettingsView::NyroSettingsView(NyroStore *store, QWidget *parent) : QWidget(
 //     Show on / The monitor the panel sits on        [Primary monitor v]
 //     Over full-screen windows, Over the top bar           ( o)
 //     ----------------------------------------------------------
-//     Open on hover, Live preview, Focus -> DND            (o )
+//     Open on hover, Live preview                          (o )
+//     Reminders / For events without ...            [Off v]
+//     Focus -> DND                                         (o )
 //     Apple Shortcuts                                [Open Shortcuts…]
 //     Clipboard history, Launch at login                   (o )
 //     Ignored players                                [firefox, …  ]
@@ -173,6 +175,14 @@ QWidget *NyroSettingsView::buildCard()
     m_showNotchActivity = addSwitch(card, QStringLiteral("showNotchActivity"), QStringLiteral("Live preview in notch"),
                                     QStringLiteral("Show music, Focus and other active status before hovering"),
                                     &NyroStore::setShowNotchActivity);
+    m_defaultReminder = makePicker(QStringLiteral("defaultReminder"), pickerWidth, card);
+    for (int minutes : NyroStore::defaultReminderChoices)
+        m_defaultReminder->addItem(QString(), QString::number(minutes));
+    connect(m_defaultReminder, &QComboBox::activated, this,
+            [this](int index) { m_store->setDefaultReminder(m_defaultReminder->itemData(index).toInt()); });
+    addRow(card, settingsLabel(QStringLiteral("Reminders"), QStringLiteral("For events without a reminder of their own"),
+                               card),
+           m_defaultReminder);
     m_useSystemDoNotDisturb = addSwitch(card, QStringLiteral("useSystemDoNotDisturb"),
                                         QStringLiteral("Focus → Do Not Disturb"),
                                         QStringLiteral("Requires two Apple Shortcuts. See Focus → Set up"),
@@ -470,6 +480,11 @@ void NyroSettingsView::retranslate()
     for (int i = 0; i < appearanceOptions.size(); ++i)
         m_appearance->setItemText(i, NyroLanguage::text(appearanceOptions[i]));
     m_language->setItemText(0, NyroLanguage::text(NyroLanguage::automatic));
+    for (int i = 0; i < m_defaultReminder->count(); ++i) {
+        const int minutes = m_defaultReminder->itemData(i).toInt();
+        m_defaultReminder->setItemText(i, minutes == 0 ? NyroLanguage::text(QStringLiteral("Off"))
+                                                       : NyroLanguage::counted(QStringLiteral("%lld min before"), minutes));
+    }
     for (QPushButton *button : {m_openShortcuts, m_checkForUpdates})
         button->setText(NyroLanguage::text(button->property("textKey").toString()));
     sync(); // the counted texts of the notch row
@@ -484,6 +499,7 @@ void NyroSettingsView::sync()
     if (m_showOn->findData(m_store->showOn()) < 0)
         fillShowOn();
     selectTag(m_showOn, m_store->showOn());
+    selectTag(m_defaultReminder, QString::number(m_store->defaultReminder()));
 
     const std::pair<NyroSwitch *, bool> switches[] = {
         {m_showOverFullScreen, m_store->showOverFullScreen()},

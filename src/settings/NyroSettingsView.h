@@ -82,6 +82,7 @@ private:
     QComboBox *m_appearance = nullptr;
     QComboBox *m_language = nullptr;
     QComboBox *m_showOn = nullptr;
+    QComboBox *m_defaultReminder = nullptr;
     NyroSwitch *m_showOverFullScreen = nullptr;
     NyroSwitch *m_overTopBar = nullptr;
     NyroSwitch *m_openOnHover = nullptr;

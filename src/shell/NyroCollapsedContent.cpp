@@ -1,6 +1,7 @@
 #include "shell/NyroCollapsedContent.h"
 
 #include "core/NyroLanguage.h"
+#include "core/NyroStore.h"
 
 namespace {
 NyroWingItem activityItem(const NotchActivity &a, bool isPlaying, int secondsRemaining)
@@ -39,6 +40,7 @@ QString NyroCollapsedContent::statusLabel(const NotchActivity &a, bool isPlaying
     case NotchActivity::Kind::calendar: return NyroLanguage::counted(QStringLiteral("%lld soon"), a.count);
     case NotchActivity::Kind::music: return NyroLanguage::text(isPlaying ? QStringLiteral("Playing") : QStringLiteral("Paused"));
     case NotchActivity::Kind::focus: return minutesSeconds(secondsRemaining);
+    case NotchActivity::Kind::reminder: return NyroStore::reminderText(a.count, a.title);
     }
     return {};
 }
@@ -52,6 +54,7 @@ QString NyroCollapsedContent::statusSymbol(NotchActivity::Kind kind)
     case NotchActivity::Kind::shelf: return QStringLiteral("tray");
     case NotchActivity::Kind::tasks: return QStringLiteral("checkmark.circle");
     case NotchActivity::Kind::calendar: return QStringLiteral("calendar");
+    case NotchActivity::Kind::reminder: return QStringLiteral("bell.fill");
     }
     return {};
 }

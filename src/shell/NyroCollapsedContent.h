@@ -33,7 +33,7 @@ struct NyroCollapsedContent {
     static NyroCollapsedContent make(bool notched, const QList<NotchActivity> &activities, bool isPlaying,
                                      const QString &title, int secondsRemaining);
 
-    // The label beside an activity's icon; plain text, never translated.
+    // The label beside an activity's icon; plain text, never translated, but for a reminder's words.
     static QString statusLabel(const NotchActivity &activity, bool isPlaying, int secondsRemaining);
     // The symbol of an activity (music shows its artwork instead when there is one).
     static QString statusSymbol(NotchActivity::Kind kind);

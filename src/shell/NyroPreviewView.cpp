@@ -95,7 +95,8 @@ NyroPreviewView::NyroPreviewView(NyroStore *store, QWidget *parent) : QWidget(pa
 
     // Only what the cards show; the music card follows the media service by itself.
     for (auto signal : {&NyroStore::isTimerRunningChanged, &NyroStore::secondsRemainingChanged,
-                        &NyroStore::filesChanged, &NyroStore::calendarEventsChanged, &NyroStore::pinnedChanged})
+                        &NyroStore::filesChanged, &NyroStore::calendarEventsChanged, &NyroStore::pinnedChanged,
+                        &NyroStore::remindersChanged})
         connect(store, signal, this, &NyroPreviewView::refresh);
     refresh();
 }
@@ -147,7 +148,9 @@ void NyroPreviewView::refresh()
     m_shelf->setValue(NyroLanguage::counted(QStringLiteral("%lld files"), m_store->files().size()));
     m_shelf->setCaption(NyroLanguage::text(QStringLiteral("Drop & retrieve")));
     m_calendar->setValue(calendarValue(m_store->now().toLocalTime().date(), NyroLanguage::currentLocale()));
-    m_calendar->setCaption(upcomingCaption(int(m_store->upcomingEvents().size())));
+    // A reminder going off takes the caption's place until it clears.
+    m_calendar->setCaption(m_store->reminders().isEmpty() ? upcomingCaption(int(m_store->upcomingEvents().size()))
+                                                          : m_store->reminderText(m_store->reminders().first()));
 
     const bool pinned = m_store->pinned();
     auto *glyph = m_pin->findChild<NyroSymbolView *>();

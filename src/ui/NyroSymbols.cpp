@@ -29,6 +29,7 @@ const QHash<QString, Glyph> &table()
         {QStringLiteral("checkmark.circle"), {QStringLiteral("check_circle_outline"), 0xe92d}},
         {QStringLiteral("timer"), {QStringLiteral("timer"), 0xe425}},
         {QStringLiteral("calendar"), {QStringLiteral("calendar_today"), 0xe935}},
+        {QStringLiteral("bell.fill"), {QStringLiteral("notifications"), 0xe7f4}},
         {QStringLiteral("arrow.down.circle"), {QStringLiteral("arrow_circle_down"), 0xf181}},
         {QStringLiteral("camera"), {QStringLiteral("photo_camera"), 0xe412}},
         {QStringLiteral("gearshape"), {QStringLiteral("settings"), 0xe8b8}},

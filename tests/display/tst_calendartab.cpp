@@ -3,10 +3,14 @@
 #include "calendar/NyroCalendarControls.h"
 #include "calendar/NyroCalendarView.h"
 #include "calendar/NyroEventForm.h"
+#include "core/NyroLanguage.h"
 #include "core/NyroStore.h"
 #include "NyroTestPlatform.h"
 #include "panel/NyroPanel.h"
 #include "panel/NyroWindowController.h"
+#include "shell/NyroCollapsedView.h"
+#include "shell/NyroPreviewView.h"
+#include "shell/NyroQuickCard.h"
 #include "platform/linux/NyroQtScreens.h"
 #include "platform/linux/NyroSystemClock.h"
 #include "platform/linux/NyroVdirEventStore.h"
@@ -56,6 +60,7 @@ class TestCalendarTab : public QObject {
 private slots:
     void initTestCase();
     void khalsEventShowsAndTypedEventReachesKhal();
+    void reminderShowsInTheNotchAndThePreview();
 };
 
 void TestCalendarTab::initTestCase()
@@ -147,6 +152,57 @@ void TestCalendarTab::khalsEventShowsAndTypedEventReachesKhal()
     bar->setValue(bar->maximum());
     QCoreApplication::processEvents();
     QProcess::execute(QStringLiteral("import"), {"-window", "root", QStringLiteral(NYRO_BINARY_DIR "/calendar-crowded.png")});
+}
+
+void TestCalendarTab::reminderShowsInTheNotchAndThePreview()
+{
+    // An event with a reminder ten minutes before, in the folder; the clock is the test's.
+    QTemporaryDir dir;
+    const QString root = dir.filePath(QStringLiteral("calendars"));
+    QVERIFY(QDir().mkpath(QDir(root).filePath(QStringLiteral("personal"))));
+    const QDateTime start = QDateTime(QDate::currentDate().addDays(1), QTime(10, 0)).toUTC();
+    QFile file(QDir(root).filePath(QStringLiteral("personal/review.ics")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    const QByteArray stamp = start.toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")).toLatin1();
+    file.write("BEGIN:VCALENDAR\nVERSION:2.0\nPRODID:-//test//EN\nBEGIN:VEVENT\nUID:review\nSUMMARY:Design review\n"
+               "DTSTART:" + stamp + "\nDURATION:PT1H\nBEGIN:VALARM\nACTION:DISPLAY\nDESCRIPTION:Design review\n"
+               "TRIGGER:-PT10M\nEND:VALARM\nEND:VEVENT\nEND:VCALENDAR\n");
+    file.close();
+
+    NyroTestPlatform env;
+    env.clock->set(start.addSecs(-15 * 60));
+    env.defaults->setString(NyroLanguage::defaultsKey, QStringLiteral("en"));
+    NyroPlatform platform = env.platform();
+    platform.screens = std::make_shared<NyroQtScreens>();
+    platform.eventStore = std::make_shared<NyroVdirEventStore>(root);
+    NyroStore store(platform);
+    store.routineTimer()->stop();
+    xdotool({"mousemove", "100", "900"});
+    NyroWindowController controller(&store);
+    NyroPanel *panel = controller.panel();
+    QVERIFY(QTest::qWaitForWindowExposed(panel));
+    QTRY_COMPARE(store.upcomingEvents().size(), 1);
+
+    env.clock->set(start.addSecs(-10 * 60));
+    store.tick();
+    QCOMPARE(env.sound->alerts, 1);
+    NyroCollapsedView *notch = panel->findChild<NyroCollapsedView *>();
+    QVERIFY(notch);
+    QTRY_COMPARE(notch->content().left.label, QStringLiteral("in 10 min · Design review"));
+    QTRY_VERIFY(notch->isVisible());
+    QTest::qWait(300);
+    QProcess::execute(QStringLiteral("import"), {"-window", "root", QStringLiteral(NYRO_BINARY_DIR "/reminder-notch.png")});
+
+    // The preview's calendar card says it too, until the panel is opened.
+    store.showPreview();
+    NyroPreviewView *preview = nullptr;
+    QTRY_VERIFY((preview = panel->findChild<NyroPreviewView *>()) && preview->isVisible());
+    QCOMPARE(preview->calendarCard()->caption(), QStringLiteral("in 10 min · Design review"));
+    QTRY_VERIFY_WITH_TIMEOUT(controller.frameAnimation()->state() == QAbstractAnimation::Stopped, 15000);
+    QTest::qWait(300);
+    QProcess::execute(QStringLiteral("import"), {"-window", "root", QStringLiteral(NYRO_BINARY_DIR "/reminder-preview.png")});
+    store.showTab(NyroTab::calendar);
+    QVERIFY(store.reminders().isEmpty());
 }
 
 QTEST_MAIN(TestCalendarTab)

@@ -9,6 +9,7 @@
 #include "RecordingWorkspace.h"
 #include "platform/linux/NyroVdirEventStore.h"
 #include "ui/NyroPalette.h"
+#include "ui/NyroPicker.h"
 
 #include <QDir>
 #include <QFile>
@@ -77,6 +78,7 @@ private slots:
     void savedEventTakesTheFormsTimeOnThePickedDay();
     void pickingADayClosesTheForm();
     void halfFilledFormOutlivesTheView();
+    void eventGoesToThePickedCalendar();
     void selectionOutsideTheWindowFollowsIt();
     void accessView_data();
     void accessView();
@@ -255,6 +257,39 @@ void TestCalendarView::halfFilledFormOutlivesTheView()
     f.view->pickDay(today.addDays(1));
     f.view = std::make_unique<NyroCalendarView>(f.store.get());
     QVERIFY(!f.view->isCreating());
+}
+
+void TestCalendarView::eventGoesToThePickedCalendar()
+{
+    CalendarViewFixture f;
+    f.env.eventStore->calendarList = {{"personal", "Personal", {}, true},
+                                      {"birthdays", "Birthdays", {}, false},
+                                      {"work", "Work", {}, true}};
+    f.store->refreshCalendar();
+    const auto offered = [&f] {
+        QStringList names;
+        for (int i = 0; i < f.view->form()->calendarPicker()->count(); ++i)
+            names << f.view->form()->calendarPicker()->itemText(i);
+        return names;
+    };
+    // Only calendars that take events, the first of them unless another is picked.
+    f.view->beginEvent();
+    QCOMPARE(offered(), QStringList({"Personal", "Work"}));
+    QCOMPARE(f.view->form()->calendar(), QStringLiteral("personal"));
+    QTest::keyClick(f.view->form()->calendarPicker(), Qt::Key_Down);
+    QTest::keyClicks(f.view->form()->titleField(), QStringLiteral("Standup"));
+
+    // The half-filled form comes back with its calendar.
+    f.view = std::make_unique<NyroCalendarView>(f.store.get());
+    QCOMPARE(f.view->form()->calendar(), QStringLiteral("work"));
+    QTest::keyClick(f.view->form()->titleField(), Qt::Key_Return);
+    QCOMPARE(f.env.eventStore->savedTo, QStringList{"work"});
+
+    // A fresh form starts from the default again; a hidden calendar is not offered.
+    f.store->setCalendarHidden(QStringLiteral("personal"), true);
+    f.view->beginEvent();
+    QCOMPARE(offered(), QStringList{"Work"});
+    QCOMPARE(f.view->form()->calendar(), QStringLiteral("work"));
 }
 
 void TestCalendarView::selectionOutsideTheWindowFollowsIt()

@@ -1,8 +1,10 @@
 // Evolution Data Server for real: D-Bus-activated from Debian's package on a bus of the test's own, with
 // private folders and one calendar defined by a key file, a local calendar kept in a file of the test.
+#include "core/NyroStore.h"
 #include "platform/linux/NyroCombinedEventStore.h"
 #include "platform/linux/NyroEdsEventStore.h"
 #include "platform/linux/NyroVdirEventStore.h"
+#include "NyroTestPlatform.h"
 #include "PrivateSessionBus.h"
 
 #include <QCoreApplication>
@@ -13,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <ctime>
 
 namespace {
@@ -30,9 +33,11 @@ const QByteArray calendarText =
     "BEGIN:VCALENDAR\nVERSION:2.0\nPRODID:-//test//EN\n"
     // Daily from two days before the window, five times, one of them taken out: 14th and 16th remain.
     "BEGIN:VEVENT\nUID:standup\nDTSTAMP:20261201T000000Z\nSUMMARY:Standup\nDTSTART:20261212T090000Z\n"
-    "DTEND:20261212T091500Z\nRRULE:FREQ=DAILY;COUNT=5\nEXDATE:20261215T090000Z\nEND:VEVENT\n"
+    "DTEND:20261212T091500Z\nRRULE:FREQ=DAILY;COUNT=5\nEXDATE:20261215T090000Z\n"
+    "BEGIN:VALARM\nACTION:AUDIO\nTRIGGER:-PT5M\nEND:VALARM\nEND:VEVENT\n"
     "BEGIN:VEVENT\nUID:review\nDTSTAMP:20261201T000000Z\nSUMMARY:Review\nLOCATION:Room 4\n"
-    "DTSTART:20261217T140000Z\nDTEND:20261217T150000Z\nEND:VEVENT\n"
+    "DTSTART:20261217T140000Z\nDTEND:20261217T150000Z\n"
+    "BEGIN:VALARM\nACTION:DISPLAY\nDESCRIPTION:Review\nTRIGGER:-PT10M\nEND:VALARM\nEND:VEVENT\n"
     "BEGIN:VEVENT\nUID:holiday\nDTSTAMP:20261201T000000Z\nSUMMARY:Holiday\nDTSTART;VALUE=DATE:20261218\n"
     "DTEND;VALUE=DATE:20261219\nEND:VEVENT\n"
     "BEGIN:VEVENT\nUID:later\nDTSTAMP:20261201T000000Z\nSUMMARY:Later\nDTSTART:20261230T090000Z\n"
@@ -65,6 +70,7 @@ private slots:
     void eventsAndRecurrencesInTheWindow();
     void eventFromAnotherProgramAppearsLive();
     void eventSavedHereIsReadBackThroughEds();
+    void eventGoesToThePickedCalendar();
     void calendarRemovedWhileRunning();
     void withoutEdsTheFolderCarriesOn();
 
@@ -123,14 +129,20 @@ void TestEdsCalendars::eventsAndRecurrencesInTheWindow()
     QList<QDateTime> standups;
     for (const auto &o : eds.events(windowStart, windowEnd)) {
         QCOMPARE(o.calendar, sourceUid);
-        if (o.title == u"Standup")
+        // Reminders come with each occurrence, placed from its own start.
+        if (o.title == u"Standup") {
             standups << o.start;
+            QCOMPARE(o.alarms, QList<QDateTime>{o.start.addSecs(-300)});
+        }
         if (o.title == u"Review") {
+            QCOMPARE(o.alarms.size(), 1);
+            QCOMPARE(o.alarms.first().toUTC(), QDateTime(QDate(2026, 12, 17), QTime(13, 50), Qt::UTC));
             QCOMPARE(o.location, QStringLiteral("Room 4"));
             QCOMPARE(o.end.toUTC(), QDateTime(QDate(2026, 12, 17), QTime(15, 0), Qt::UTC));
         }
         if (o.title == u"Holiday") {
             QVERIFY(o.allDay);
+            QVERIFY(o.alarms.isEmpty());
             QCOMPARE(o.start.date(), QDate(2026, 12, 18));
         }
     }
@@ -188,6 +200,46 @@ void TestEdsCalendars::eventSavedHereIsReadBackThroughEds()
     // A calendar that is not there is refused plainly, and nothing is shown for it.
     QVERIFY(eds.saveEvent(QStringLiteral("no-such-calendar"), QStringLiteral("Lost"), start, start.addSecs(60)));
     QVERIFY(!titles(eds.events(windowStart, windowEnd)).contains(QStringLiteral("Lost")));
+}
+
+void TestEdsCalendars::eventGoesToThePickedCalendar()
+{
+    // The folder's calendar comes first and is the default; the person picks the EDS one instead.
+    QTemporaryDir folder;
+    QVERIFY(QDir().mkpath(folder.filePath(QStringLiteral("home"))));
+    auto eds = std::make_shared<NyroEdsEventStore>();
+    QTRY_VERIFY_WITH_TIMEOUT(eds->owns(sourceUid), edsWaitMs);
+    NyroTestPlatform test;
+    test.clock->set(windowStart.addSecs(8 * 3600));
+    NyroPlatform platform = test.platform();
+    platform.eventStore = std::make_shared<NyroCombinedEventStore>(std::make_shared<NyroVdirEventStore>(folder.path()), eds);
+    NyroStore store(platform);
+    const auto offers = [&store](const QString &identifier) {
+        const auto calendars = store.writableCalendars();
+        return std::any_of(calendars.cbegin(), calendars.cend(), [&](const auto &c) { return c.identifier == identifier; });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(offers(sourceUid), edsWaitMs);
+    QCOMPARE(store.writableCalendars().first().identifier, QStringLiteral("home"));
+    QCOMPARE(store.defaultCalendarForNewEvents()->identifier, QStringLiteral("home"));
+
+    const QDateTime start(QDate(2026, 12, 18), QTime(15, 0), Qt::UTC);
+    QVERIFY(store.createCalendarEvent(QStringLiteral("Retro"), start, 30, sourceUid));
+    NyroEdsEventStore reader;
+    QTRY_VERIFY_WITH_TIMEOUT(titles(reader.events(windowStart, windowEnd)).contains(QStringLiteral("Retro")), edsWaitMs);
+    for (const auto &o : reader.events(windowStart, windowEnd)) {
+        if (o.title == u"Retro") {
+            QCOMPARE(o.calendar, sourceUid);
+            QCOMPARE(o.start.toUTC(), start);
+            QCOMPARE(o.end.toUTC(), start.addSecs(1800));
+        }
+    }
+    QVERIFY(QDir(folder.filePath(QStringLiteral("home"))).entryList(QDir::Files).isEmpty());
+
+    // Without a choice, or with one the person has since hidden, the default takes it.
+    store.setCalendarHidden(sourceUid, true);
+    QVERIFY(store.createCalendarEvent(QStringLiteral("Walk"), start, 30, sourceUid));
+    QCOMPARE(QDir(folder.filePath(QStringLiteral("home"))).entryList(QDir::Files).size(), 1);
+    QVERIFY(!titles(reader.events(windowStart, windowEnd)).contains(QStringLiteral("Walk")));
 }
 
 void TestEdsCalendars::calendarRemovedWhileRunning()

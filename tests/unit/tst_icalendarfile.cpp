@@ -51,6 +51,8 @@ private slots:
     void badInputStaysBounded();
     void writtenEventReadsBack_data();
     void writtenEventReadsBack();
+    void alarms_data();
+    void alarms();
 };
 
 void TestICalendarFile::expansion_data()
@@ -174,3 +176,48 @@ void TestICalendarFile::writtenEventReadsBack()
 
 QTEST_GUILESS_MAIN(TestICalendarFile)
 #include "tst_icalendarfile.moc"
+
+void TestICalendarFile::alarms_data()
+{
+    QTest::addColumn<QByteArray>("ics");
+    QTest::addColumn<QStringList>("expected"); // per occurrence, sorted: "start: trigger, trigger"
+
+    const QByteArray timed = "DTSTART:20260324T080000Z\nDTEND:20260324T090000Z\n";
+    auto alarm = [](const QByteArray &lines) { return "BEGIN:VALARM\n" + lines + "\nEND:VALARM\n"; };
+    QTest::newRow("before the start, display")
+        << calendar(vevent(timed + alarm("ACTION:DISPLAY\nDESCRIPTION:x\nTRIGGER:-PT10M")))
+        << QStringList{"24 09:00: 08:50"};
+    QTest::newRow("sound, from the end, absolute; mail left out")
+        << calendar(vevent(timed + alarm("ACTION:AUDIO\nTRIGGER;RELATED=END:-PT5M")
+                           + alarm("ACTION:DISPLAY\nDESCRIPTION:x\nTRIGGER;VALUE=DATE-TIME:20260323T120000Z")
+                           + alarm("ACTION:EMAIL\nSUMMARY:x\nDESCRIPTION:x\nATTENDEE:mailto:a@b.c\nTRIGGER:-PT1H")))
+        << QStringList{"24 09:00: 09:55, 23 13:00"};
+    QTest::newRow("after the start")
+        << calendar(vevent(timed + alarm("ACTION:DISPLAY\nDESCRIPTION:x\nTRIGGER:PT0S")))
+        << QStringList{"24 09:00: 09:00"};
+    // An absolute trigger would ring for every occurrence; relative ones follow each.
+    QTest::newRow("repeated")
+        << calendar(vevent("DTSTART:20260324T080000Z\nDTEND:20260324T090000Z\nRRULE:FREQ=DAILY;COUNT=2\n"
+                           + alarm("ACTION:DISPLAY\nDESCRIPTION:x\nTRIGGER:-PT15M")
+                           + alarm("ACTION:DISPLAY\nDESCRIPTION:x\nTRIGGER;VALUE=DATE-TIME:20260323T120000Z")))
+        << QStringList{"24 09:00: 08:45", "25 09:00: 08:45"};
+    QTest::newRow("no trigger, no action") << calendar(vevent(timed + alarm("ACTION:DISPLAY\nDESCRIPTION:x")
+                                                              + alarm("TRIGGER:-PT5M")))
+                                           << QStringList{"24 09:00: "};
+}
+
+void TestICalendarFile::alarms()
+{
+    QFETCH(QByteArray, ics);
+    QFETCH(QStringList, expected);
+    QStringList got;
+    for (const Occurrence &o : NyroICalendarFile::parse(ics, QStringLiteral("f"))->occurrences(weekStart, weekEnd)) {
+        QStringList times;
+        for (const QDateTime &t : o.alarms)
+            times << (t.toLocalTime().date() == o.start.toLocalTime().date() ? t.toLocalTime().toString(QStringLiteral("HH:mm"))
+                                                                             : t.toLocalTime().toString(QStringLiteral("dd HH:mm")));
+        got << o.start.toLocalTime().toString(QStringLiteral("dd HH:mm")) + QStringLiteral(": ") + times.join(QStringLiteral(", "));
+    }
+    got.sort();
+    QCOMPARE(got, expected);
+}

@@ -144,8 +144,14 @@ void TestSettingsView::pickersAndSlidersSurviveARestart()
     QCOMPARE(rig.store->compactSize(), QSizeF(300, 40)); // the imitated notch follows at once
     rig.control<QSlider>("secondsSinceHover")->setValue(13);
     QCOMPARE(rig.store->secondsSinceHover(), 1.3);
+    QCOMPARE(rig.control<QComboBox>("defaultReminder")->currentData().toString(), QStringLiteral("0"));
+    rig.choose("defaultReminder", "10");
+    QCOMPARE(rig.store->defaultReminder(), 10);
 
     rig.reopen();
+    QCOMPARE(rig.store->defaultReminder(), 10);
+    // In the chosen language (Danish, picked above).
+    QCOMPARE(rig.control<QComboBox>("defaultReminder")->currentText(), QStringLiteral("10 min. før"));
     QCOMPARE(rig.store->appearance(), QStringLiteral("Light"));
     QCOMPARE(rig.control<QComboBox>("appearance")->currentData().toString(), QStringLiteral("Light"));
     QCOMPARE(rig.store->languageSelection(), QStringLiteral("da"));

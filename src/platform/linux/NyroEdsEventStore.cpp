@@ -342,6 +342,15 @@ struct NyroEdsEventStore::Worker {
         o.calendar = reading->calendar;
         if (!o.end.isValid() || o.end < o.start)
             o.end = o.start;
+        // The alarms are read by libical itself, as the calendar folder's are.
+        auto *native = static_cast<icalcomponent *>(i_cal_object_get_native(I_CAL_OBJECT(component)));
+        if (o.start.isValid() && native
+            && icalcomponent_get_first_component(native, ICAL_VALARM_COMPONENT)) {
+            const bool once = !icalcomponent_get_first_property(native, ICAL_RRULE_PROPERTY)
+                && !icalcomponent_get_first_property(native, ICAL_RDATE_PROPERTY)
+                && !icalcomponent_get_first_property(native, ICAL_RECURRENCEID_PROPERTY);
+            o.alarms = NyroICalendarFile::alarmTimes(NyroICalendarFile::alarmTriggers(native), o.start, o.end, once);
+        }
         if (o.start.isValid())
             reading->into->append(o);
         return TRUE;

@@ -25,6 +25,7 @@ struct Event {
     QList<QDateTime> extraStarts;
     QSet<qint64> excludedStarts; // msecs since 1970: EXDATEs and overridden instances
     bool isOverride = false;
+    QList<NyroICalendarFile::AlarmTrigger> triggers;
 };
 
 QString text(const char *value)
@@ -152,6 +153,7 @@ std::optional<Event> readEvent(icalcomponent *vevent, icalcomponent *calendar, c
         event.seconds = end && end->isValid() ? std::max<qint64>(0, event.startInstant.secsTo(*end)) : 0;
     }
 
+    event.triggers = NyroICalendarFile::alarmTriggers(vevent);
     event.startMs = event.startInstant.toMSecsSinceEpoch();
     event.endMs = endOf(event, event.startInstant).toMSecsSinceEpoch();
 
@@ -282,11 +284,14 @@ void NyroICalendarFile::appendOccurrences(const QDateTime &start, const QDateTim
     const qint64 fromMs = from.toMSecsSinceEpoch();
     const qint64 toMs = to.toMSecsSinceEpoch();
     for (const Event &event : std::as_const(d->events)) {
+        const bool once = !event.hasRule && event.extraStarts.isEmpty();
         auto add = [&](const QDateTime &at, const QDateTime &until) {
-            result.append({event.identifier, event.title, at, until, event.allDay, event.location});
+            result.append({event.identifier, event.title, at, until, event.allDay, event.location, QString(),
+                           event.triggers.isEmpty() ? QList<QDateTime>()
+                                                    : alarmTimes(event.triggers, at, until, once)});
         };
         // Most events happen once: numbers decide.
-        if (!event.hasRule && event.extraStarts.isEmpty()) {
+        if (once) {
             if (overlaps(event.startMs, event.endMs, fromMs, toMs) && !event.excludedStarts.contains(event.startMs))
                 add(event.startInstant, QDateTime::fromMSecsSinceEpoch(event.endMs, Qt::UTC));
             continue;
@@ -356,5 +361,56 @@ QByteArray NyroICalendarFile::newEvent(const QString &uid, const QString &title,
     const QByteArray result(written);
     icalmemory_free_buffer(written);
     icalcomponent_free(calendar);
+    return result;
+}
+
+QList<NyroICalendarFile::AlarmTrigger> NyroICalendarFile::alarmTriggers(icalcomponent_impl *vevent)
+{
+    QList<AlarmTrigger> result;
+    for (icalcomponent *alarm = icalcomponent_get_first_component(vevent, ICAL_VALARM_COMPONENT); alarm;
+         alarm = icalcomponent_get_next_component(vevent, ICAL_VALARM_COMPONENT)) {
+        icalproperty *action = icalcomponent_get_first_property(alarm, ICAL_ACTION_PROPERTY);
+        icalproperty *trigger = icalcomponent_get_first_property(alarm, ICAL_TRIGGER_PROPERTY);
+        if (!action || !trigger)
+            continue;
+        const icalproperty_action kind = icalproperty_get_action(action);
+        if (kind != ICAL_ACTION_DISPLAY && kind != ICAL_ACTION_AUDIO)
+            continue;
+        const icaltriggertype value = icalproperty_get_trigger(trigger);
+        AlarmTrigger t;
+        if (!icaltime_is_null_time(value.time)) {
+            if (!usable(value.time))
+                continue;
+            t.from = AlarmTrigger::From::absolute;
+            t.at = instant(value.time, nullptr);
+        } else {
+            if (icaldurationtype_is_bad_duration(value.duration))
+                continue;
+            icalparameter *related = icalproperty_get_first_parameter(trigger, ICAL_RELATED_PARAMETER);
+            t.from = related && icalparameter_get_related(related) == ICAL_RELATED_END ? AlarmTrigger::From::end
+                                                                                      : AlarmTrigger::From::start;
+            t.offset = icaldurationtype_as_int(value.duration);
+        }
+        if (!result.contains(t))
+            result.append(t);
+    }
+    icalerror_clear_errno();
+    return result;
+}
+
+QList<QDateTime> NyroICalendarFile::alarmTimes(const QList<AlarmTrigger> &triggers, const QDateTime &start,
+                                               const QDateTime &end, bool once)
+{
+    QList<QDateTime> result;
+    for (const AlarmTrigger &t : triggers) {
+        QDateTime at;
+        switch (t.from) {
+        case AlarmTrigger::From::start: at = start.addSecs(t.offset); break;
+        case AlarmTrigger::From::end: at = end.addSecs(t.offset); break;
+        case AlarmTrigger::From::absolute: at = once ? t.at : QDateTime(); break;
+        }
+        if (at.isValid() && !result.contains(at))
+            result.append(at);
+    }
     return result;
 }

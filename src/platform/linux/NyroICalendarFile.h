@@ -8,6 +8,8 @@
 #include <QString>
 #include <memory>
 
+struct icalcomponent_impl; // libical's component
+
 // The events of one iCalendar file, parsed once and expanded into any window on request: recurrence
 // rules, extra and excluded dates and overridden instances; times in their own zone (from the file's
 // VTIMEZONE or the system's zone database), in UTC, floating (local) or as whole days.
@@ -32,6 +34,22 @@ public:
     // A whole calendar file for one new event, written the way other iCalendar programs expect.
     static QByteArray newEvent(const QString &uid, const QString &title, const QDateTime &start, const QDateTime &end,
                                const QDateTime &stamp);
+
+    // An event's display and sound alarm, as its TRIGGER says: an offset from the start or the end, or
+    // an instant of its own.
+    struct AlarmTrigger {
+        enum class From { start, end, absolute };
+        From from = From::start;
+        qint64 offset = 0; // seconds; negative before
+        QDateTime at;      // for an absolute trigger
+        bool operator==(const AlarmTrigger &) const = default;
+    };
+    // The DISPLAY and AUDIO alarms of one VEVENT (other actions, such as mail, are left out).
+    static QList<AlarmTrigger> alarmTriggers(icalcomponent_impl *vevent);
+    // When they go off for the occurrence from `start` to `end`. Absolute triggers belong to events that
+    // happen once (`once`): repeated, they would ring for every occurrence.
+    static QList<QDateTime> alarmTimes(const QList<AlarmTrigger> &triggers, const QDateTime &start,
+                                       const QDateTime &end, bool once);
 
     struct Data;
 
