@@ -108,9 +108,16 @@ int TestInstance::run(const QStringList &arguments, QByteArray *out, QByteArray 
 
 QJsonObject TestInstance::state()
 {
-    QByteArray out;
-    if (run({"--state"}, &out) != 0)
+    QByteArray out, err;
+    int code = run({"--state"}, &out, &err);
+    // Exit 3: running but slow to answer, which a machine loaded well past its cores can make it. The
+    // tests ask what it shows, so they ask once more; a second silence is an answer.
+    if (code == 3)
+        code = run({"--state"}, &out, &err);
+    if (code != 0) {
+        qWarning("nyro --state exited %d: %s", code, err.trimmed().constData());
         return {};
+    }
     return QJsonDocument::fromJson(out).object();
 }
 
