@@ -11,6 +11,7 @@
 #include "PanelHarness.h"
 #include "platform/linux/NyroQtScreens.h"
 #include "platform/linux/NyroSystemClock.h"
+#include "shell/NyroRootView.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -205,6 +206,12 @@ void benchStalls()
         waitAwake([] { return false; }, restMs);
         return watch.worst;
     };
+    // The notch rests first, as it does before a person reaches it, and the views are built ahead.
+    auto *root = live.controller->panel()->findChild<NyroRootView *>();
+    const auto rested = [root] { return root->readyPreview() && root->readyExpanded(); };
+    watch.worst = 0;
+    expectReached(waitAwake(rested, 5000), "the views built ahead");
+    const double ahead = watch.worst;
     const double first = stallOf([&] { live.store->showTab(NyroTab::media); }, 200);
     double tabs = 0;
     NyroTab worst = NyroTab::media;
@@ -216,11 +223,17 @@ void benchStalls()
         }
     }
     stallOf([&] { live.store->dismissPanel(); }, 200);
+    // Opened again before the notch has rested: the views are built as it opens.
+    const double unrested = stallOf([&] { live.store->showTab(NyroTab::media); }, 200);
+    stallOf([&] { live.store->dismissPanel(); }, 200);
+    expectReached(waitAwake(rested, 5000), "the views built ahead");
     const double again = stallOf([&] { live.store->showTab(NyroTab::media); }, 200);
     // The same with nothing to do, for comparison on a busy machine.
     const double idle = stallOf([] {}, 500);
-    print("longest main-thread stall, opening the panel: %.2f ms the first time, %.2f ms again (%.2f ms idle)\n",
-          first, again, idle);
+    print("longest main-thread stall, opening the panel: %.2f ms the first time, %.2f ms again (%.2f ms idle); "
+          "%.2f ms when opened before the notch rested, as every opening was before the views were built ahead\n",
+          first, again, idle, unrested);
+    print("longest main-thread stall, building the views ahead while the notch rests: %.2f ms\n", ahead);
     print("longest main-thread stall, switching through every tab: %.2f ms (%s)\n", tabs,
           qPrintable(NyroTabs::rawValue(worst)));
 }

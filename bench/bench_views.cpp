@@ -1,6 +1,6 @@
-// Cost of the panel's views: how long each surface takes to draw, to build, to switch tabs, and how
-// often anything repaints while nothing changes (it should not) or while music plays (only the
-// equaliser should).
+// Cost of the panel's views: how long each surface takes to draw, to build, to open once built ahead,
+// to switch tabs, and how often anything repaints while nothing changes (it should not) or while music
+// plays (only the equaliser should).
 #include "BenchWaits.h"
 #include "core/nowplaying/MediaService.h"
 #include "core/NyroStore.h"
@@ -83,16 +83,26 @@ int main(int argc, char **argv)
 
     std::printf("draw collapsed 240x40:      %.3f ms\n", drawMs(root->currentSurface(), 400));
 
+    // Built from nothing, as opening did before the views were built ahead, and as it still does when
+    // the panel opens before the notch has rested.
     QElapsedTimer t;
     t.start();
-    store.showPreview();
+    delete new NyroPreviewView(&store, &window);
     std::printf("build preview:              %.2f ms\n", t.nsecsElapsed() / 1e6);
+    t.restart();
+    delete new NyroExpandedView(&store, &window);
+    std::printf("build expanded (Music):     %.2f ms\n", t.nsecsElapsed() / 1e6);
+
+    expectReached(QTest::qWaitFor([&] { return root->readyPreview() && root->readyExpanded(); }), "views built ahead");
+    t.restart();
+    store.showPreview();
+    std::printf("open preview (built ahead): %.2f ms\n", t.nsecsElapsed() / 1e6);
     expectReached(QTest::qWaitFor([&] { return !root->isTransitioning(); }), "the transition ending");
     std::printf("draw preview 820x165:       %.3f ms\n", drawMs(root->currentSurface(), 200));
 
     t.restart();
     store.showTab(NyroTab::media);
-    std::printf("build expanded (Music):     %.2f ms\n", t.nsecsElapsed() / 1e6);
+    std::printf("open expanded (built ahead): %.2f ms\n", t.nsecsElapsed() / 1e6);
     expectReached(QTest::qWaitFor([&] { return !root->isTransitioning(); }), "the transition ending");
     std::printf("draw expanded 684x435:      %.3f ms\n", drawMs(root->currentSurface(), 100));
 

@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 
+
 NyroRootView::NyroRootView(NyroStore *store, QWidget *parent)
     : QWidget(parent), m_store(store)
 {
@@ -24,8 +25,11 @@ NyroRootView::NyroRootView(NyroStore *store, QWidget *parent)
     m_collapsed = new NyroCollapsedView(store, this);
     m_fade = new NyroCrossFade(this);
     connect(store, &NyroStore::stateChanged, this, &NyroRootView::storeChanged);
+    m_ahead.setSingleShot(true);
+    connect(&m_ahead, &QTimer::timeout, this, &NyroRootView::buildAhead);
     applyEnvironment(true);
     showPresentation(presentationOf(store->expanded(), store->preview()), false);
+    m_ahead.start(buildAheadDelayMs);
 }
 
 NyroRootView::Presentation NyroRootView::presentationOf(bool expanded, bool preview)
@@ -45,6 +49,8 @@ QWidget *NyroRootView::surface(Presentation p) const
 
 NyroPreviewView *NyroRootView::previewView() const { return m_preview; }
 NyroExpandedView *NyroRootView::expandedView() const { return m_expanded; }
+NyroPreviewView *NyroRootView::readyPreview() const { return m_readyPreview; }
+NyroExpandedView *NyroRootView::readyExpanded() const { return m_readyExpanded; }
 
 QWidget *NyroRootView::currentSurface() const { return surface(m_presentation); }
 
@@ -106,9 +112,9 @@ void NyroRootView::showPresentation(Presentation next, bool animated)
 
     m_presentation = next;
     if (next == Presentation::preview && !m_preview)
-        m_preview = new NyroPreviewView(m_store, this);
+        m_preview = build(m_readyPreview);
     if (next == Presentation::expanded && !m_expanded)
-        m_expanded = new NyroExpandedView(m_store, this);
+        m_expanded = build(m_readyExpanded);
     placeSurfaces();
     retire(outgoing);
 
@@ -132,8 +138,41 @@ void NyroRootView::retire(QWidget *surface)
         return;
     // The preview and the expanded panel exist only while shown; the notch stays.
     surface->hide();
-    if (surface != m_collapsed)
+    if (surface != m_collapsed) {
         surface->deleteLater();
+        m_ahead.start(buildAheadDelayMs);
+    }
+}
+
+template <typename View> View *NyroRootView::build(QPointer<View> &ready)
+{
+    View *view = ready;
+    ready = nullptr;
+    return view ? view : new View(m_store, this);
+}
+
+void NyroRootView::buildAhead()
+{
+    // Only while the notch rests: the pointer is elsewhere and no frame is moving.
+    if (m_presentation != Presentation::collapsed)
+        return;
+    if (m_fade->isRunning()) {
+        m_ahead.start(buildAheadDelayMs);
+        return;
+    }
+    // One view a turn, so that the events between them are not kept waiting for both.
+    const auto prepare = [this](QWidget *view) {
+        view->hide();
+        // Drawn once, unseen: it polishes and lays out every widget inside and fills the caches of
+        // glyphs and glass that the first picture of the opening would otherwise fill.
+        view->grab();
+        if (!m_readyPreview || !m_readyExpanded)
+            m_ahead.start(0);
+    };
+    if (!m_readyPreview)
+        prepare(m_readyPreview = new NyroPreviewView(m_store, this));
+    else if (!m_readyExpanded)
+        prepare(m_readyExpanded = new NyroExpandedView(m_store, this));
 }
 
 void NyroRootView::placeSurfaces()

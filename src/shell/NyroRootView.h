@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 class NyroStore;
@@ -14,6 +15,10 @@ class NyroCrossFade;
 // the top of whatever window the controller gives it, and cross-fades between them with the
 // panel's timing. It also sets the language, writing direction and light or dark palette for
 // everything inside the panel.
+//
+// Building the preview or the expanded panel takes longer than a frame, so a fresh one of each is built
+// hidden while the notch rests, and opening only shows it. Each is still used for one showing and
+// dropped as it leaves, so that nothing a view held lingers into the next opening.
 class NyroRootView : public QWidget {
     Q_OBJECT
 public:
@@ -30,6 +35,11 @@ public:
     // The surface of the current presentation (hidden under the cross-fade while one runs).
     QWidget *currentSurface() const;
     bool isTransitioning() const;
+    // The views built ahead, waiting hidden for the next opening; none until the notch has rested.
+    NyroPreviewView *readyPreview() const;
+    NyroExpandedView *readyExpanded() const;
+    // How long the notch rests before the next views are built: past any animation of the frame.
+    static constexpr int buildAheadDelayMs = 900;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -41,12 +51,17 @@ private:
     void placeSurfaces();
     QWidget *surface(Presentation p) const;
     void retire(QWidget *surface);
+    void buildAhead();
+    template <typename View> View *build(QPointer<View> &ready);
 
     NyroStore *m_store;
     Presentation m_presentation = Presentation::collapsed;
     NyroCollapsedView *m_collapsed;
     QPointer<NyroPreviewView> m_preview;
     QPointer<NyroExpandedView> m_expanded;
+    QPointer<NyroPreviewView> m_readyPreview;
+    QPointer<NyroExpandedView> m_readyExpanded;
+    QTimer m_ahead;
     NyroCrossFade *m_fade;
     bool m_light = false;
     QString m_languageCode;

@@ -50,6 +50,7 @@ private slots:
     void equalizerBars();
     void equalizerTicksOnlyWhilePlayingAndShown();
     void surfaceFollowsThePresentationFlags();
+    void viewsBuiltAheadAreTheOnesShown();
     void clickOnTheNotchOpensThePreview();
     void pinAndMinimize();
     void tabSwitch();
@@ -178,6 +179,42 @@ void TestRootView::surfaceFollowsThePresentationFlags()
     QTRY_VERIFY(!root.isTransitioning());
     QCOMPARE(root.currentSurface(), static_cast<QWidget *>(root.collapsedView()));
     QTRY_VERIFY(!root.expandedView());
+}
+
+void TestRootView::viewsBuiltAheadAreTheOnesShown()
+{
+    Rig rig;
+    NyroRootView root(&rig.store);
+    root.resize(1000, 500);
+    root.show();
+    QTRY_VERIFY(root.readyPreview() && root.readyExpanded());
+    QPointer<NyroPreviewView> preview = root.readyPreview();
+    QPointer<NyroExpandedView> expanded = root.readyExpanded();
+    QVERIFY(preview->isHidden() && expanded->isHidden());
+
+    // What changed after they were built shows as it is now.
+    rig.store.setPinned(true);
+    rig.store.showPreview();
+    QCOMPARE(root.previewView(), preview.data());
+    QVERIFY(!root.readyPreview());
+    QCOMPARE(preview->geometry(), QRect(90, 0, 820, 165));
+    QCOMPARE(preview->pinButton()->toolTip(), QStringLiteral("Unpin NYRO"));
+    QTRY_VERIFY(preview->isVisible());
+
+    rig.store.showTab(NyroTab::shelf);
+    QCOMPARE(root.expandedView(), expanded.data());
+    QTRY_VERIFY(expanded->isVisible());
+    QTRY_VERIFY(!preview); // used once, then dropped
+    QVERIFY(expanded->header()->pinButton()->active());
+
+    // Nothing is built while the panel is open; once the notch rests again, fresh views wait.
+    QTest::qWait(NyroRootView::buildAheadDelayMs + 300);
+    QVERIFY(!root.readyPreview());
+    rig.store.setPinned(false);
+    rig.store.dismissPanel();
+    QTRY_VERIFY(!expanded);
+    QTRY_VERIFY(root.readyPreview() && root.readyExpanded());
+    QVERIFY(root.readyExpanded()->isHidden());
 }
 
 void TestRootView::clickOnTheNotchOpensThePreview()
