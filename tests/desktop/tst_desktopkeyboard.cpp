@@ -61,8 +61,7 @@ void TestDesktopKeyboard::typingGoesWhereThePersonClicked()
     QVERIFY(session.movePointer(notch, 6));
     QTRY_COMPARE_WITH_TIMEOUT(nyro.presentation(), QStringLiteral("preview"), 10000);
     QTest::qWait(500);
-    QVERIFY(session.click(previewNotesLink));
-    QTRY_COMPARE_WITH_TIMEOUT(nyro.state()["presentation"].toObject()["selectedTab"].toString(), QStringLiteral("Notes"), 10000);
+    QVERIFY(nyro.openTabFromPreview(previewNotesLink, QStringLiteral("Notes")));
     QTest::qWait(500);
     QVERIFY(session.click(noteEditor));
     QTest::qWait(300);

@@ -85,8 +85,7 @@ void TestDesktopLayerShell::panelIsALayerSurfaceOverTheBar()
     QVERIFY(session.movePointer(notch, 6));
     QTRY_COMPARE_WITH_TIMEOUT(nyro.presentation(), QStringLiteral("preview"), 10000);
     QTest::qWait(500);
-    QVERIFY(session.click(previewNotesLink));
-    QTRY_COMPARE_WITH_TIMEOUT(nyro.state()["presentation"].toObject()["selectedTab"].toString(), QStringLiteral("Notes"), 10000);
+    QVERIFY(nyro.openTabFromPreview(previewNotesLink, QStringLiteral("Notes")));
     QTest::qWait(500);
     QVERIFY(session.click(noteEditor));
     QTRY_COMPARE_WITH_TIMEOUT(window(nyro)[QStringLiteral("keyboard")].toBool(), true, 10000);

@@ -545,6 +545,20 @@ QJsonObject NyroOnCompositor::state(bool quiet)
     return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
 }
 
+bool NyroOnCompositor::openTabFromPreview(QPoint link, const QString &tab)
+{
+    const auto selected = [&] {
+        return state(true)[QStringLiteral("presentation")].toObject()[QStringLiteral("selectedTab")].toString() == tab;
+    };
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        if (presentation() != QStringLiteral("preview") || !m_session.click(link))
+            return false;
+        if (QTest::qWaitFor(selected, 3000))
+            return true;
+    }
+    return false;
+}
+
 QString NyroOnCompositor::presentation()
 {
     const QJsonObject p = state()[QStringLiteral("presentation")].toObject();

@@ -118,6 +118,10 @@ public:
     // Runs `nyro ARGUMENTS` beside the running one; its exit code.
     int run(const QStringList &arguments);
     QString presentation(); // "collapsed", "preview" or "expanded"
+    // Clicks a tab's link in the open preview until that tab is selected, as a person clicks again when
+    // the first click fell on the opening's fade or beside the still growing window: on a starved machine
+    // that outlasts any fixed pause.
+    bool openTabFromPreview(QPoint link, const QString &tab);
     // What Nyro printed so far.
     QString output() const;
     QProcessEnvironment environment() const;
