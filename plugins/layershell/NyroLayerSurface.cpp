@@ -7,9 +7,12 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QVariant>
 #include <QWindow>
+
+#include <memory>
 
 using namespace QtWaylandClient;
 
@@ -22,6 +25,21 @@ namespace {
     if (!screen || !native)
         return nullptr;
     return static_cast<::wl_output *>(native->nativeResourceForScreen(QByteArrayLiteral("output"), screen));
+}
+
+// Hidden and shown again, the window gets a new surface, and with it a layer surface on the output of the
+// screen it is on by then. Later, since hiding deletes the shell surface that asks.
+void remake(QWindow *window)
+{
+    QMetaObject::invokeMethod(
+        window,
+        [target = QPointer<QWindow>(window)] {
+            if (target && target->isVisible()) {
+                target->hide();
+                target->show();
+            }
+        },
+        Qt::QueuedConnection);
 }
 } // namespace
 
@@ -37,6 +55,8 @@ NyroLayerSurface::NyroLayerSurface(NyroLayerShellIntegration *shell, QWaylandWin
     setKeyboard(window->window()->property(keyboardProperty).toInt());
     window->window()->installEventFilter(this);
     setWindowGeometry(window->windowContentGeometry());
+    m_output = outputOf(window);
+    connect(window->window(), &QWindow::screenChanged, this, &NyroLayerSurface::followScreen);
     // The first commit without a buffer asks the compositor for the first configure.
     wl_surface_commit(window->wlSurface());
 }
@@ -64,10 +84,32 @@ void NyroLayerSurface::applyConfigure()
     resizeFromApplyConfigure(window()->windowContentGeometry().size());
 }
 
+void NyroLayerSurface::followScreen()
+{
+    if (outputOf(window()) != m_output)
+        remake(window()->window());
+}
+
 void NyroLayerSurface::zwlr_layer_surface_v1_closed()
 {
-    // The output went away; Qt makes the window anew on another screen when it is shown again.
-    window()->window()->hide();
+    // The output went away. Once Qt has put the window on a screen that is still there (at once if it has
+    // already), it is made anew on that one; until then it stays hidden.
+    QWindow *qwindow = window()->window();
+    if (outputOf(window()) != m_output) {
+        remake(qwindow);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        qwindow,
+        [qwindow] {
+            auto moved = std::make_shared<QMetaObject::Connection>();
+            *moved = connect(qwindow, &QWindow::screenChanged, qwindow, [qwindow, moved] {
+                QObject::disconnect(*moved);
+                qwindow->show();
+            });
+            qwindow->hide();
+        },
+        Qt::QueuedConnection);
 }
 
 void NyroLayerSurface::setWindowGeometry(const QRect &rect)
