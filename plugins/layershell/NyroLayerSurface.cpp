@@ -4,6 +4,7 @@
 
 #include <QtWaylandClient/private/qwaylandwindow_p.h>
 #include <qpa/qplatformnativeinterface.h>
+#include <qpa/qplatformscreen.h>
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -26,6 +27,13 @@ namespace {
         return nullptr;
     return static_cast<::wl_output *>(native->nativeResourceForScreen(QByteArrayLiteral("output"), screen));
 }
+
+// Qt 6.4 keeps a window's scale in a protected member and sets it only when the window comes to another
+// screen, so a monitor whose scale changes keeps the windows on it drawn at the old one (blurred by the
+// compositor). Named through a subclass, the member may be reached from here.
+struct WindowScale : QWaylandWindow {
+    static int QWaylandWindow::*member() { return &WindowScale::mScale; }
+};
 
 // Hidden and shown again, the window gets a new surface, and with it a layer surface on the output of the
 // screen it is on by then. Later, since hiding deletes the shell surface that asks.
@@ -72,6 +80,9 @@ void NyroLayerSurface::zwlr_layer_surface_v1_configure(uint32_t serial, uint32_t
     // The size is always ours (no two opposite edges are anchored), and a configure answering an
     // earlier size must not undo a resize made since.
     ack_configure(serial);
+    // The compositor configures its layer surfaces anew after a monitor's scale changed; by then Qt has
+    // that monitor's new scale.
+    followScale();
     if (m_configured)
         return;
     m_configured = true;
@@ -82,6 +93,18 @@ void NyroLayerSurface::zwlr_layer_surface_v1_configure(uint32_t serial, uint32_t
 void NyroLayerSurface::applyConfigure()
 {
     resizeFromApplyConfigure(window()->windowContentGeometry().size());
+}
+
+void NyroLayerSurface::followScale()
+{
+    const QPlatformScreen *screen = window()->screen();
+    const int scale = screen ? qRound(screen->devicePixelRatio()) : 1;
+    if (scale < 1 || scale == window()->*WindowScale::member())
+        return;
+    // A new surface takes the new scale from its start and is drawn whole at it; the widgets would only
+    // copy what they drew at the old one.
+    window()->*WindowScale::member() = scale;
+    remake(window()->window());
 }
 
 void NyroLayerSurface::followScreen()

@@ -34,6 +34,7 @@ protected:
 private:
     void setKeyboard(int mode);
     void followScreen();
+    void followScale();
 
     ::wl_output *m_output = nullptr;
 

@@ -89,20 +89,24 @@ private slots:
 
 void TestDesktopLayerScale::sharpAndInPlace_data()
 {
+    QTest::addColumn<double>("startScale");
     QTest::addColumn<double>("scale");
-    QTest::newRow("2") << 2.0;
+    QTest::newRow("2") << 2.0 << 2.0;
     // Qt 6.4 knows whole scales only: sway tells it 2 and shrinks what it draws to 1.5.
-    QTest::newRow("1.5") << 1.5;
+    QTest::newRow("1.5") << 1.5 << 1.5;
+    // The person changes the monitor's scale while Nyro runs.
+    QTest::newRow("1, then 2") << 1.0 << 2.0;
 }
 
 void TestDesktopLayerScale::sharpAndInPlace()
 {
+    QFETCH(double, startScale);
     QFETCH(double, scale);
     CompositorSession session{CompositorSession::Sway};
-    session.setOutputScale(scale);
+    session.setOutputScale(startScale);
     QString error;
     QVERIFY2(session.start(&error), qPrintable(error));
-    const QString shots = session.screenshots() + QStringLiteral("-scale-%1").arg(scale);
+    const QString shots = session.screenshots() + QStringLiteral("-scale-%1-%2").arg(startScale).arg(scale);
     const QPoint desktop(1200, 800);
     QVERIFY(session.movePointer(desktop));
 
@@ -112,6 +116,13 @@ void TestDesktopLayerScale::sharpAndInPlace()
         QVERIFY2(nyro.start(&error), qPrintable(error));
         QCOMPARE(window(nyro)[QStringLiteral("platform")].toString(), QStringLiteral("wayland"));
         QTRY_COMPARE_WITH_TIMEOUT(window(nyro)[QStringLiteral("shown")].toBool(), true, 10000);
+        if (scale != startScale) {
+            const QSize pixels = (QSizeF(CompositorSession::swayOutput) * scale).toSize();
+            QCOMPARE(session.swaymsg({QStringLiteral("output"), session.outputNames().value(0), QStringLiteral("resolution"),
+                                      QStringLiteral("%1x%2").arg(pixels.width()).arg(pixels.height()),
+                                      QStringLiteral("scale"), QString::number(scale)}),
+                     0);
+        }
 
         // The same logical frame as at scale 1: the notch zone, centred at the top.
         const QJsonObject compactJson = nyro.state()[QStringLiteral("compactSize")].toObject();
@@ -123,11 +134,15 @@ void TestDesktopLayerScale::sharpAndInPlace()
         QCOMPARE(frame[QStringLiteral("height")].toInt(), qRound(zone.height()));
         QVERIFY(qAbs(frame[QStringLiteral("x")].toInt() + frame[QStringLiteral("width")].toInt() / 2.0 - screenWidth / 2.0) <= 1);
 
+        // Drawn for the output's pixels: Qt 6.4 knows whole scales only.
+        QTRY_COMPARE_WITH_TIMEOUT(window(nyro)[QStringLiteral("scale")].toDouble(), std::ceil(scale), 10000);
+
         // The compositor shows it so: the notch in the picture is as wide as the scale makes it.
-        QTest::qWait(600); // the first frames
+        QTest::qWait(1000); // the first frames at that scale
         QVERIFY(session.screenshot(shots + "-native.png"));
         const QImage picture(shots + "-native.png");
         QCOMPARE(picture.width(), qRound(screenWidth * scale));
+        QVERIFY(window(nyro)[QStringLiteral("shown")].toBool());
         QVERIFY2(qAbs(notchWidth(picture, int(20 * scale)) - compact.width() * scale) <= 2,
                  qPrintable(QStringLiteral("notch %1 px wide").arg(notchWidth(picture, int(20 * scale)))));
         native = edgeWidth(picture, label(scale, compact));
