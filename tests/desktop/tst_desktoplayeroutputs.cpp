@@ -11,6 +11,8 @@
 // The native panel with monitors coming and going. A layer surface stays on the output it was made for,
 // so the panel is made anew on the monitor Nyro chooses: a chosen monitor plugged in while Nyro runs gets
 // the panel, and when it is unplugged the panel comes back on the one left, where hover still opens it.
+// With "Show on: the monitor with the pointer" the notch follows the pointer resting at the top centre of
+// another monitor, though a Wayland program sees the pointer only over its own windows.
 namespace {
 constexpr int width = CompositorSession::swayOutput.width();
 
@@ -50,6 +52,7 @@ class TestDesktopLayerOutputs : public QObject {
     Q_OBJECT
 private slots:
     void followsTheChosenMonitor();
+    void followsThePointersMonitor();
 };
 
 void TestDesktopLayerOutputs::followsTheChosenMonitor()
@@ -89,6 +92,42 @@ void TestDesktopLayerOutputs::followsTheChosenMonitor()
     QTest::qWait(600);
     QVERIFY(notchShownAt(session, shots + "-unplugged.png", 0));
     hoverOpensAndCloses(session, nyro, 0);
+}
+
+void TestDesktopLayerOutputs::followsThePointersMonitor()
+{
+    CompositorSession session{CompositorSession::Sway};
+    QString error;
+    QVERIFY2(session.start(&error), qPrintable(error));
+    const QString shots = session.screenshots() + QStringLiteral("-layer-pointer");
+    QVERIFY(!session.addOutput().isEmpty());
+    QVERIFY(session.movePointer(QPoint(width / 2, 800)));
+
+    NyroOnCompositor nyro(session, NyroOnCompositor::Wayland);
+    QVERIFY(QDir().mkpath(QFileInfo(nyro.settingsPath()).path()));
+    QFile settings(nyro.settingsPath());
+    QVERIFY(settings.open(QIODevice::WriteOnly));
+    settings.write(R"({"nyro.showOn": "pointer"})");
+    settings.close();
+    QVERIFY2(nyro.start(&error), qPrintable(error));
+    QTRY_VERIFY_WITH_TIMEOUT(near(shownCentre(nyro), width / 2), 10000);
+
+    // Passing over the second monitor's top edge is not resting there; resting at its top centre is.
+    QVERIFY(session.movePointer(QPoint(width + width / 2 - 60, 400), 4));
+    QVERIFY(session.movePointer(QPoint(width + width / 2 - 60, 0), 4));
+    QVERIFY(session.movePointer(QPoint(width + width / 2 - 60, 400), 2));
+    QTest::qWait(500);
+    QVERIFY(near(shownCentre(nyro), width / 2));
+    QVERIFY(session.movePointer(QPoint(width + width / 2 - 60, 0), 4));
+    QTRY_VERIFY_WITH_TIMEOUT(near(shownCentre(nyro), width + width / 2), 10000);
+    QTest::qWait(600);
+    QVERIFY(notchShownAt(session, shots + "-second.png", width));
+    QVERIFY2(!notchShownAt(session, shots + "-second.png", 0), "the notch stayed on the first monitor");
+
+    // And back, once the pointer rests at the first monitor's top centre.
+    QVERIFY(session.movePointer(QPoint(width / 2 + 60, 400), 4));
+    QVERIFY(session.movePointer(QPoint(width / 2 + 60, 0), 4));
+    QTRY_VERIFY_WITH_TIMEOUT(near(shownCentre(nyro), width / 2), 10000);
 }
 
 QTEST_GUILESS_MAIN(TestDesktopLayerOutputs)
