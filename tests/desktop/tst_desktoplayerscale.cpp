@@ -147,8 +147,13 @@ void TestDesktopLayerScale::sharpAndInPlace()
                  qPrintable(QStringLiteral("notch %1 px wide").arg(notchWidth(picture, int(20 * scale)))));
         native = edgeWidth(picture, label(scale, compact));
 
-        // Hover in the zone's far corner opens it, as at scale 1; leaving closes it.
-        QVERIFY(session.movePointer(QPoint(screenWidth / 2 + int(zone.width() / 2) - 2, int(zone.height()) - 2), 6));
+        // Just beside the zone the pointer leaves it be; in the zone's far corner it opens it, as at scale 1;
+        // leaving closes it.
+        const int zoneRight = screenWidth / 2 + int(zone.width() / 2);
+        QVERIFY(session.movePointer(QPoint(zoneRight + 3, 5), 6));
+        QTest::qWait(500);
+        QCOMPARE(nyro.presentation(), QStringLiteral("collapsed"));
+        QVERIFY(session.movePointer(QPoint(zoneRight - 2, int(zone.height()) - 2), 2));
         QTRY_COMPARE_WITH_TIMEOUT(nyro.presentation(), QStringLiteral("preview"), 10000);
         QTest::qWait(600);
         QVERIFY(session.screenshot(shots + "-preview.png"));
