@@ -4,12 +4,16 @@
 
 #include <QtWaylandClient/private/qwaylandwindow_p.h>
 #include <qpa/qplatformnativeinterface.h>
+#include <qpa/qplatformscreen.h>
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QVariant>
 #include <QWindow>
+
+#include <memory>
 
 using namespace QtWaylandClient;
 
@@ -22,6 +26,28 @@ namespace {
     if (!screen || !native)
         return nullptr;
     return static_cast<::wl_output *>(native->nativeResourceForScreen(QByteArrayLiteral("output"), screen));
+}
+
+// Qt 6.4 keeps a window's scale in a protected member and sets it only when the window comes to another
+// screen, so a monitor whose scale changes keeps the windows on it drawn at the old one (blurred by the
+// compositor). Named through a subclass, the member may be reached from here.
+struct WindowScale : QWaylandWindow {
+    static int QWaylandWindow::*member() { return &WindowScale::mScale; }
+};
+
+// Hidden and shown again, the window gets a new surface, and with it a layer surface on the output of the
+// screen it is on by then. Later, since hiding deletes the shell surface that asks.
+void remake(QWindow *window)
+{
+    QMetaObject::invokeMethod(
+        window,
+        [target = QPointer<QWindow>(window)] {
+            if (target && target->isVisible()) {
+                target->hide();
+                target->show();
+            }
+        },
+        Qt::QueuedConnection);
 }
 } // namespace
 
@@ -37,6 +63,8 @@ NyroLayerSurface::NyroLayerSurface(NyroLayerShellIntegration *shell, QWaylandWin
     setKeyboard(window->window()->property(keyboardProperty).toInt());
     window->window()->installEventFilter(this);
     setWindowGeometry(window->windowContentGeometry());
+    m_output = outputOf(window);
+    connect(window->window(), &QWindow::screenChanged, this, &NyroLayerSurface::followScreen);
     // The first commit without a buffer asks the compositor for the first configure.
     wl_surface_commit(window->wlSurface());
 }
@@ -52,6 +80,9 @@ void NyroLayerSurface::zwlr_layer_surface_v1_configure(uint32_t serial, uint32_t
     // The size is always ours (no two opposite edges are anchored), and a configure answering an
     // earlier size must not undo a resize made since.
     ack_configure(serial);
+    // The compositor configures its layer surfaces anew after a monitor's scale changed; by then Qt has
+    // that monitor's new scale.
+    followScale();
     if (m_configured)
         return;
     m_configured = true;
@@ -64,10 +95,44 @@ void NyroLayerSurface::applyConfigure()
     resizeFromApplyConfigure(window()->windowContentGeometry().size());
 }
 
+void NyroLayerSurface::followScale()
+{
+    const QPlatformScreen *screen = window()->screen();
+    const int scale = screen ? qRound(screen->devicePixelRatio()) : 1;
+    if (scale < 1 || scale == window()->*WindowScale::member())
+        return;
+    // A new surface takes the new scale from its start and is drawn whole at it; the widgets would only
+    // copy what they drew at the old one.
+    window()->*WindowScale::member() = scale;
+    remake(window()->window());
+}
+
+void NyroLayerSurface::followScreen()
+{
+    if (outputOf(window()) != m_output)
+        remake(window()->window());
+}
+
 void NyroLayerSurface::zwlr_layer_surface_v1_closed()
 {
-    // The output went away; Qt makes the window anew on another screen when it is shown again.
-    window()->window()->hide();
+    // The output went away. Once Qt has put the window on a screen that is still there (at once if it has
+    // already), it is made anew on that one; until then it stays hidden.
+    QWindow *qwindow = window()->window();
+    if (outputOf(window()) != m_output) {
+        remake(qwindow);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        qwindow,
+        [qwindow] {
+            auto moved = std::make_shared<QMetaObject::Connection>();
+            *moved = connect(qwindow, &QWindow::screenChanged, qwindow, [qwindow, moved] {
+                QObject::disconnect(*moved);
+                qwindow->show();
+            });
+            qwindow->hide();
+        },
+        Qt::QueuedConnection);
 }
 
 void NyroLayerSurface::setWindowGeometry(const QRect &rect)

@@ -12,6 +12,8 @@ class NyroLayerShellIntegration;
 // there, at the size Qt gives the window, with no exclusive zone of its own and taking no notice of
 // others' (so it stands over a bar at the top). It takes no keyboard until asked through the window
 // dynamic property of the QWindow named by `keyboardProperty`: 0 none, 1 now (exclusive), 2 on a click (on demand).
+// A layer surface stays on the output it was made for: when Qt puts the window on another screen, or the
+// output goes away, the window is made anew there.
 class NyroLayerSurface : public QtWaylandClient::QWaylandShellSurface, public QtWayland::zwlr_layer_surface_v1 {
     Q_OBJECT
 public:
@@ -31,6 +33,10 @@ protected:
 
 private:
     void setKeyboard(int mode);
+    void followScreen();
+    void followScale();
+
+    ::wl_output *m_output = nullptr;
 
     bool m_configured = false;
     QSize m_size;

@@ -207,7 +207,8 @@ QByteArray NyroAppDelegate::handleInstanceCommand(const QByteArray &command)
                                       {QStringLiteral("x"), panel->x()},
                                       {QStringLiteral("y"), panel->y()},
                                       {QStringLiteral("width"), panel->width()},
-                                      {QStringLiteral("height"), panel->height()}});
+                                      {QStringLiteral("height"), panel->height()},
+                                      {QStringLiteral("scale"), panel->devicePixelRatioF()}});
         }
         return QJsonDocument(report).toJson(QJsonDocument::Compact) + '\n';
     }

@@ -85,6 +85,7 @@ NyroWindowController::NyroWindowController(NyroStore *store, QObject *parent) : 
     m_lastCompactSize = m_store->compactSize();
 
     bringToFront();
+    placePointerEdges();
 
     // Clicks on the transparent parts (round corners) go to the windows beneath.
     m_panel->inputRegion = [self](QSize size) {
@@ -198,6 +199,17 @@ void NyroWindowController::followPointerScreen(QPointF p)
     m_store->setNativeNotchSize(nativeNotchSize(m_activeScreen));
     updateFrame(false);
     m_lastCompactSize = m_store->compactSize();
+    placePointerEdges();
+}
+
+void NyroWindowController::placePointerEdges()
+{
+    const auto &screens = m_store->platform().screens;
+    if (!NyroWindowSystem::isLayerSurface() || !screens)
+        return;
+    const QSizeF zone = notchZoneSize(m_store->compactSize(), m_store->nativeNotchSize().has_value());
+    m_pointerEdges.place(screens->screens(), m_activeScreen ? m_activeScreen->name : QString(), zone.width(),
+                         m_store->showOn() == NyroStore::showOnPointer);
 }
 
 // --- Frames
@@ -273,6 +285,7 @@ void NyroWindowController::screenChanged()
     m_store->setNativeNotchSize(nativeNotchSize(m_activeScreen));
     updateFrame(false);
     m_lastCompactSize = m_store->compactSize();
+    placePointerEdges();
 }
 
 // A full-screen window on the panel's monitor: the collapsed notch hides until it ends. A panel opened

@@ -2,6 +2,7 @@
 
 #include "core/NyroRecords.h"
 #include "panel/NyroPanelGeometry.h"
+#include "panel/NyroPointerEdges.h"
 #include "panel/NyroScreenChoice.h"
 #include "platform/NyroScreens.h"
 
@@ -93,6 +94,7 @@ private:
     void followKeyboardPolicy();
     void chooseScreen();
     void followPointerScreen(QPointF pointer);
+    void placePointerEdges();
     bool giveWayToFullScreen();
     void onDragExitTimer();
 
@@ -119,6 +121,7 @@ private:
     int m_windowCalls = 0;
     NyroOpenHold *m_openHold = nullptr;
     NyroScreenChoice m_screenChoice;
+    NyroPointerEdges m_pointerEdges;
     std::unique_ptr<QObject> m_stackingWatch;
     QTimer *m_raiseTimer = nullptr;
     // Who had the keyboard before the panel took it, and whether the panel holds it now.

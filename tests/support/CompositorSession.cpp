@@ -50,6 +50,7 @@ CompositorSession::~CompositorSession()
     // The pointer goes with its compositor (see nyro_wl_pointer), never before it.
     stop(m_mutter);
     stop(m_sway);
+    stop(m_host);
     m_keyboard.kill();
     m_keyboard.waitForFinished();
     m_pointer.closeWriteChannel();
@@ -113,6 +114,8 @@ bool CompositorSession::start(QString *error)
             return false;
         }
     }
+    if (m_unpluggable && !startHost(error))
+        return false;
     if (!startSway(error))
         return false;
     if (m_kind == Mutter && !startMutter(error))
@@ -132,15 +135,16 @@ bool CompositorSession::startSway(QString *error)
     // Once XWayland answers, root's clients are let in and the names of both displays are written out.
     const QString letIn = isRoot() ? QStringLiteral("xhost +si:localuser:root") : QStringLiteral("true");
     f.write(QStringLiteral("xwayland force\n"
-                           "output HEADLESS-1 resolution %1x%2 position 0 0\n"
+                           "output %6 resolution %1x%2 position 0 0 scale %7\n"
                            "default_border none\n"
                            "focus_follows_mouse no\n"
                            "mouse_warping none\n"
                            "exec sh -c 'until %3 >/dev/null 2>&1; do sleep 0.1; done; "
                            "echo \"$WAYLAND_DISPLAY $DISPLAY\" > %4.part && mv %4.part %4'\n%5\n")
-                .arg(swayOutput.width())
-                .arg(swayOutput.height())
-                .arg(letIn, ready, m_swayConfig)
+                .arg(outputPixels().width())
+                .arg(outputPixels().height())
+                .arg(letIn, ready, m_swayConfig, outputName(0))
+                .arg(m_scale)
                 .toLocal8Bit());
     f.close();
     if (isRoot())
@@ -154,6 +158,10 @@ bool CompositorSession::startSway(QString *error)
     env.insert("WLR_LIBINPUT_NO_DEVICES", "1");
     env.insert("WLR_RENDERER", "pixman");
     env.insert("XKB_DEFAULT_LAYOUT", "us");
+    if (m_unpluggable) {
+        env.insert("WLR_BACKENDS", "wayland");
+        env.insert("WAYLAND_DISPLAY", m_hostDir + QStringLiteral("/wayland-1"));
+    }
     m_sway.setProcessEnvironment(env);
     asCompositorUser(m_sway, QStringLiteral("sway"), {QStringLiteral("-c"), config});
 
@@ -180,6 +188,54 @@ bool CompositorSession::startSway(QString *error)
     m_keyboard.start(QStringLiteral("wtype"), {QStringLiteral("-s"), QStringLiteral("86400000")});
     if (!m_keyboard.waitForStarted()) {
         *error = QStringLiteral("wtype did not start");
+        return false;
+    }
+    return true;
+}
+
+QString CompositorSession::outputName(int index) const
+{
+    return (m_unpluggable ? QStringLiteral("WL-%1") : QStringLiteral("HEADLESS-%1")).arg(index + 1);
+}
+
+// The outer sway of unpluggable monitors: headless, its one output wide enough for two monitors side by
+// side, each a floating window of their own size. Nothing on it is ever looked at.
+bool CompositorSession::startHost(QString *error)
+{
+    m_hostDir = m_runtimeDir + QStringLiteral("/host");
+    QDir().mkpath(m_hostDir);
+    if (isRoot() && ::chown(QFile::encodeName(m_hostDir).constData(), nobody, nobody) != 0) {
+        *error = QStringLiteral("cannot hand the outer sway's folder to nobody");
+        return false;
+    }
+    ::chmod(QFile::encodeName(m_hostDir).constData(), 0700);
+    const QString config = m_hostDir + QStringLiteral("/sway.config");
+    QFile f(config);
+    if (!f.open(QIODevice::WriteOnly)) {
+        *error = QStringLiteral("cannot write the outer sway's configuration");
+        return false;
+    }
+    f.write(QStringLiteral("output HEADLESS-1 resolution %1x%2\nfor_window [app_id=\"wlroots\"] floating enable\n")
+                .arg(2 * outputPixels().width())
+                .arg(outputPixels().height())
+                .toLocal8Bit());
+    f.close();
+    if (isRoot())
+        ::chown(QFile::encodeName(config).constData(), nobody, nobody);
+    QProcessEnvironment env;
+    env.insert("PATH", qEnvironmentVariable("PATH"));
+    env.insert("HOME", m_hostDir);
+    env.insert("XDG_RUNTIME_DIR", m_hostDir);
+    env.insert("WAYLAND_DISPLAY", "wayland-1");
+    env.insert("WLR_BACKENDS", "headless");
+    env.insert("WLR_LIBINPUT_NO_DEVICES", "1");
+    env.insert("WLR_RENDERER", "pixman");
+    m_host.setProcessEnvironment(env);
+    asCompositorUser(m_host, QStringLiteral("sway"), {QStringLiteral("-c"), config});
+    if (!waitFor(m_host, [&] { return QFile::exists(m_hostDir + QStringLiteral("/wayland-1")); })) {
+        *error = QStringLiteral("the outer sway did not start within %1 s\n%2")
+                     .arg(startTimeoutMs / 1000)
+                     .arg(QString::fromLocal8Bit(m_host.readAll()));
         return false;
     }
     return true;
@@ -305,12 +361,17 @@ int CompositorSession::runX11(const QString &program, const QStringList &argumen
 
 int CompositorSession::swaymsg(const QStringList &arguments, QByteArray *out)
 {
-    const QStringList sockets = QDir(m_runtimeDir).entryList({QStringLiteral("sway-ipc.*.sock")}, QDir::System);
+    return swaymsgIn(m_runtimeDir, arguments, out);
+}
+
+int CompositorSession::swaymsgIn(const QString &runtimeDir, const QStringList &arguments, QByteArray *out)
+{
+    const QStringList sockets = QDir(runtimeDir).entryList({QStringLiteral("sway-ipc.*.sock")}, QDir::System);
     if (sockets.isEmpty())
         return -1;
     QProcess p;
     QProcessEnvironment env = waylandEnvironment();
-    env.insert("SWAYSOCK", m_runtimeDir + QLatin1Char('/') + sockets.first());
+    env.insert("SWAYSOCK", runtimeDir + QLatin1Char('/') + sockets.first());
     p.setProcessEnvironment(env);
     // sway's socket belongs to the compositor's user.
     if (isRoot())
@@ -368,11 +429,23 @@ QString CompositorSession::addOutput()
             added = name;
     if (added.isEmpty()
         || swaymsg({QStringLiteral("output"), added, QStringLiteral("resolution"),
-                    QStringLiteral("%1x%2").arg(swayOutput.width()).arg(swayOutput.height()), QStringLiteral("position"),
-                    QString::number(int(before.size()) * swayOutput.width()), QStringLiteral("0")})
+                    QStringLiteral("%1x%2").arg(outputPixels().width()).arg(outputPixels().height()), QStringLiteral("position"),
+                    QString::number(int(before.size()) * swayOutput.width()), QStringLiteral("0"),
+                    QStringLiteral("scale"), QString::number(m_scale)})
                != 0)
         return {};
     return followLayout(int(before.size()) + 1) ? added : QString();
+}
+
+bool CompositorSession::unplugOutput(const QString &name)
+{
+    if (!m_unpluggable || !outputNames().contains(name))
+        return false;
+    if (swaymsgIn(m_hostDir, {QStringLiteral("[title=\"wlroots - %1\"] kill").arg(name)}) != 0)
+        return false;
+    if (!waitFor(m_sway, [&] { return !outputNames().contains(name); }))
+        return false;
+    return followLayout(int(outputNames().size()));
 }
 
 bool CompositorSession::pointerCommands(const QStringList &commands)

@@ -75,6 +75,17 @@ public:
     // sway only: a command to sway (`swaymsg ARGUMENTS`); its exit code.
     int swaymsg(const QStringList &arguments, QByteArray *out = nullptr);
 
+    // sway only, before start(): every monitor at this scale, keeping the logical layout (so points stay
+    // the same) with that many more pixels: a picture of the desktop is `scale` times as big.
+    void setOutputScale(double scale) { m_scale = scale; }
+    double outputScale() const { return m_scale; }
+    // sway only, before start(): monitors that can be unplugged again. A headless sway cannot take one
+    // away, so sway runs inside another headless sway, each of its monitors a window there (named WL-1,
+    // WL-2, ...); closing that window unplugs the monitor.
+    void setUnpluggableOutputs(bool unpluggable) { m_unpluggable = unpluggable; }
+    // Unplugs a monitor added by addOutput(); false when sway did not let it go.
+    bool unplugOutput(const QString &name);
+
 private:
     bool startSway(QString *error);
     bool startMutter(QString *error);
@@ -85,6 +96,10 @@ private:
     QProcessEnvironment waylandEnvironment() const;
     void stop(QProcess &process);
     void asCompositorUser(QProcess &process, const QString &program, const QStringList &arguments);
+    bool startHost(QString *error);
+    int swaymsgIn(const QString &runtimeDir, const QStringList &arguments, QByteArray *out = nullptr);
+    QString outputName(int index) const;
+    QSize outputPixels() const { return (QSizeF(swayOutput) * m_scale).toSize(); }
 
     Kind m_kind;
     QString m_swayConfig;
@@ -100,6 +115,10 @@ private:
     QProcess m_mutter;
     QProcess m_pointer;
     QProcess m_keyboard;
+    double m_scale = 1;
+    bool m_unpluggable = false;
+    QString m_hostDir; // the outer sway's runtime folder, with unpluggable monitors
+    QProcess m_host;
 };
 
 // One real Nyro on a compositor's XWayland, with a home of its own; `nyro --state` reads it. As a native
