@@ -1,13 +1,27 @@
 #include "NyroLayerShellIntegration.h"
 
+#include "NyroLayerPopup.h"
 #include "NyroLayerSurface.h"
 
+#include <QtWaylandClient/private/qwaylanddisplay_p.h>
 #include <QtWaylandClient/private/qwaylandshellintegrationfactory_p.h>
 #include <QtWaylandClient/private/qwaylandwindow_p.h>
 
 #include <QWindow>
 
 using namespace QtWaylandClient;
+
+namespace {
+// Our own binding of xdg_wm_base, beside Qt's, for the panel's popups; it answers the compositor's pings.
+class XdgWmBase : public QtWayland::xdg_wm_base {
+public:
+    XdgWmBase(::wl_registry *registry, uint32_t id, int version) : QtWayland::xdg_wm_base(registry, id, version) {}
+    ~XdgWmBase() override { destroy(); }
+
+protected:
+    void xdg_wm_base_ping(uint32_t serial) override { pong(serial); }
+};
+} // namespace
 
 NyroLayerShellIntegration::NyroLayerShellIntegration() : QWaylandShellIntegrationTemplate(4) {}
 
@@ -22,15 +36,53 @@ bool NyroLayerShellIntegration::initialize(QWaylandDisplay *display)
     QWaylandShellIntegrationTemplate::initialize(display);
     // Without xdg-shell no other window could open; Qt then tries the next integration it was given.
     m_xdgShell.reset(QWaylandShellIntegrationFactory::create(QStringLiteral("xdg-shell"), display));
-    return m_xdgShell != nullptr;
+    if (!m_xdgShell)
+        return false;
+    for (const QWaylandDisplay::RegistryGlobal &global : display->globals()) {
+        if (global.interface == QLatin1String(xdg_wm_base_interface.name))
+            m_xdgWmBase = std::make_unique<XdgWmBase>(global.registry, global.id, qMin(int(global.version), 2));
+    }
+    return true;
 }
 
 QWaylandShellSurface *NyroLayerShellIntegration::createShellSurface(QWaylandWindow *window)
 {
     if (isActive() && window->window()->property(panelProperty).toBool())
         return new NyroLayerSurface(this, window);
+    if (QWaylandWindow *parent = popupParent(window))
+        return new NyroLayerPopup(this, window, parent);
     return m_xdgShell->createShellSurface(window);
 }
+
+QWaylandWindow *NyroLayerShellIntegration::popupParent(QWaylandWindow *window) const
+{
+    const Qt::WindowType type = window->window()->type();
+    if (!isActive() || !m_xdgWmBase || (type != Qt::Popup && type != Qt::ToolTip))
+        return nullptr;
+    const auto ours = [](QWaylandWindow *candidate) {
+        return candidate && (qobject_cast<NyroLayerSurface *>(candidate->shellSurface())
+                             || qobject_cast<NyroLayerPopup *>(candidate->shellSurface()));
+    };
+    QWaylandWindow *parent = window->transientParent();
+    // A menu made without a parent widget (the application's menu) opened by a click into the panel,
+    // which has no keyboard focus for Qt to take as the parent.
+    if (!parent && ours(window->display()->lastInputWindow()))
+        parent = window->display()->lastInputWindow();
+    if (!ours(parent))
+        return nullptr;
+    // A menu opened while another holds the grab must be its child: xdg-shell closes them innermost first.
+    if (type == Qt::Popup) {
+        for (auto it = m_popups.crbegin(); it != m_popups.crend(); ++it) {
+            if ((*it)->grabs())
+                return (*it)->window();
+        }
+    }
+    return parent;
+}
+
+void NyroLayerShellIntegration::popupCreated(NyroLayerPopup *popup) { m_popups.append(popup); }
+
+void NyroLayerShellIntegration::popupDestroyed(NyroLayerPopup *popup) { m_popups.removeAll(popup); }
 
 void *NyroLayerShellIntegration::nativeResourceForWindow(const QByteArray &resource, QWindow *window)
 {

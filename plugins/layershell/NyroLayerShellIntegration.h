@@ -1,14 +1,18 @@
 #pragma once
 
 #include "qwayland-wlr-layer-shell-unstable-v1.h"
+#include "qwayland-xdg-shell.h"
 
 #include <QtWaylandClient/private/qwaylandshellintegration_p.h>
 
+#include <QList>
 #include <memory>
+
+class NyroLayerPopup;
 
 // The whole process's shell integration. Qt 6.4 allows one per process, so the panel's window (marked by
 // the QWindow property named by `panelProperty`) becomes a layer surface and every other window goes to
-// Qt's own xdg-shell integration.
+// Qt's own xdg-shell integration, except the panel's own popups (see NyroLayerPopup).
 class NyroLayerShellIntegration
     : public QtWaylandClient::QWaylandShellIntegrationTemplate<NyroLayerShellIntegration>,
       public QtWayland::zwlr_layer_shell_v1 {
@@ -22,6 +26,14 @@ public:
     QtWaylandClient::QWaylandShellSurface *createShellSurface(QtWaylandClient::QWaylandWindow *window) override;
     void *nativeResourceForWindow(const QByteArray &resource, QWindow *window) override;
 
+    QtWayland::xdg_wm_base *xdgWmBase() const { return m_xdgWmBase.get(); }
+    void popupCreated(NyroLayerPopup *popup);
+    void popupDestroyed(NyroLayerPopup *popup);
+
 private:
+    QtWaylandClient::QWaylandWindow *popupParent(QtWaylandClient::QWaylandWindow *window) const;
+
     std::unique_ptr<QtWaylandClient::QWaylandShellIntegration> m_xdgShell;
+    std::unique_ptr<QtWayland::xdg_wm_base> m_xdgWmBase;
+    QList<NyroLayerPopup *> m_popups; // in the order they opened
 };
