@@ -2,6 +2,7 @@
 
 #include "platform/NyroWindowSystem.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -81,8 +82,10 @@ bool NyroPanel::eventFilter(QObject *watched, QEvent *event)
         }
     }
     // Escape reaches the window first too, also while the panel takes the keys by a grab without being
-    // the active window (where window shortcuts stay silent).
-    if (watched == m_watchedWindow && event->type() == QEvent::KeyPress && escapePressed) {
+    // the active window (where window shortcuts stay silent). While a menu or list of the panel is open
+    // it is theirs: on Wayland the keys of a popup still arrive through the panel's window.
+    if (watched == m_watchedWindow && event->type() == QEvent::KeyPress && escapePressed
+        && !QApplication::activePopupWidget()) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
             escapePressed();
