@@ -204,6 +204,10 @@ QByteArray NyroAppDelegate::handleInstanceCommand(const QByteArray &command)
                           QJsonObject{{QStringLiteral("shown"), panel->isVisible()},
                                       {QStringLiteral("platform"), QGuiApplication::platformName()},
                                       {QStringLiteral("keyboard"), panel->isActiveWindow()},
+                                      // The open menu or list, by its class ("QMenu"); empty when none is.
+                                      {QStringLiteral("popup"), QApplication::activePopupWidget()
+                                                                    ? QString::fromLatin1(QApplication::activePopupWidget()->metaObject()->className())
+                                                                    : QString()},
                                       {QStringLiteral("x"), panel->x()},
                                       {QStringLiteral("y"), panel->y()},
                                       {QStringLiteral("width"), panel->width()},

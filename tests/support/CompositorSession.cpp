@@ -494,12 +494,12 @@ bool CompositorSession::movePointer(QPoint to, int steps)
     return pointerCommands(commands);
 }
 
-bool CompositorSession::click(QPoint at)
+bool CompositorSession::click(QPoint at, Qt::MouseButton button)
 {
     const QPoint p = at + m_xOrigin;
     m_lastPointer = at;
     return pointerCommands({QStringLiteral("move %1 %2").arg(p.x()).arg(p.y()), QStringLiteral("wait 50"),
-                            QStringLiteral("click")});
+                            button == Qt::RightButton ? QStringLiteral("rightclick") : QStringLiteral("click")});
 }
 
 bool CompositorSession::type(const QString &text)

@@ -55,8 +55,8 @@ public:
 
     // Moves the real pointer to a point of the X screen; in steps, as a hand would, when `steps` > 1.
     bool movePointer(QPoint to, int steps = 1);
-    // Moves there, then presses and releases the left button.
-    bool click(QPoint at);
+    // Moves there, then presses and releases the left button (or the right one).
+    bool click(QPoint at, Qt::MouseButton button = Qt::LeftButton);
     // Types text, or presses one named key (keysym names: Escape, Return, ...): through wtype on sway; on
     // mutter into its XWayland, since mutter nested in sway's XWayland loses some of wtype's keys.
     bool type(const QString &text);

@@ -3,6 +3,7 @@
 //   nyro_wl_pointer WIDTH HEIGHT
 // with WIDTH x HEIGHT the compositor's layout; it then reads commands from its input, one a line:
 //   move X Y   (absolute, in layout pixels)   press | release | click   (left button)   wait MS
+//   rightclick (the right button, as for a context menu)
 //   size W H   (the layout's new size, after a monitor came or went)
 // and answers each, once the compositor has taken it, with "ok" (or "error: WHY") on a line of its own.
 // The one virtual pointer lives until the input ends: sway 1.7 (wlroots 0.15) can crash when a seat
@@ -22,6 +23,7 @@
 namespace {
 
 constexpr uint32_t leftButton = 0x110; // BTN_LEFT
+constexpr uint32_t rightButton = 0x111; // BTN_RIGHT
 
 wl_seat *g_seat = nullptr;
 zwlr_virtual_pointer_manager_v1 *g_manager = nullptr;
@@ -74,8 +76,8 @@ int main(int argc, char **argv)
 
     std::printf("ready\n");
     std::fflush(stdout);
-    auto button = [&](uint32_t state) {
-        zwlr_virtual_pointer_v1_button(pointer, nowMs(), leftButton, state);
+    auto button = [&](uint32_t state, uint32_t which = leftButton) {
+        zwlr_virtual_pointer_v1_button(pointer, nowMs(), which, state);
         zwlr_virtual_pointer_v1_frame(pointer);
     };
     char line[256];
@@ -98,6 +100,11 @@ int main(int argc, char **argv)
             wl_display_roundtrip(display);
             std::this_thread::sleep_for(std::chrono::milliseconds(60));
             button(WL_POINTER_BUTTON_STATE_RELEASED);
+        } else if (fields >= 1 && std::strcmp(command, "rightclick") == 0) {
+            button(WL_POINTER_BUTTON_STATE_PRESSED, rightButton);
+            wl_display_roundtrip(display);
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+            button(WL_POINTER_BUTTON_STATE_RELEASED, rightButton);
         } else if (fields == 3 && std::strcmp(command, "size") == 0 && a > 0 && b > 0) {
             width = uint32_t(a);
             height = uint32_t(b);
