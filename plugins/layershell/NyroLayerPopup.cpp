@@ -9,6 +9,7 @@
 #include <qpa/qwindowsysteminterface.h>
 
 #include <QCursor>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QWindow>
 
@@ -59,6 +60,7 @@ NyroLayerPopup::NyroLayerPopup(NyroLayerShellIntegration *shell, QWaylandWindow 
         layerParent->get_popup(m_popup->object());
     parent->addChildPopup(window);
 
+    window->window()->installEventFilter(this);
     QWaylandDisplay *display = window->display();
     QPlatformNativeInterface *native = QGuiApplication::platformNativeInterface();
     auto *seat = native ? static_cast<::wl_seat *>(native->nativeResourceForIntegration(QByteArrayLiteral("wl_seat")))
@@ -66,7 +68,7 @@ NyroLayerPopup::NyroLayerPopup(NyroLayerShellIntegration *shell, QWaylandWindow 
     if (window->window()->type() == Qt::Popup && seat && display->lastInputSerial() != 0) {
         m_popup->grab(seat, display->lastInputSerial());
         m_grabbing = true;
-        // While the grab lasts, the pointer's events go to the popup: Qt learns that it left the parent.
+        // A menu opens under the pointer, which the compositor tells only at the pointer's next event.
         if (QGuiApplication::topLevelAt(QCursor::pos()) == parent->window()) {
             QWindowSystemInterface::handleLeaveEvent(parent->window());
             QWindowSystemInterface::handleEnterEvent(window->window(), window->window()->mapFromGlobal(QCursor::pos()),
@@ -79,16 +81,28 @@ NyroLayerPopup::NyroLayerPopup(NyroLayerShellIntegration *shell, QWaylandWindow 
 NyroLayerPopup::~NyroLayerPopup()
 {
     m_shell->popupDestroyed(this);
+    window()->window()->removeEventFilter(this);
     if (m_parent)
         m_parent->removeChildPopup(window());
     // The popup goes before its xdg_surface, as xdg-shell requires.
     m_popup.reset();
     destroy();
-    if (m_grabbing) {
+    // Closed under the pointer (a click on an item), it leaves the pointer over the parent, of which the
+    // compositor says nothing until the pointer moves. Closed with the pointer elsewhere (a click on
+    // another program), the compositor has already told where it went: Qt's last position is stale then.
+    if (m_pointerInside) {
         QWindowSystemInterface::handleLeaveEvent(window()->window());
-        if (QWindow *under = QGuiApplication::topLevelAt(QCursor::pos()))
-            QWindowSystemInterface::handleEnterEvent(under, under->mapFromGlobal(QCursor::pos()), QCursor::pos());
+        const QPoint at = QCursor::pos();
+        if (m_parent && m_parent->window()->geometry().contains(at))
+            QWindowSystemInterface::handleEnterEvent(m_parent->window(), m_parent->window()->mapFromGlobal(at), at);
     }
+}
+
+bool NyroLayerPopup::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == window()->window() && (event->type() == QEvent::Enter || event->type() == QEvent::Leave))
+        m_pointerInside = event->type() == QEvent::Enter;
+    return QWaylandShellSurface::eventFilter(watched, event);
 }
 
 void NyroLayerPopup::xdg_surface_configure(uint32_t serial)

@@ -29,6 +29,7 @@ public:
     bool grabs() const { return m_grabbing; }
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void xdg_surface_configure(uint32_t serial) override;
 
 private:
@@ -39,6 +40,7 @@ private:
     std::unique_ptr<Popup> m_popup;
     bool m_grabbing = false;
     bool m_configured = false;
+    bool m_pointerInside = false;
     bool m_pending = false;
     uint32_t m_pendingSerial = 0;
 };

@@ -15,6 +15,7 @@ constexpr QPoint desktop{1200, 800};
 // The menu opens with its top-left corner at the pointer; its second item is "Settings…".
 constexpr QPoint menuAt{700, 60};
 constexpr QPoint settingsItem{60, 37};
+constexpr QPoint besideTheMenuInPreview{400, 155};
 // On the Settings tab of the expanded panel.
 constexpr QPoint appearancePicker{975, 215};
 constexpr QPoint appearanceDarkRow{920, 260};
@@ -70,6 +71,22 @@ void TestDesktopLayerPopups::menusAndPickersOfThePanel()
     const QRect belowTheMenu(menuAt + QPoint(0, 130), QSize(200, 40));
     QCOMPARE(changedPixels(before.copy(belowTheMenu), shown.copy(belowTheMenu)), 0);
     QCOMPARE(nyro.presentation(), QStringLiteral("preview"));
+    // Closed by a click beside it in the panel, it leaves the panel open; closed by a click out on the
+    // desktop, the panel closes too, as the pointer is no longer over it.
+    QVERIFY(session.click(besideTheMenuInPreview));
+    QTRY_COMPARE_WITH_TIMEOUT(popup(), QString(), 10000);
+    QTest::qWait(1000);
+    QCOMPARE(nyro.presentation(), QStringLiteral("preview"));
+    QVERIFY(session.click(menuAt, Qt::RightButton));
+    QTRY_COMPARE_WITH_TIMEOUT(popup(), QStringLiteral("QMenu"), 10000);
+    QVERIFY(session.click(desktop));
+    QTRY_COMPARE_WITH_TIMEOUT(popup(), QString(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(nyro.presentation(), QStringLiteral("collapsed"), 10000);
+    QVERIFY(session.movePointer(notch, 6));
+    QTRY_COMPARE_WITH_TIMEOUT(nyro.presentation(), QStringLiteral("preview"), 10000);
+    QTest::qWait(500);
+    QVERIFY(session.click(menuAt, Qt::RightButton));
+    QTRY_COMPARE_WITH_TIMEOUT(popup(), QStringLiteral("QMenu"), 10000);
     QVERIFY(session.click(menuAt + settingsItem));
     QTRY_COMPARE_WITH_TIMEOUT(nyro.state()["presentation"].toObject()["selectedTab"].toString(), QStringLiteral("Settings"), 10000);
     QCOMPARE(popup(), QString());
@@ -95,7 +112,8 @@ void TestDesktopLayerPopups::menusAndPickersOfThePanel()
     QTRY_COMPARE_WITH_TIMEOUT(popup(), QString(), 10000);
     QCOMPARE(nyro.presentation(), QStringLiteral("expanded"));
     QCOMPARE(nyro.state()["presentation"].toObject()["selectedTab"].toString(), QStringLiteral("Settings"));
-    // Escape closes the menu alone, though its keys come through the panel's window.
+    // With the panel holding the keyboard, Escape closes the menu alone, though its keys come through
+    // the panel's window.
     QVERIFY(session.click(menuInSettings, Qt::RightButton));
     QTRY_COMPARE_WITH_TIMEOUT(popup(), QStringLiteral("QMenu"), 10000);
     QVERIFY(session.key("Escape"));
