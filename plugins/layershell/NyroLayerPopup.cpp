@@ -68,11 +68,11 @@ NyroLayerPopup::NyroLayerPopup(NyroLayerShellIntegration *shell, QWaylandWindow 
     if (window->window()->type() == Qt::Popup && seat && display->lastInputSerial() != 0) {
         m_popup->grab(seat, display->lastInputSerial());
         m_grabbing = true;
-        // A menu opens under the pointer, which the compositor tells only at the pointer's next event.
-        if (QGuiApplication::topLevelAt(QCursor::pos()) == parent->window()) {
+        // A menu that opens under the pointer has it, which the compositor tells only at its next event.
+        const QPoint at = QCursor::pos();
+        if (window->window()->geometry().contains(at) && QGuiApplication::topLevelAt(at) == parent->window()) {
             QWindowSystemInterface::handleLeaveEvent(parent->window());
-            QWindowSystemInterface::handleEnterEvent(window->window(), window->window()->mapFromGlobal(QCursor::pos()),
-                                                     QCursor::pos());
+            QWindowSystemInterface::handleEnterEvent(window->window(), window->window()->mapFromGlobal(at), at);
         }
     }
     m_shell->popupCreated(this);
