@@ -200,14 +200,14 @@ QByteArray NyroAppDelegate::handleInstanceCommand(const QByteArray &command)
         // Where the panel's window is, as the desktop shows it: hidden for a full-screen window, below a bar.
         if (m_windowController) {
             const NyroPanel *panel = m_windowController->panel();
+            // The open menu or list, by its class ("QMenu"); empty when none is.
+            const QWidget *open = QApplication::activePopupWidget();
+            const QString popup = open ? QString::fromLatin1(open->metaObject()->className()) : QString();
             report.insert(QStringLiteral("window"),
                           QJsonObject{{QStringLiteral("shown"), panel->isVisible()},
                                       {QStringLiteral("platform"), QGuiApplication::platformName()},
                                       {QStringLiteral("keyboard"), panel->isActiveWindow()},
-                                      // The open menu or list, by its class ("QMenu"); empty when none is.
-                                      {QStringLiteral("popup"), QApplication::activePopupWidget()
-                                                                    ? QString::fromLatin1(QApplication::activePopupWidget()->metaObject()->className())
-                                                                    : QString()},
+                                      {QStringLiteral("popup"), popup},
                                       {QStringLiteral("x"), panel->x()},
                                       {QStringLiteral("y"), panel->y()},
                                       {QStringLiteral("width"), panel->width()},
