@@ -14,7 +14,7 @@
 #include "platform/linux/NyroQtScreens.h"
 #include "platform/linux/NyroSystemClock.h"
 #include "platform/linux/NyroCombinedEventStore.h"
-#include "platform/linux/NyroEdsEventStore.h"
+#include "platform/linux/NyroEdsModule.h"
 #include "platform/linux/NyroVdirEventStore.h"
 #include "platform/linux/NyroXcbLiveArea.h"
 #include "platform/NyroLiveArea.h"
@@ -33,7 +33,7 @@ NyroPlatform NyroPlatform::system()
     p.appearance = std::make_shared<NyroPortalAppearance>();
     p.screens = std::make_shared<NyroQtScreens>();
     p.eventStore = std::make_shared<NyroCombinedEventStore>(std::make_shared<NyroVdirEventStore>(),
-                                                            std::make_shared<NyroEdsEventStore>());
+                                                            NyroEdsModule::createIfAvailable());
     p.shortcuts = std::make_shared<NyroCompanionShortcuts>();
     p.mediaBridge = std::make_shared<NyroMprisBridge>();
     p.scriptRunner = std::make_shared<NyroLinuxScriptRunner>();
