@@ -7,11 +7,14 @@
 #include "platform/linux/NyroLinuxScriptRunner.h"
 #include "platform/linux/NyroMprisBridge.h"
 #include "platform/linux/NyroXcbLiveArea.h"
+#include "platform/linux/NyroXcbPointerRelay.h"
 #include "platform/NyroLiveArea.h"
 #include "PrivateSessionBus.h"
 #include "TestMprisPlayer.h"
 #include "ui/NyroEqualizer.h"
 
+#include <QCursor>
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -19,9 +22,14 @@
 #include <QElapsedTimer>
 #include <QTest>
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+
 // The equaliser on the black notch draws its frames through a live area of the X server's own: what
 // reaches the screen must be the bouncing bars while music plays, exactly the equaliser's rectangle, and
-// nothing at all once it is paused, hidden or moved away.
+// nothing at all once it is paused, hidden or moved away. The frames go out as the program sends them: on
+// the pointer check's connection, each carrying a question about the pointer that the check takes.
 class TestLiveEqualizer : public QObject {
     Q_OBJECT
 private slots:
@@ -34,6 +42,7 @@ private slots:
     void followsTheEqualizerWhenItMoves();
     void repaintsItselfWithoutAnOpaqueBackdrop();
     void notchWingPlaysLive();
+    void pointerComesWithTheFrames();
 
 private:
     // What the screen shows at a widget's place (or at a rectangle of the window).
@@ -43,12 +52,15 @@ private:
     NyroPanel *m_window = nullptr;
     QWidget *m_notch = nullptr;
     NyroEqualizer *m_eq = nullptr;
+    std::shared_ptr<NyroXcbPointerRelay> m_relay;
 };
 
 void TestLiveEqualizer::initTestCase()
 {
     QVERIFY2(NyroXcbLiveArea::applicationConnection(), "needs the xcb platform");
-    NyroLiveArea::install([] { return std::make_unique<NyroXcbLiveArea>(NyroXcbLiveArea::applicationConnection()); });
+    m_relay = NyroXcbPointerRelay::connect();
+    QVERIFY(m_relay);
+    NyroLiveArea::install([relay = m_relay] { return std::make_unique<NyroXcbLiveArea>(relay); });
 }
 
 void TestLiveEqualizer::init()
@@ -225,6 +237,44 @@ void TestLiveEqualizer::notchWingPlaysLive()
     while (!still && clock.elapsed() < 15000)
         still = standsStill();
     QVERIFY(still);
+}
+
+void TestLiveEqualizer::pointerComesWithTheFrames()
+{
+    using std::chrono::milliseconds;
+    const auto taken = [this]() -> std::optional<QPoint> {
+        xcb_query_pointer_reply_t *reply = m_relay->take(milliseconds(50));
+        if (!reply)
+            return std::nullopt;
+        const QPoint at(reply->root_x, reply->root_y);
+        std::free(reply);
+        return at;
+    };
+    // No frames, no answer waiting: the check asks for itself.
+    QVERIFY(!taken());
+
+    QCursor::setPos(310, 150);
+    m_eq->setPlaying(true);
+    QCOMPARE(m_eq->ticking(), NyroEqualizer::Ticking::liveArea);
+    // An answer is taken once, so the usual retrying comparisons (which ask twice) do not fit.
+    const auto answers = [&](QPoint expected) {
+        QDeadlineTimer deadline(5000);
+        while (!deadline.hasExpired()) {
+            if (taken() == expected)
+                return true;
+            QTest::qWait(10);
+        }
+        return false;
+    };
+    QVERIFY(answers(QPoint(310, 150)));
+    QCursor::setPos(90, 400);
+    QVERIFY(answers(QPoint(90, 400)));
+
+    // Paused, the last answer goes stale and is not used.
+    m_eq->setPlaying(false);
+    QVERIFY(!m_eq->isTicking());
+    QTest::qWait(80);
+    QVERIFY(!taken());
 }
 
 QTEST_MAIN(TestLiveEqualizer)

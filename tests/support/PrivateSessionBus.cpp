@@ -5,12 +5,13 @@
 
 #include <signal.h>
 
-PrivateSessionBus::PrivateSessionBus()
+PrivateSessionBus::PrivateSessionBus(const QString &configFile)
     : m_connectionName(QStringLiteral("nyro-test-bus-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
     m_daemon.setProcessChannelMode(QProcess::SeparateChannels);
     m_daemon.start(QStringLiteral("dbus-daemon"),
-                   {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
+                   {configFile.isEmpty() ? QStringLiteral("--session") : QStringLiteral("--config-file=") + configFile,
+                    QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
                     QStringLiteral("--print-address=1")});
     if (!m_daemon.waitForStarted(5000))
         return;

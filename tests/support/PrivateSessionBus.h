@@ -9,7 +9,8 @@
 // side, each with its own players, never see each other's players.
 class PrivateSessionBus {
 public:
-    PrivateSessionBus();
+    // `configFile` replaces the standard session configuration (and with it the services it can start).
+    explicit PrivateSessionBus(const QString &configFile = {});
     ~PrivateSessionBus();
     PrivateSessionBus(const PrivateSessionBus &) = delete;
     PrivateSessionBus &operator=(const PrivateSessionBus &) = delete;

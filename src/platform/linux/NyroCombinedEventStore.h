@@ -4,15 +4,15 @@
 
 #include <memory>
 
-class NyroEdsEventStore;
 class NyroVdirEventStore;
 
 // The calendar folder and Evolution Data Server shown as one set of calendars. Access is there when
 // either has calendars to show; the folder's own access request and settings page stay the folder's.
-// New events go to the folder's first writable calendar, else to EDS's.
+// New events go to the folder's first writable calendar, else to EDS's. Without EDS (none given) it is
+// the folder alone.
 class NyroCombinedEventStore : public NyroEventStore {
 public:
-    NyroCombinedEventStore(std::shared_ptr<NyroVdirEventStore> folder, std::shared_ptr<NyroEdsEventStore> eds);
+    NyroCombinedEventStore(std::shared_ptr<NyroVdirEventStore> folder, std::shared_ptr<NyroEventStore> eds);
     ~NyroCombinedEventStore() override;
 
     Access access() const override;
@@ -29,5 +29,5 @@ public:
 
 private:
     std::shared_ptr<NyroVdirEventStore> m_folder;
-    std::shared_ptr<NyroEdsEventStore> m_eds;
+    std::shared_ptr<NyroEventStore> m_eds;
 };

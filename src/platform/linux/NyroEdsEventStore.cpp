@@ -535,3 +535,5 @@ void NyroEdsEventStore::setFailureHandler(std::function<void(const QString &)> h
     QMutexLocker lock(&d->mutex);
     d->onFailure = std::move(handler);
 }
+
+NyroEventStore *nyroCreateEdsEventStore() { return new NyroEdsEventStore(); }

@@ -4,6 +4,9 @@
 
 #include <memory>
 
+// Built into a library of its own; only the store and the factory below leave it.
+#define NYRO_EDS_EXPORT __attribute__((visibility("default")))
+
 // The calendars of Evolution Data Server, the store behind GNOME Calendar, Evolution and the online
 // accounts: every enabled calendar of the source registry, with recurrences expanded by EDS itself.
 //
@@ -12,7 +15,7 @@
 // copy of the windows asked for; the calling thread reads that copy and hears through the change
 // handler when it is new. A window not loaded yet answers what is known of it and is loaded meanwhile.
 // Without EDS on the bus the store simply has no calendars.
-class NyroEdsEventStore : public NyroEventStore {
+class NYRO_EDS_EXPORT NyroEdsEventStore : public NyroEventStore {
 public:
     enum class State { starting, ready, absent };
     // How long a calendar may take to come online as it opens; calendars open side by side.
@@ -47,3 +50,6 @@ public:
 private:
     std::unique_ptr<Worker> d;
 };
+
+// What the program looks up after loading the library: a new store, owned by the caller.
+extern "C" NYRO_EDS_EXPORT NyroEventStore *nyroCreateEdsEventStore();

@@ -14,9 +14,10 @@
 #include "platform/linux/NyroQtScreens.h"
 #include "platform/linux/NyroSystemClock.h"
 #include "platform/linux/NyroCombinedEventStore.h"
-#include "platform/linux/NyroEdsEventStore.h"
+#include "platform/linux/NyroEdsModule.h"
 #include "platform/linux/NyroVdirEventStore.h"
 #include "platform/linux/NyroXcbLiveArea.h"
+#include "platform/linux/NyroXcbPointerRelay.h"
 #include "platform/NyroLiveArea.h"
 
 #include <QStandardPaths>
@@ -31,17 +32,23 @@ NyroPlatform NyroPlatform::system()
     p.loginItem = std::make_shared<NyroAutostartLoginItem>();
     p.sound = std::make_shared<NyroCanberraSound>();
     p.appearance = std::make_shared<NyroPortalAppearance>();
-    p.screens = std::make_shared<NyroQtScreens>();
+    auto screens = std::make_shared<NyroQtScreens>();
+    p.screens = screens;
     p.eventStore = std::make_shared<NyroCombinedEventStore>(std::make_shared<NyroVdirEventStore>(),
-                                                            std::make_shared<NyroEdsEventStore>());
+                                                            NyroEdsModule::createIfAvailable());
     p.shortcuts = std::make_shared<NyroCompanionShortcuts>();
     p.mediaBridge = std::make_shared<NyroMprisBridge>();
     p.scriptRunner = std::make_shared<NyroLinuxScriptRunner>();
     p.cameras = std::make_shared<NyroQtCameraDevices>();
     p.motion = std::make_shared<NyroDesktopMotion>();
     p.dataFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/nyro");
-    if (xcb_connection_t *x11 = NyroXcbLiveArea::applicationConnection())
-        NyroLiveArea::install([x11] { return std::make_unique<NyroXcbLiveArea>(x11); });
+    // Frames share the pointer check's connection, so that a check finds its answer already there.
+    if (NyroXcbLiveArea::applicationConnection()) {
+        if (std::shared_ptr<NyroXcbPointerRelay> relay = screens->pointerRelay())
+            NyroLiveArea::install([relay] { return std::make_unique<NyroXcbLiveArea>(relay); });
+        else if (xcb_connection_t *x11 = NyroXcbLiveArea::applicationConnection())
+            NyroLiveArea::install([x11] { return std::make_unique<NyroXcbLiveArea>(x11); });
+    }
     // Other services join here as they are built.
     return p;
 }

@@ -1,6 +1,7 @@
 #include "platform/linux/NyroQtScreens.h"
 
 #include "platform/linux/NyroX11FullScreen.h"
+#include "platform/linux/NyroXcbPointerRelay.h"
 
 #include <QCursor>
 #include <QEnterEvent>
@@ -12,6 +13,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <chrono>
 
 NyroQtScreens::NyroQtScreens(QObject *parent) : NyroScreens(parent)
 {
@@ -101,11 +103,7 @@ bool NyroQtScreens::isXWayland()
     });
 }
 
-NyroQtScreens::~NyroQtScreens()
-{
-    if (m_pointerConnection)
-        xcb_disconnect(m_pointerConnection);
-}
+NyroQtScreens::~NyroQtScreens() = default;
 
 bool NyroQtScreens::eventFilter(QObject *watched, QEvent *event)
 {
@@ -131,9 +129,11 @@ QPointF NyroQtScreens::pointer() const
         return m_pointerWindow ? m_pointerPosition : nowhere();
     // Fifteen checks a second: on a connection of our own the answer comes straight back to this thread,
     // where Qt's shared connection wakes its reader thread and then the main thread for every reply.
-    if (xcb_connection_t *connection = pointerConnection()) {
-        xcb_query_pointer_reply_t *reply =
-            xcb_query_pointer_reply(connection, xcb_query_pointer(connection, m_pointerRoot), nullptr);
+    if (const std::shared_ptr<NyroXcbPointerRelay> relay = pointerRelay()) {
+        // While the equaliser runs, its last frame brought the answer along (at most a frame old).
+        xcb_query_pointer_reply_t *reply = relay->take(std::chrono::milliseconds(50));
+        if (!reply)
+            reply = xcb_query_pointer_reply(relay->connection(), xcb_query_pointer(relay->connection(), relay->root()), nullptr);
         if (reply) {
             // XWayland learns where the pointer is only while it is over one of its windows; elsewhere it
             // keeps the last position (often inside the panel) and reports the pointer over the root with
@@ -162,28 +162,14 @@ QPointF NyroQtScreens::fromNative(QPoint native)
     return QPointF(native) / qGuiApp->devicePixelRatio();
 }
 
-xcb_connection_t *NyroQtScreens::pointerConnection() const
+std::shared_ptr<NyroXcbPointerRelay> NyroQtScreens::pointerRelay() const
 {
     if (m_pointerConnectionTried)
-        return m_pointerConnection;
+        return m_pointerRelay;
     m_pointerConnectionTried = true;
     if (QGuiApplication::platformName() != u"xcb")
         return nullptr;
-    int screenNumber = 0;
-    xcb_connection_t *connection = xcb_connect(nullptr, &screenNumber);
-    if (xcb_connection_has_error(connection)) {
-        xcb_disconnect(connection);
-        return nullptr;
-    }
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection));
-    for (int i = 0; i < screenNumber && it.rem; ++i)
-        xcb_screen_next(&it);
-    if (!it.rem) {
-        xcb_disconnect(connection);
-        return nullptr;
-    }
-    m_pointerRoot = it.data->root;
-    m_pointerConnection = connection;
+    m_pointerRelay = NyroXcbPointerRelay::connect();
     m_xwayland = isXWayland();
-    return m_pointerConnection;
+    return m_pointerRelay;
 }

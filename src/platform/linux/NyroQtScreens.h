@@ -5,10 +5,11 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWindow>
+#include <memory>
 
 class NyroX11FullScreen;
+class NyroXcbPointerRelay;
 class QScreen;
-struct xcb_connection_t;
 
 // Screens and pointer as Qt sees them on X11. No screen here reports a camera housing, so the
 // panel imitates a notch. Bursts of screen signals (a monitor plugged in moves, resizes and
@@ -28,13 +29,14 @@ public:
     static NyroScreenInfo info(const QScreen *screen);
     // Whether the X server is an XWayland, by the names it gives its outputs.
     static bool isXWayland();
+    // The pointer check's own X connection, opened on first use; none off X11.
+    std::shared_ptr<NyroXcbPointerRelay> pointerRelay() const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void watch(QScreen *screen);
-    xcb_connection_t *pointerConnection() const;
     static QPointF fromNative(QPoint native);
 
     QTimer m_coalesce;
@@ -43,8 +45,7 @@ private:
     // motion and leave events the compositor sends for our own surfaces.
     QPointer<QWindow> m_pointerWindow;
     QPointF m_pointerPosition;
-    mutable xcb_connection_t *m_pointerConnection = nullptr;
-    mutable quint32 m_pointerRoot = 0;
+    mutable std::shared_ptr<NyroXcbPointerRelay> m_pointerRelay;
     mutable bool m_pointerConnectionTried = false;
     mutable bool m_xwayland = false;
 };

@@ -1,5 +1,7 @@
 #include "platform/linux/NyroXcbLiveArea.h"
 
+#include "platform/linux/NyroXcbPointerRelay.h"
+
 #include <QGuiApplication>
 
 #include <xcb/xcb.h>
@@ -7,6 +9,11 @@
 #include <cstdlib>
 
 NyroXcbLiveArea::NyroXcbLiveArea(xcb_connection_t *connection) : m_connection(connection) {}
+
+NyroXcbLiveArea::NyroXcbLiveArea(std::shared_ptr<NyroXcbPointerRelay> relay)
+    : m_relay(std::move(relay)), m_connection(m_relay ? m_relay->connection() : nullptr)
+{
+}
 
 NyroXcbLiveArea::~NyroXcbLiveArea()
 {
@@ -93,6 +100,11 @@ void NyroXcbLiveArea::stop()
 {
     std::lock_guard lock(m_mutex);
     m_running = false;
+    // One round trip on the frames' own connection: every frame is on the screen before whatever Qt
+    // draws next.
+    if (m_unsynced && !xcb_connection_has_error(m_connection))
+        std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    m_unsynced = false;
 }
 
 bool NyroXcbLiveArea::isRunning() const
@@ -144,5 +156,9 @@ void NyroXcbLiveArea::drawFrame()
     xcb_put_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, xcb_window_t(m_window), m_gc, uint16_t(m_rect.width()),
                   uint16_t(m_rect.height()), int16_t(m_rect.x()), int16_t(m_rect.y()), 0, m_depth,
                   uint32_t(m_image.sizeInBytes()), m_image.constBits());
+    if (m_relay) {
+        m_relay->ask();
+        m_unsynced = true;
+    }
     xcb_flush(m_connection);
 }

@@ -6,17 +6,24 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <thread>
 
+class NyroXcbPointerRelay;
 struct xcb_connection_t;
 
 // Live areas on X11: a thread of their own paints each frame into a small image and puts it straight
 // into the window with one request on Qt's own connection (libxcb is thread-safe), without waiting for an
 // answer. Every frame is drawn under the lock that stop() takes, so none arrives after it returns.
+//
+// Given the pointer check's relay, frames go out on its connection instead, each with a question about
+// the pointer that the next check takes; stop() then waits until the server has drawn every frame sent,
+// since Qt's own drawing on its connection is not ordered after them.
 class NyroXcbLiveArea : public NyroLiveArea {
 public:
     explicit NyroXcbLiveArea(xcb_connection_t *connection);
+    explicit NyroXcbLiveArea(std::shared_ptr<NyroXcbPointerRelay> relay);
     ~NyroXcbLiveArea() override;
 
     bool start(quintptr window, const QRect &rect, qreal devicePixelRatio, int intervalMs, Frame frame) override;
@@ -31,7 +38,9 @@ private:
     void run();
     void drawFrame();
 
+    std::shared_ptr<NyroXcbPointerRelay> m_relay;
     xcb_connection_t *m_connection;
+    bool m_unsynced = false;
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     std::thread m_thread;
