@@ -27,16 +27,6 @@ void TestDesktopKeyboard::typingGoesWhereThePersonClicked_data()
     CompositorSession::addKindRows();
 }
 
-namespace {
-QString focusedWindowName(CompositorSession &session)
-{
-    QByteArray out;
-    if (session.runX11("xdotool", {"getwindowfocus", "getwindowname"}, &out) != 0)
-        return {};
-    return QString::fromUtf8(out).trimmed();
-}
-} // namespace
-
 void TestDesktopKeyboard::typingGoesWhereThePersonClicked()
 {
     QFETCH(int, kind);
@@ -55,7 +45,7 @@ void TestDesktopKeyboard::typingGoesWhereThePersonClicked()
     QVERIFY(other.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(session.runX11("xwininfo", {"-name", "other program"}) == 0, 10000);
     QVERIFY(session.click(QPoint(290, 800)));
-    QTRY_COMPARE_WITH_TIMEOUT(focusedWindowName(session), QStringLiteral("other program"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(session.focusedX11WindowName(), QStringLiteral("other program"), 10000);
 
     // Into the note through the preview, with a click into the editor.
     QVERIFY(session.movePointer(notch, 6));
@@ -74,7 +64,7 @@ void TestDesktopKeyboard::typingGoesWhereThePersonClicked()
     // Escape closes the panel, and the other program has the keyboard again.
     QVERIFY(session.key("Escape"));
     QTRY_COMPARE_WITH_TIMEOUT(nyro.presentation(), QStringLiteral("collapsed"), 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(focusedWindowName(session), QStringLiteral("other program"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(session.focusedX11WindowName(), QStringLiteral("other program"), 10000);
 
     // Running nyro again opens the panel with the keyboard.
     QVERIFY(session.movePointer(QPoint(290, 800), 4));

@@ -1,9 +1,6 @@
 #include "CompositorSession.h"
 
 #include <QColor>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QImage>
 #include <QJsonObject>
 #include <QTest>
@@ -67,11 +64,7 @@ void TestDesktopLayerOutputs::followsTheChosenMonitor()
 
     // The monitor chosen in Settings is not there yet: the panel waits on the one that is.
     NyroOnCompositor nyro(session, NyroOnCompositor::Wayland);
-    QVERIFY(QDir().mkpath(QFileInfo(nyro.settingsPath()).path()));
-    QFile settings(nyro.settingsPath());
-    QVERIFY(settings.open(QIODevice::WriteOnly));
-    settings.write(R"({"nyro.showOn": "monitor:WL-2"})");
-    settings.close();
+    QVERIFY(nyro.writeSettings(R"({"nyro.showOn": "monitor:WL-2"})"));
     QVERIFY2(nyro.start(&error), qPrintable(error));
     QCOMPARE(window(nyro)[QStringLiteral("platform")].toString(), QStringLiteral("wayland"));
     QTRY_VERIFY_WITH_TIMEOUT(near(shownCentre(nyro), width / 2), 10000);
@@ -104,11 +97,7 @@ void TestDesktopLayerOutputs::followsThePointersMonitor()
     QVERIFY(session.movePointer(QPoint(width / 2, 800)));
 
     NyroOnCompositor nyro(session, NyroOnCompositor::Wayland);
-    QVERIFY(QDir().mkpath(QFileInfo(nyro.settingsPath()).path()));
-    QFile settings(nyro.settingsPath());
-    QVERIFY(settings.open(QIODevice::WriteOnly));
-    settings.write(R"({"nyro.showOn": "pointer"})");
-    settings.close();
+    QVERIFY(nyro.writeSettings(R"({"nyro.showOn": "pointer"})"));
     QVERIFY2(nyro.start(&error), qPrintable(error));
     QTRY_VERIFY_WITH_TIMEOUT(near(shownCentre(nyro), width / 2), 10000);
 

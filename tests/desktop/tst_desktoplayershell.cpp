@@ -22,13 +22,6 @@ const QString redTopBar = QStringLiteral("bar {\n position top\n status_command 
 
 QJsonObject window(NyroOnCompositor &nyro) { return nyro.state()[QStringLiteral("window")].toObject(); }
 
-QString focusedWindowName(CompositorSession &session)
-{
-    QByteArray out;
-    if (session.runX11("xdotool", {"getwindowfocus", "getwindowname"}, &out) != 0)
-        return {};
-    return QString::fromUtf8(out).trimmed();
-}
 } // namespace
 
 class TestDesktopLayerShell : public QObject {
@@ -65,7 +58,7 @@ void TestDesktopLayerShell::panelIsALayerSurfaceOverTheBar()
     QVERIFY(other.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(session.runX11("xwininfo", {"-name", "other program"}) == 0, 10000);
     QVERIFY(session.click(QPoint(290, 800)));
-    QTRY_COMPARE_WITH_TIMEOUT(focusedWindowName(session), QStringLiteral("other program"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(session.focusedX11WindowName(), QStringLiteral("other program"), 10000);
 
     // Collapsed, the surface is the notch zone, wider and deeper than the notch: the pointer just beside it
     // leaves the panel be, in the zone's corner it opens the preview; away over the desktop, it closes.
@@ -98,7 +91,7 @@ void TestDesktopLayerShell::panelIsALayerSurfaceOverTheBar()
     QVERIFY(session.movePointer(desktop, 6));
     QTRY_COMPARE_WITH_TIMEOUT(nyro.presentation(), QStringLiteral("collapsed"), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(window(nyro)[QStringLiteral("keyboard")].toBool(), false, 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(focusedWindowName(session), QStringLiteral("other program"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(session.focusedX11WindowName(), QStringLiteral("other program"), 10000);
 
     // Opened on purpose, it has the keyboard at once: Escape, which only the panel holding it sees, closes it.
     QCOMPARE(nyro.run({}), 0);
@@ -107,7 +100,7 @@ void TestDesktopLayerShell::panelIsALayerSurfaceOverTheBar()
     QVERIFY(session.key("Escape"));
     QTRY_COMPARE_WITH_TIMEOUT(nyro.presentation(), QStringLiteral("collapsed"), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(window(nyro)[QStringLiteral("keyboard")].toBool(), false, 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(focusedWindowName(session), QStringLiteral("other program"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(session.focusedX11WindowName(), QStringLiteral("other program"), 10000);
     other.kill();
     other.waitForFinished();
 }

@@ -1,8 +1,5 @@
 #include "CompositorSession.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTest>
@@ -86,11 +83,7 @@ void TestDesktopMonitors::followsThePointersMonitor()
     QVERIFY(session.movePointer(QPoint(300, 600)));
 
     NyroOnCompositor nyro(session);
-    QVERIFY(QDir().mkpath(QFileInfo(nyro.settingsPath()).path()));
-    QFile settings(nyro.settingsPath());
-    QVERIFY(settings.open(QIODevice::WriteOnly));
-    settings.write(R"({"nyro.showOn": "pointer"})");
-    settings.close();
+    QVERIFY(nyro.writeSettings(R"({"nyro.showOn": "pointer"})"));
     QVERIFY2(nyro.start(&error), qPrintable(error));
     QTRY_VERIFY_WITH_TIMEOUT(near(panelCentre(nyro), width / 2), 10000);
 

@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -19,6 +20,19 @@ constexpr uid_t nobody = 65534;
 constexpr int startTimeoutMs = 30000;
 
 bool isRoot() { return ::geteuid() == 0; }
+
+// What a headless sway of the tests runs with, at home in `home`.
+QProcessEnvironment headlessSwayEnvironment(const QString &home)
+{
+    QProcessEnvironment env;
+    env.insert("PATH", qEnvironmentVariable("PATH"));
+    env.insert("HOME", home);
+    env.insert("XDG_RUNTIME_DIR", home);
+    env.insert("WLR_BACKENDS", "headless");
+    env.insert("WLR_LIBINPUT_NO_DEVICES", "1");
+    env.insert("WLR_RENDERER", "pixman");
+    return env;
+}
 
 QString readFile(const QString &path)
 {
@@ -150,13 +164,7 @@ bool CompositorSession::startSway(QString *error)
     if (isRoot())
         ::chown(QFile::encodeName(config).constData(), nobody, nobody);
 
-    QProcessEnvironment env;
-    env.insert("PATH", qEnvironmentVariable("PATH"));
-    env.insert("HOME", m_runtimeDir);
-    env.insert("XDG_RUNTIME_DIR", m_runtimeDir);
-    env.insert("WLR_BACKENDS", "headless");
-    env.insert("WLR_LIBINPUT_NO_DEVICES", "1");
-    env.insert("WLR_RENDERER", "pixman");
+    QProcessEnvironment env = headlessSwayEnvironment(m_runtimeDir);
     env.insert("XKB_DEFAULT_LAYOUT", "us");
     if (m_unpluggable) {
         env.insert("WLR_BACKENDS", "wayland");
@@ -222,14 +230,8 @@ bool CompositorSession::startHost(QString *error)
     f.close();
     if (isRoot())
         ::chown(QFile::encodeName(config).constData(), nobody, nobody);
-    QProcessEnvironment env;
-    env.insert("PATH", qEnvironmentVariable("PATH"));
-    env.insert("HOME", m_hostDir);
-    env.insert("XDG_RUNTIME_DIR", m_hostDir);
+    QProcessEnvironment env = headlessSwayEnvironment(m_hostDir);
     env.insert("WAYLAND_DISPLAY", "wayland-1");
-    env.insert("WLR_BACKENDS", "headless");
-    env.insert("WLR_LIBINPUT_NO_DEVICES", "1");
-    env.insert("WLR_RENDERER", "pixman");
     m_host.setProcessEnvironment(env);
     asCompositorUser(m_host, QStringLiteral("sway"), {QStringLiteral("-c"), config});
     if (!waitFor(m_host, [&] { return QFile::exists(m_hostDir + QStringLiteral("/wayland-1")); })) {
@@ -342,6 +344,14 @@ int CompositorSession::runTool(const QString &program, const QStringList &argume
     if (p.exitCode() != 0)
         qWarning("%s: %s", qPrintable(program), err.constData());
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+QString CompositorSession::focusedX11WindowName()
+{
+    QByteArray out;
+    if (runX11(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus"), QStringLiteral("getwindowname")}, &out) != 0)
+        return {};
+    return QString::fromUtf8(out).trimmed();
 }
 
 int CompositorSession::runX11(const QString &program, const QStringList &arguments, QByteArray *out)
@@ -561,6 +571,13 @@ QString NyroOnCompositor::output() const
 }
 
 QString NyroOnCompositor::settingsPath() const { return m_dir.filePath("config/nyro/defaults.json"); }
+
+bool NyroOnCompositor::writeSettings(const QByteArray &json)
+{
+    QFile settings(settingsPath());
+    return QDir().mkpath(QFileInfo(settingsPath()).path()) && settings.open(QIODevice::WriteOnly)
+        && settings.write(json) == json.size();
+}
 
 bool NyroOnCompositor::start(QString *error, const QStringList &arguments)
 {

@@ -65,6 +65,8 @@ public:
     bool screenshot(const QString &path);
     // Runs an X11 program on the XWayland and returns its exit code (-1 when it did not end in time).
     int runX11(const QString &program, const QStringList &arguments, QByteArray *out = nullptr);
+    // The name of the X11 window that has the keyboard on the XWayland; empty when none has.
+    QString focusedX11WindowName();
 
     // sway only: a monitor plugged in right of the ones there, of the same size, as `swaymsg create_output`
     // gives a headless sway; returns its name, empty when sway refused. (sway 1.7 cannot take a headless
@@ -145,6 +147,8 @@ public:
     QString output() const;
     QProcessEnvironment environment() const;
     QString settingsPath() const;
+    // Writes the settings file Nyro will start with (before start()).
+    bool writeSettings(const QByteArray &json);
 
 private:
     CompositorSession &m_session;
