@@ -79,6 +79,15 @@ bool isInNotchZone(QPointF pointer, const QRectF &screenFrame, QSizeF compactSiz
     return below >= -notchZoneAllowanceAbove && below <= depth;
 }
 
+QRectF notchZoneBounds(const QRectF &screenFrame, QSizeF compactSize, bool hasNativeNotch)
+{
+    const QSizeF zone = notchZoneSize(compactSize, hasNativeNotch);
+    const double midX = screenFrame.x() + screenFrame.width() / 2.0;
+    return QRectF(midX - zone.width() / 2.0, screenFrame.top() - notchZoneAllowanceAbove, zone.width(),
+                  zone.height() + notchZoneAllowanceAbove)
+        .adjusted(-1, -1, 1, 1);
+}
+
 bool isInFrame(QPointF pointer, const QRect &frame, double marginX, double marginY)
 {
     const double left = frame.x() - marginX;

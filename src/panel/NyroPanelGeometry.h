@@ -56,6 +56,14 @@ bool isInNotchZone(QPointF pointer, const QRectF &screenFrame, QSizeF compactSiz
 // Whether the pointer lies in a window frame grown by the given margins. Frames are pixel areas:
 // the column x + width and the row y + height lie outside the frame.
 bool isInFrame(QPointF pointer, const QRect &frame, double marginX, double marginY);
+// Everywhere isInNotchZone holds, and a little more.
+QRectF notchZoneBounds(const QRectF &screenFrame, QSizeF compactSize, bool hasNativeNotch);
+// Everywhere isOverPanel holds, and a little more.
+inline QRectF panelHoverBounds(const QRect &frame)
+{
+    return QRectF(frame).adjusted(-panelHoverMarginX - 1, -panelHoverMarginY - 1, panelHoverMarginX + 1,
+                                  panelHoverMarginY + 1);
+}
 inline bool isOverPanel(QPointF pointer, const QRect &frame)
 {
     return isInFrame(pointer, frame, panelHoverMarginX, panelHoverMarginY);

@@ -119,9 +119,14 @@ NyroWindowController::NyroWindowController(NyroStore *store, QObject *parent) : 
     connect(m_hoverTimer, &QTimer::timeout, this, &NyroWindowController::checkMouse);
     m_hoverTimer->start();
 
+    // Any change of state may give the hover check work again.
+    connect(m_store, &NyroStore::stateChanged, this, [this] { wake(false); });
     // A screen added, removed or rearranged moves the panel to where it belongs.
-    if (const auto &screens = m_store->platform().screens)
+    if (const auto &screens = m_store->platform().screens) {
+        connect(screens.get(), &NyroScreens::changed, this, [this] { wake(false); });
+        connect(screens.get(), &NyroScreens::fullScreenChanged, this, [this] { wake(false); });
         connect(screens.get(), &NyroScreens::changed, this, &NyroWindowController::screenChanged);
+    }
     connect(m_store, &NyroStore::showOnChanged, this, &NyroWindowController::screenChanged);
     connect(m_store, &NyroStore::overTopBarChanged, this, &NyroWindowController::screenChanged);
     if (const auto &screens = m_store->platform().screens)
@@ -133,6 +138,8 @@ NyroWindowController::~NyroWindowController()
 {
     // The window goes first, while nothing of the controller can still reach it.
     m_hoverTimer->stop();
+    if (m_resting && m_store->platform().screens)
+        m_store->platform().screens->stopWatchingPointer();
     m_dragExitTimer->stop();
     m_frameAnimation->stop();
     m_panel.reset();
@@ -363,6 +370,7 @@ void NyroWindowController::checkMouse()
     }
     if (current == NyroPanelGeometry::collapsed) {
         synchronizeFrame();
+        rest(p);
         return;
     }
     if (current == NyroPanelGeometry::expanded && m_detailOpenedAt && secondsSince(*m_detailOpenedAt) < expandGracePeriod) {
@@ -376,6 +384,50 @@ void NyroWindowController::checkMouse()
     if (secondsSince(*m_mouseLeftAt) >= m_store->secondsSinceHover())
         collapse();
     synchronizeFrame();
+}
+
+void NyroWindowController::rest(QPointF p)
+{
+    // Tests stop the timer to run checks by hand; those stay by hand.
+    const auto &screens = m_store->platform().screens;
+    const auto screen = screenFrame();
+    if (m_resting || !m_hoverTimer->isActive() || !screens || !screen || m_panel->isHidden()
+        || presentation() != NyroPanelGeometry::collapsed || m_store->pinned() || m_openHold->holds())
+        return;
+    // Where the check would act: the notch zone, over the panel and, when the notch follows the pointer,
+    // the top edge of every other screen.
+    QList<QRectF> areas{notchZoneBounds(*screen, m_store->compactSize(), m_store->nativeNotchSize().has_value()),
+                        panelHoverBounds(m_panel->geometry())};
+    if (m_store->showOn() == NyroStore::showOnPointer) {
+        const double depth = std::max(m_store->compactSize().height() + notchZoneExtraDepth, notchZoneLeastDepth);
+        for (const NyroScreenInfo &other : screens->screens())
+            if (!m_activeScreen || other.name != m_activeScreen->name)
+                areas.append(QRectF(other.frame.x(), other.frame.y() - 1, other.frame.width(), depth + 2));
+    }
+    // Already there (the zone with opening on hover off, a dwell at another screen's edge): keep polling.
+    for (const QRectF &area : std::as_const(areas))
+        if (area.contains(p))
+            return;
+    QPointer<NyroWindowController> self(this);
+    if (!screens->watchPointer(areas, [self] {
+            if (self)
+                self->wake(true);
+        }))
+        return;
+    m_resting = true;
+    m_hoverTimer->stop();
+}
+
+void NyroWindowController::wake(bool checkNow)
+{
+    if (!m_resting)
+        return;
+    m_resting = false;
+    if (const auto &screens = m_store->platform().screens)
+        screens->stopWatchingPointer();
+    m_hoverTimer->start();
+    if (checkNow)
+        checkMouse();
 }
 
 void NyroWindowController::stayOpen()

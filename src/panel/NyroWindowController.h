@@ -25,6 +25,7 @@ class QTimer;
 // Owns the panel and is the only writer of its frame. About fifteen times a second it looks at the
 // pointer and moves between the three presentations (collapsed to the notch, preview, expanded);
 // views change the store's presentation flags and the window follows at the next check.
+// Collapsed, while the platform watches the pointer anyway, the checks rest until it comes near.
 class NyroWindowController : public QObject {
     Q_OBJECT
 public:
@@ -51,6 +52,10 @@ public:
 
     // One hover check; the hover timer runs it, tests call it step by step.
     void checkMouse();
+    // Collapsed with nothing to follow but the pointer, while the platform watches it anyway (the
+    // equaliser's frames ask the display where it is): the timer rests until the pointer comes near,
+    // the watch ends or the state changes.
+    bool resting() const { return m_resting; }
 
     // Frames.
     static std::optional<QSizeF> nativeNotchSize(const std::optional<NyroScreenInfo> &screen)
@@ -97,6 +102,8 @@ private:
     void placePointerEdges();
     bool giveWayToFullScreen();
     void onDragExitTimer();
+    void rest(QPointF pointer);
+    void wake(bool checkNow);
 
     std::optional<QRectF> screenFrame() const;
     QPointF pointer() const;
@@ -127,4 +134,5 @@ private:
     // Who had the keyboard before the panel took it, and whether the panel holds it now.
     quintptr m_keyboardOwner = 0;
     bool m_tookKeyboard = false;
+    bool m_resting = false;
 };

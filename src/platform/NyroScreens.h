@@ -5,6 +5,7 @@
 #include <QPointF>
 #include <QRectF>
 #include <QString>
+#include <functional>
 #include <optional>
 
 // What the panel needs to know about one screen. Coordinates are global, y grows downwards.
@@ -33,6 +34,18 @@ public:
     // Where the pointer is, or nowhere() when the system cannot say (under XWayland, while the pointer is
     // over a native Wayland window or the bare desktop).
     virtual QPointF pointer() const = 0;
+    // Where something else asks the display about the pointer many times a second anyway (the equaliser's
+    // frames), the platform may watch it for the caller, which then need not wake to poll: `reached` runs
+    // once, on this object's thread, when the pointer comes into one of `areas` (global coordinates) or the
+    // watch ends by itself. False when the platform cannot watch now; the caller keeps polling then.
+    virtual bool watchPointer(const QList<QRectF> &areas, std::function<void()> reached)
+    {
+        Q_UNUSED(areas);
+        Q_UNUSED(reached);
+        return false;
+    }
+    // Ends a watch without calling its `reached`.
+    virtual void stopWatchingPointer() {}
 
     // Whether the panel losing the keyboard means the person turned to another window. Wayland
     // compositors take the keyboard back from an X11 panel on their own, with no click of the person's.

@@ -6,6 +6,7 @@
 #include "panel/NyroWindowController.h"
 #include "platform/linux/NyroLinuxScriptRunner.h"
 #include "platform/linux/NyroMprisBridge.h"
+#include "platform/linux/NyroQtScreens.h"
 #include "platform/linux/NyroXcbLiveArea.h"
 #include "platform/linux/NyroXcbPointerRelay.h"
 #include "platform/NyroLiveArea.h"
@@ -21,6 +22,7 @@
 #include <QScreen>
 #include <QElapsedTimer>
 #include <QTest>
+#include <QThread>
 
 #include <xcb/xcb.h>
 
@@ -43,6 +45,7 @@ private slots:
     void repaintsItselfWithoutAnOpaqueBackdrop();
     void notchWingPlaysLive();
     void pointerComesWithTheFrames();
+    void framesWatchThePointer();
 
 private:
     // What the screen shows at a widget's place (or at a rectangle of the window).
@@ -87,6 +90,7 @@ void TestLiveEqualizer::cleanup()
 {
     delete m_window;
     m_window = nullptr;
+    NyroLiveArea::install([relay = m_relay] { return std::make_unique<NyroXcbLiveArea>(relay); });
 }
 
 QImage TestLiveEqualizer::onScreen(const QWidget *widget, QRect rect)
@@ -275,6 +279,49 @@ void TestLiveEqualizer::pointerComesWithTheFrames()
     QVERIFY(!m_eq->isTicking());
     QTest::qWait(80);
     QVERIFY(!taken());
+}
+
+// While frames run, they watch the pointer for the hover check, which then rests: the check hears once,
+// on its own thread, when the pointer reaches a watched area or the frames stop, and never after it
+// ended the watch itself.
+void TestLiveEqualizer::framesWatchThePointer()
+{
+    NyroQtScreens screens;
+    const std::shared_ptr<NyroXcbPointerRelay> relay = screens.pointerRelay();
+    QVERIFY(relay);
+    NyroLiveArea::install([relay] { return std::make_unique<NyroXcbLiveArea>(relay); });
+    int reached = 0;
+    const auto watch = [&] {
+        return screens.watchPointer({QRectF(300, 300, 50, 50)}, [&reached] {
+            QVERIFY(QThread::currentThread() == qApp->thread());
+            ++reached;
+        });
+    };
+    // No frames, no watch: the check keeps polling.
+    QVERIFY(!watch());
+
+    QCursor::setPos(100, 500);
+    m_eq->setPlaying(true);
+    QCOMPARE(m_eq->ticking(), NyroEqualizer::Ticking::liveArea);
+    QVERIFY(watch());
+    QTest::qWait(300);
+    QCOMPARE(reached, 0);
+    QCursor::setPos(320, 320);
+    QTRY_COMPARE(reached, 1);
+    QTest::qWait(200);
+    QCOMPARE(reached, 1);
+
+    QVERIFY(watch());
+    m_eq->setPlaying(false);
+    QTRY_COMPARE(reached, 2);
+
+    QCursor::setPos(100, 500);
+    m_eq->setPlaying(true);
+    QVERIFY(watch());
+    screens.stopWatchingPointer();
+    QCursor::setPos(320, 320);
+    QTest::qWait(300);
+    QCOMPARE(reached, 2);
 }
 
 QTEST_MAIN(TestLiveEqualizer)

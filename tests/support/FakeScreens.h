@@ -2,6 +2,8 @@
 
 #include "platform/NyroScreens.h"
 
+#include <utility>
+
 // Screens and a pointer that the test sets by hand. Changing the screens announces the change, as a
 // display being plugged in or out would.
 class FakeScreens : public NyroScreens {
@@ -14,7 +16,38 @@ public:
         return m_pointer;
     }
 
-    void setPointer(QPointF p) { m_pointer = p; }
+    // A pointer moved into a watched area ends the watch with its call, as the display's watch would.
+    void setPointer(QPointF p)
+    {
+        m_pointer = p;
+        for (const QRectF &area : std::as_const(watchedAreas))
+            if (area.contains(p))
+                return endWatch();
+    }
+
+    // Watches only when the test says the platform can (`watchable`).
+    bool watchPointer(const QList<QRectF> &areas, std::function<void()> reached) override
+    {
+        stopWatchingPointer();
+        if (!watchable)
+            return false;
+        watchedAreas = areas;
+        m_reached = std::move(reached);
+        return true;
+    }
+    void stopWatchingPointer() override
+    {
+        watchedAreas.clear();
+        m_reached = nullptr;
+    }
+    bool watching() const { return bool(m_reached); }
+    // The watch ends by itself (the frames that carried it stopped).
+    void endWatch()
+    {
+        watchedAreas.clear();
+        if (auto reached = std::exchange(m_reached, nullptr))
+            reached();
+    }
     std::optional<QRectF> fullScreenWindow() const override { return m_fullScreen; }
     void setFullScreenWindow(std::optional<QRectF> window)
     {
@@ -58,10 +91,13 @@ public:
     }
 
     mutable int pointerReads = 0;
+    bool watchable = false;
+    QList<QRectF> watchedAreas;
 
 private:
     std::optional<NyroScreenInfo> m_main;
     QList<NyroScreenInfo> m_screens;
     QPointF m_pointer;
     std::optional<QRectF> m_fullScreen;
+    std::function<void()> m_reached;
 };

@@ -6,9 +6,12 @@
 #include <QMenu>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace NyroPanelGeometry;
 
 Q_DECLARE_METATYPE(std::optional<NyroScreenInfo>)
+Q_DECLARE_METATYPE(QList<NyroScreenInfo>)
 
 namespace {
 const QRectF builtInFrame(0, 0, 1512, 982);
@@ -63,6 +66,10 @@ private slots:
     void topBarPushesTheNotchDown_data();
     void topBarPushesTheNotchDown();
     void noScreenAtAll();
+    void restsWhileThePointerIsWatched_data();
+    void restsWhileThePointerIsWatched();
+    void nothingToDoOutsideTheWatchedAreas_data();
+    void nothingToDoOutsideTheWatchedAreas();
 };
 
 void TestHoverState::creationPlacesThePanel_data()
@@ -732,3 +739,119 @@ void TestHoverState::noScreenAtAll()
 
 QTEST_MAIN(TestHoverState)
 #include "tst_hoverstate.moc"
+
+// Where the platform watches the pointer anyway, the collapsed notch's check rests until something
+// could give it work; each row is one such thing.
+void TestHoverState::restsWhileThePointerIsWatched_data()
+{
+    QTest::addColumn<QString>("wakeBy");
+    QTest::newRow("the pointer at the notch") << "notch";
+    QTest::newRow("the pointer at another monitor's top edge") << "edge";
+    QTest::newRow("a change of state") << "state";
+    QTest::newRow("the watch ending") << "end";
+}
+
+void TestHoverState::restsWhileThePointerIsWatched()
+{
+    QFETCH(QString, wakeBy);
+    PanelHarness h(leftMonitor);
+    h.screens->setScreens({leftMonitor, rightMonitor});
+    h.store->setShowOn(NyroStore::showOnPointer);
+    h.pointAt(QPointF(300, 600));
+
+    // Where the platform cannot watch, the timer keeps polling.
+    QTimer *timer = h.controller->hoverTimer();
+    timer->start();
+    h.check();
+    QVERIFY(!h.controller->resting());
+    QVERIFY(timer->isActive());
+
+    h.screens->watchable = true;
+    h.check();
+    QVERIFY(h.controller->resting());
+    QVERIFY(!timer->isActive());
+    // Moves anywhere else cost no check.
+    const int reads = h.screens->pointerReads;
+    h.pointAt(QPointF(756, 200));
+    h.pointAt(QPointF(2000, 900));
+    QCOMPARE(h.screens->pointerReads, reads);
+    QVERIFY(h.controller->resting());
+
+    if (wakeBy == "notch") {
+        h.pointAt(QPointF(756, 10));
+        // Checked at once: the dwell starts now and the preview opens as it always does.
+        QVERIFY(h.controller->hoverEnteredAt());
+    } else if (wakeBy == "edge") {
+        h.pointAt(QPointF(1600, 10));
+        QCOMPARE(h.screens->pointerReads, reads + 1);
+    } else if (wakeBy == "state") {
+        h.store->setPinned(true);
+    } else {
+        h.screens->watchable = false;
+        h.screens->endWatch();
+        QCOMPARE(h.screens->pointerReads, reads + 1);
+    }
+    QVERIFY(!h.controller->resting());
+    QVERIFY(timer->isActive());
+    QVERIFY(!h.screens->watching());
+
+    timer->stop();
+    for (int i = 0; i < 3; ++i)
+        h.check();
+    if (wakeBy == "notch" || wakeBy == "state")
+        QCOMPARE(h.presentation(), int(preview));
+    else if (wakeBy == "edge")
+        QCOMPARE(h.controller->activeScreen()->name, rightMonitor.name);
+    else
+        QCOMPARE(h.presentation(), int(collapsed));
+}
+
+// The areas handed to the watch hold every place where a check of the collapsed notch acts: a check
+// anywhere outside them changes nothing, so resting there loses nothing.
+void TestHoverState::nothingToDoOutsideTheWatchedAreas_data()
+{
+    QTest::addColumn<QList<NyroScreenInfo>>("screens");
+    QTest::addColumn<QString>("showOn");
+    QTest::newRow("notched") << QList<NyroScreenInfo>{builtIn} << "primary";
+    QTest::newRow("plain") << QList<NyroScreenInfo>{FakeScreens::plain(builtInFrame)} << "primary";
+    QTest::newRow("two monitors, following the pointer")
+        << QList<NyroScreenInfo>{leftMonitor, rightMonitor} << NyroStore::showOnPointer;
+}
+
+void TestHoverState::nothingToDoOutsideTheWatchedAreas()
+{
+    QFETCH(QList<NyroScreenInfo>, screens);
+    QFETCH(QString, showOn);
+    PanelHarness h(screens.first());
+    h.screens->setScreens(screens);
+    h.store->setShowOn(showOn);
+    h.screens->watchable = true;
+    h.controller->hoverTimer()->start();
+    h.check();
+    QVERIFY(h.controller->resting());
+    const QList<QRectF> areas = h.screens->watchedAreas;
+    h.screens->stopWatchingPointer();
+    h.controller->hoverTimer()->stop();
+
+    const QRect before = h.controller->panel()->geometry();
+    const int calls = h.controller->windowCallCount();
+    int outside = 0;
+    for (const NyroScreenInfo &screen : screens) {
+        for (double y = screen.frame.top() - 12; y < screen.frame.top() + 90; y += 3) {
+            for (double x = screen.frame.left(); x < screen.frame.right(); x += 5) {
+                const QPointF p(x, y);
+                if (std::any_of(areas.begin(), areas.end(), [p](const QRectF &a) { return a.contains(p); }))
+                    continue;
+                ++outside;
+                h.pointAt(p);
+                // Two checks: long enough for any dwell that a single one would start.
+                h.check();
+                h.check(1);
+                if (h.controller->hoverEnteredAt() || h.presentation() != collapsed
+                    || h.controller->panel()->geometry() != before || h.controller->windowCallCount() != calls)
+                    QFAIL(qPrintable(QStringLiteral("a check at %1, %2 acted").arg(x).arg(y)));
+            }
+        }
+    }
+    QVERIFY(outside > 1000);
+}

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 NyroQtScreens::NyroQtScreens(QObject *parent) : NyroScreens(parent)
 {
@@ -103,7 +104,10 @@ bool NyroQtScreens::isXWayland()
     });
 }
 
-NyroQtScreens::~NyroQtScreens() = default;
+NyroQtScreens::~NyroQtScreens()
+{
+    stopWatchingPointer();
+}
 
 bool NyroQtScreens::eventFilter(QObject *watched, QEvent *event)
 {
@@ -162,6 +166,62 @@ QPointF NyroQtScreens::fromNative(QPoint native)
     return QPointF(native) / qGuiApp->devicePixelRatio();
 }
 
+bool NyroQtScreens::watchPointer(const QList<QRectF> &areas, std::function<void()> reached)
+{
+    stopWatchingPointer();
+    const std::shared_ptr<NyroXcbPointerRelay> relay = pointerRelay();
+    if (!relay || !reached)
+        return false;
+    QList<QRect> native;
+    native.reserve(areas.size());
+    for (const QRectF &area : areas)
+        native.append(toNative(area));
+    const quint64 watch = m_watch;
+    m_reached = std::move(reached);
+    // Reported from the frames' thread: the report travels to this thread, where a watch ended meanwhile
+    // (or the screens gone) drops it.
+    QPointer<NyroQtScreens> self(this);
+    const bool watching = relay->watch(native, [self, watch] {
+        QMetaObject::invokeMethod(qApp, [self, watch] {
+            if (self)
+                self->pointerReached(watch);
+        }, Qt::QueuedConnection);
+    });
+    if (!watching)
+        m_reached = nullptr;
+    return watching;
+}
+
+void NyroQtScreens::stopWatchingPointer()
+{
+    ++m_watch;
+    m_reached = nullptr;
+    if (m_pointerRelay)
+        m_pointerRelay->unwatch();
+}
+
+void NyroQtScreens::pointerReached(quint64 watch)
+{
+    if (watch != m_watch || !m_reached)
+        return;
+    ++m_watch;
+    std::exchange(m_reached, nullptr)();
+}
+
+QRect NyroQtScreens::toNative(const QRectF &area)
+{
+    const QList<QScreen *> all = QGuiApplication::screens();
+    for (const QScreen *screen : all) {
+        if (!screen->geometry().contains(area.center().toPoint()))
+            continue;
+        const qreal ratio = screen->devicePixelRatio();
+        const QPointF origin = screen->geometry().topLeft();
+        return QRectF(origin + (area.topLeft() - origin) * ratio, area.size() * ratio).toAlignedRect();
+    }
+    const qreal ratio = qGuiApp->devicePixelRatio();
+    return QRectF(area.topLeft() * ratio, area.size() * ratio).toAlignedRect();
+}
+
 std::shared_ptr<NyroXcbPointerRelay> NyroQtScreens::pointerRelay() const
 {
     if (m_pointerConnectionTried)
@@ -171,5 +231,7 @@ std::shared_ptr<NyroXcbPointerRelay> NyroQtScreens::pointerRelay() const
         return nullptr;
     m_pointerRelay = NyroXcbPointerRelay::connect();
     m_xwayland = isXWayland();
+    if (m_pointerRelay)
+        m_pointerRelay->setXWayland(m_xwayland);
     return m_pointerRelay;
 }

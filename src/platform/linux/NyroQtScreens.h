@@ -23,6 +23,8 @@ public:
     std::optional<NyroScreenInfo> mainScreen() const override;
     QList<NyroScreenInfo> screens() const override;
     QPointF pointer() const override;
+    bool watchPointer(const QList<QRectF> &areas, std::function<void()> reached) override;
+    void stopWatchingPointer() override;
     std::optional<QRectF> fullScreenWindow() const override;
     bool keyboardLossIsTheirs() const override { return !isXWayland(); }
 
@@ -38,6 +40,8 @@ protected:
 private:
     void watch(QScreen *screen);
     static QPointF fromNative(QPoint native);
+    static QRect toNative(const QRectF &area);
+    void pointerReached(quint64 watch);
 
     QTimer m_coalesce;
     NyroX11FullScreen *m_fullScreen = nullptr;
@@ -48,4 +52,7 @@ private:
     mutable std::shared_ptr<NyroXcbPointerRelay> m_pointerRelay;
     mutable bool m_pointerConnectionTried = false;
     mutable bool m_xwayland = false;
+    // The running watch's number (a reach reported for an older one is dropped) and its caller.
+    quint64 m_watch = 0;
+    std::function<void()> m_reached;
 };

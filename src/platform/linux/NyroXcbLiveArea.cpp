@@ -20,7 +20,7 @@ NyroXcbLiveArea::~NyroXcbLiveArea()
     {
         std::lock_guard lock(m_mutex);
         m_quit = true;
-        m_running = false;
+        setRunning(false);
     }
     m_wake.notify_all();
     if (m_thread.joinable())
@@ -81,14 +81,14 @@ bool NyroXcbLiveArea::start(quintptr window, const QRect &rect, qreal devicePixe
     {
         std::lock_guard lock(m_mutex);
         if (rect.isEmpty() || !frame || intervalMs <= 0 || !useWindow(window)) {
-            m_running = false;
+            setRunning(false);
             return false;
         }
         m_rect = rect;
         m_devicePixelRatio = devicePixelRatio;
         m_interval = std::chrono::milliseconds(intervalMs);
         m_frame = std::move(frame);
-        m_running = true;
+        setRunning(true);
         if (!m_thread.joinable())
             m_thread = std::thread([this] { run(); });
     }
@@ -99,12 +99,19 @@ bool NyroXcbLiveArea::start(quintptr window, const QRect &rect, qreal devicePixe
 void NyroXcbLiveArea::stop()
 {
     std::lock_guard lock(m_mutex);
-    m_running = false;
+    setRunning(false);
     // One round trip on the frames' own connection: every frame is on the screen before whatever Qt
     // draws next.
     if (m_unsynced && !xcb_connection_has_error(m_connection))
         std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
     m_unsynced = false;
+}
+
+void NyroXcbLiveArea::setRunning(bool running)
+{
+    if (running != m_running && m_relay)
+        m_relay->setFed(running);
+    m_running = running;
 }
 
 bool NyroXcbLiveArea::isRunning() const
@@ -145,14 +152,20 @@ void NyroXcbLiveArea::run()
 void NyroXcbLiveArea::drawFrame()
 {
     if (xcb_connection_has_error(m_connection)) {
-        m_running = false;
+        setRunning(false);
         return;
     }
     if (m_image.size() != m_rect.size())
         m_image = QImage(m_rect.size(), QImage::Format_ARGB32_Premultiplied);
     m_image.setDevicePixelRatio(m_devicePixelRatio);
-    if (!m_frame(m_image))
+    if (!m_frame(m_image)) {
+        // No picture to send, but a watched pointer is still looked at every frame.
+        if (m_relay) {
+            m_relay->ask();
+            xcb_flush(m_connection);
+        }
         return;
+    }
     xcb_put_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, xcb_window_t(m_window), m_gc, uint16_t(m_rect.width()),
                   uint16_t(m_rect.height()), int16_t(m_rect.x()), int16_t(m_rect.y()), 0, m_depth,
                   uint32_t(m_image.sizeInBytes()), m_image.constBits());

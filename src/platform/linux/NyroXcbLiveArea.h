@@ -35,6 +35,8 @@ public:
 
 private:
     bool useWindow(quintptr window);
+    // With the lock held; tells the relay whether frames with questions come.
+    void setRunning(bool running);
     void run();
     void drawFrame();
 
