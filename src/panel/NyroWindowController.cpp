@@ -119,8 +119,12 @@ NyroWindowController::NyroWindowController(NyroStore *store, QObject *parent) : 
     connect(m_hoverTimer, &QTimer::timeout, this, &NyroWindowController::checkMouse);
     m_hoverTimer->start();
 
-    // Any change of state may give the hover check work again.
-    connect(m_store, &NyroStore::stateChanged, this, [this] { wake(false); });
+    // A change of what the hover check looks at gives it work again; the player's periodic refresh,
+    // which mostly changes nothing, does not.
+    connect(m_store, &NyroStore::stateChanged, this, [this] {
+        if (m_resting && checkInputs() != m_restedOn)
+            wake(false);
+    });
     // A screen added, removed or rearranged moves the panel to where it belongs.
     if (const auto &screens = m_store->platform().screens) {
         connect(screens.get(), &NyroScreens::changed, this, [this] { wake(false); });
@@ -415,7 +419,21 @@ void NyroWindowController::rest(QPointF p)
         }))
         return;
     m_resting = true;
+    m_restedOn = checkInputs();
     m_hoverTimer->stop();
+}
+
+NyroWindowController::CheckInputs NyroWindowController::checkInputs() const
+{
+    return {presentation(),
+            m_store->compactSize(),
+            m_store->nativeNotchSize().has_value(),
+            m_store->pinned(),
+            m_store->isReceivingFiles() || m_store->isSendingFiles(),
+            m_store->openOnHover(),
+            m_store->overTopBar(),
+            m_store->showOverFullScreen(),
+            m_store->showOn()};
 }
 
 void NyroWindowController::wake(bool checkNow)

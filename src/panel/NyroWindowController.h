@@ -104,6 +104,20 @@ private:
     void onDragExitTimer();
     void rest(QPointF pointer);
     void wake(bool checkNow);
+    // What a check of the collapsed notch depends on besides the pointer: a rest ends when it changes.
+    struct CheckInputs {
+        int presentation = 0;
+        QSizeF compact;
+        bool nativeNotch = false;
+        bool pinned = false;
+        bool files = false;
+        bool openOnHover = false;
+        bool overTopBar = false;
+        bool overFullScreen = false;
+        QString showOn;
+        bool operator==(const CheckInputs &) const = default;
+    };
+    CheckInputs checkInputs() const;
 
     std::optional<QRectF> screenFrame() const;
     QPointF pointer() const;
@@ -135,4 +149,5 @@ private:
     quintptr m_keyboardOwner = 0;
     bool m_tookKeyboard = false;
     bool m_resting = false;
+    CheckInputs m_restedOn;
 };

@@ -747,7 +747,8 @@ void TestHoverState::restsWhileThePointerIsWatched_data()
     QTest::addColumn<QString>("wakeBy");
     QTest::newRow("the pointer at the notch") << "notch";
     QTest::newRow("the pointer at another monitor's top edge") << "edge";
-    QTest::newRow("a change of state") << "state";
+    QTest::newRow("pinned") << "pinned";
+    QTest::newRow("the notch widening") << "width";
     QTest::newRow("the watch ending") << "end";
 }
 
@@ -774,8 +775,12 @@ void TestHoverState::restsWhileThePointerIsWatched()
     const int reads = h.screens->pointerReads;
     h.pointAt(QPointF(756, 200));
     h.pointAt(QPointF(2000, 900));
+    // Nor does a change the check does not look at (the store reports every change, the player's
+    // periodic refresh among them).
+    h.store->setSelectedTab(NyroTab::notes);
     QCOMPARE(h.screens->pointerReads, reads);
     QVERIFY(h.controller->resting());
+    QVERIFY(!timer->isActive());
 
     if (wakeBy == "notch") {
         h.pointAt(QPointF(756, 10));
@@ -784,8 +789,10 @@ void TestHoverState::restsWhileThePointerIsWatched()
     } else if (wakeBy == "edge") {
         h.pointAt(QPointF(1600, 10));
         QCOMPARE(h.screens->pointerReads, reads + 1);
-    } else if (wakeBy == "state") {
+    } else if (wakeBy == "pinned") {
         h.store->setPinned(true);
+    } else if (wakeBy == "width") {
+        h.store->setCompactWidth(300);
     } else {
         h.screens->watchable = false;
         h.screens->endWatch();
@@ -798,8 +805,10 @@ void TestHoverState::restsWhileThePointerIsWatched()
     timer->stop();
     for (int i = 0; i < 3; ++i)
         h.check();
-    if (wakeBy == "notch" || wakeBy == "state")
+    if (wakeBy == "notch" || wakeBy == "pinned")
         QCOMPARE(h.presentation(), int(preview));
+    else if (wakeBy == "width")
+        QCOMPARE(h.target().width(), 300);
     else if (wakeBy == "edge")
         QCOMPARE(h.controller->activeScreen()->name, rightMonitor.name);
     else
