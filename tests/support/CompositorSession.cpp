@@ -315,6 +315,14 @@ QProcessEnvironment CompositorSession::waylandEnvironment() const
     return env;
 }
 
+QProcessEnvironment CompositorSession::waylandClientEnvironment() const
+{
+    QProcessEnvironment env = waylandEnvironment();
+    env.insert("WAYLAND_DISPLAY", waylandSocket());
+    env.insert("QT_QPA_PLATFORM", "wayland");
+    return env;
+}
+
 QProcessEnvironment CompositorSession::x11Environment() const
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -511,6 +519,10 @@ bool CompositorSession::click(QPoint at, Qt::MouseButton button)
     return pointerCommands({QStringLiteral("move %1 %2").arg(p.x()).arg(p.y()), QStringLiteral("wait 50"),
                             button == Qt::RightButton ? QStringLiteral("rightclick") : QStringLiteral("click")});
 }
+
+bool CompositorSession::press() { return pointerCommands({QStringLiteral("press")}); }
+
+bool CompositorSession::release() { return pointerCommands({QStringLiteral("release")}); }
 
 bool CompositorSession::type(const QString &text)
 {

@@ -52,11 +52,16 @@ public:
     QProcessEnvironment x11Environment() const;
     // sway's Wayland socket as a full path, for clients with a runtime folder of their own.
     QString waylandSocket() const { return m_runtimeDir + QLatin1Char('/') + m_swayWayland; }
+    // The environment of another native Wayland client, a Qt program on Qt's Wayland platform.
+    QProcessEnvironment waylandClientEnvironment() const;
 
     // Moves the real pointer to a point of the X screen; in steps, as a hand would, when `steps` > 1.
     bool movePointer(QPoint to, int steps = 1);
     // Moves there, then presses and releases the left button (or the right one).
     bool click(QPoint at, Qt::MouseButton button = Qt::LeftButton);
+    // Presses or releases the left button where the pointer is, for a drag moved between the two.
+    bool press();
+    bool release();
     // Types text, or presses one named key (keysym names: Escape, Return, ...): through wtype on sway; on
     // mutter into its XWayland, since mutter nested in sway's XWayland loses some of wtype's keys.
     bool type(const QString &text);
