@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QVariant>
 #include <QWindow>
 
@@ -147,8 +148,12 @@ bool NyroLayerSurface::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::DynamicPropertyChange
         && static_cast<QDynamicPropertyChangeEvent *>(event)->propertyName() == keyboardProperty) {
-        setKeyboard(watched->property(keyboardProperty).toInt());
+        const int asked = watched->property(keyboardProperty).toInt();
+        setKeyboard(asked);
         wl_surface_commit(window()->wlSurface());
+        // Not when on demand was asked for and version 3 cannot say it: KWin gives keys on a click anyway.
+        if (asked == keyboard_interactivity_none)
+            giveUpKeyboardLater();
     }
     // Asked for at once, the keyboard is held exclusively only until it arrives: from then on a click
     // into another window takes it, as it would from any window.
@@ -158,6 +163,18 @@ bool NyroLayerSurface::eventFilter(QObject *watched, QEvent *event)
         wl_surface_commit(window()->wlSurface());
     }
     return QWaylandShellSurface::eventFilter(watched, event);
+}
+
+// Asking for no keyboard makes sway take it away at once; KWin 5.27 leaves it with the surface until
+// another window is activated, so the keys typed next would go nowhere. A surface that unmaps loses it
+// on every compositor, and the compositor hands it to the window that had it before.
+void NyroLayerSurface::giveUpKeyboardLater()
+{
+    QTimer::singleShot(300, this, [this] {
+        QWindow *qwindow = window()->window();
+        if (m_keyboard == keyboard_interactivity_none && qwindow->isActive())
+            remake(qwindow);
+    });
 }
 
 void NyroLayerSurface::setKeyboard(int mode)

@@ -11,7 +11,8 @@
 #include <memory>
 
 // A real Wayland desktop for one test: sway started headless with its XWayland, and for GNOME's
-// behaviour mutter nested inside that sway with an XWayland of its own. Nyro and other X11 programs run
+// behaviour mutter nested inside that sway with an XWayland of its own; or KDE's KWin, headless with its
+// XWayland (its pointer and keys through its fake-input protocol, no pictures). Nyro and other X11 programs run
 // as clients of the compositor's XWayland; the pointer moves through sway's virtual pointer (our
 // nyro_wl_pointer), keys come from wtype, pictures from grim. Everything started here is stopped when
 // the session goes, whatever state it is in.
@@ -20,7 +21,7 @@
 // in a runtime folder of its own, and let root's clients into their X servers.
 class CompositorSession {
 public:
-    enum Kind { Sway, Mutter };
+    enum Kind { Sway, Mutter, KWin };
     static constexpr QSize swayOutput{1512, 982};
 
     // `swayConfig`: more lines for sway's configuration (a bar, say).
@@ -30,7 +31,10 @@ public:
     CompositorSession &operator=(const CompositorSession &) = delete;
 
     Kind kind() const { return m_kind; }
-    static QString name(Kind kind) { return kind == Sway ? QStringLiteral("sway") : QStringLiteral("mutter"); }
+    static QString name(Kind kind)
+    {
+        return kind == Sway ? QStringLiteral("sway") : kind == Mutter ? QStringLiteral("mutter") : QStringLiteral("kwin");
+    }
     // Where a test's screenshots under this compositor go: a folder named after it.
     QString screenshots() const { return QStringLiteral(NYRO_BINARY_DIR "/screenshots/desktop/") + name(kind()); }
     // The rows of a test run under each compositor, as the int column "kind".
@@ -66,7 +70,7 @@ public:
     // mutter into its XWayland, since mutter nested in sway's XWayland loses some of wtype's keys.
     bool type(const QString &text);
     bool key(const QString &name);
-    // The whole compositor output as a PNG file.
+    // The whole compositor output as a PNG file (sway and mutter).
     bool screenshot(const QString &path);
     // Runs an X11 program on the XWayland and returns its exit code (-1 when it did not end in time).
     int runX11(const QString &program, const QStringList &arguments, QByteArray *out = nullptr);
@@ -96,6 +100,7 @@ public:
 private:
     bool startSway(QString *error);
     bool startMutter(QString *error);
+    bool startKWin(QString *error);
     bool pointerCommands(const QStringList &commands);
     bool readPointerAnswer(const QByteArray &expected);
     int runTool(const QString &program, const QStringList &arguments, QByteArray *out = nullptr);
@@ -120,6 +125,7 @@ private:
     QPoint m_lastPointer{-1, -1};
     QProcess m_sway;
     QProcess m_mutter;
+    QProcess m_kwin;
     QProcess m_pointer;
     QProcess m_keyboard;
     double m_scale = 1;
