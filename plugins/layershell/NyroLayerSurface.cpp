@@ -151,7 +151,8 @@ bool NyroLayerSurface::eventFilter(QObject *watched, QEvent *event)
         const int asked = watched->property(keyboardProperty).toInt();
         setKeyboard(asked);
         wl_surface_commit(window()->wlSurface());
-        // Not when on demand was asked for and version 3 cannot say it: KWin gives keys on a click anyway.
+        // Only when none was asked for: on demand, which version 3 cannot say, is left as it is, since
+        // KWin gives a surface the keys on a click anyway.
         if (asked == keyboard_interactivity_none)
             giveUpKeyboardLater();
     }
@@ -166,13 +167,13 @@ bool NyroLayerSurface::eventFilter(QObject *watched, QEvent *event)
 }
 
 // Asking for no keyboard makes sway take it away at once; KWin 5.27 leaves it with the surface until
-// another window is activated, so the keys typed next would go nowhere. A surface that unmaps loses it
-// on every compositor, and the compositor hands it to the window that had it before.
+// another window is activated, so the keys typed next would reach the closed panel, not the window that
+// had them. A surface that unmaps loses it on every compositor, which hands it back to that window.
 void NyroLayerSurface::giveUpKeyboardLater()
 {
     QTimer::singleShot(300, this, [this] {
         QWindow *qwindow = window()->window();
-        if (m_keyboard == keyboard_interactivity_none && qwindow->isActive())
+        if (qwindow->property(keyboardProperty).toInt() == keyboard_interactivity_none && qwindow->isActive())
             remake(qwindow);
     });
 }

@@ -9,7 +9,7 @@
 #include <QTest>
 #include <QUrl>
 
-// Drags between the native Wayland panel (a layer surface on sway) and another native Wayland program,
+// Drags between the native Wayland panel (a layer surface on sway and on KWin) and another native Wayland program,
 // through the compositor's data device, moved by the seat's pointer slowly as a hand would: a file
 // dragged onto the collapsed notch opens the panel and lands on the shelf; a shelf tile dragged out
 // arrives in the other program as the file's URI.
@@ -63,24 +63,29 @@ class TestDesktopLayerDrags : public QObject {
 private slots:
     void fileDraggedOntoTheNotch_data();
     void fileDraggedOntoTheNotch();
+    void tileDraggedOutToAnotherProgram_data();
     void tileDraggedOutToAnotherProgram();
 };
 
 void TestDesktopLayerDrags::fileDraggedOntoTheNotch_data()
 {
+    QTest::addColumn<int>("kind");
     QTest::addColumn<bool>("fromPreview");
     QTest::addColumn<bool>("dropped");
-    QTest::newRow("collapsed, dropped on the shelf") << false << true;
+    QTest::newRow("sway, collapsed, dropped on the shelf") << int(CompositorSession::Sway) << false << true;
     // The pointer has just left the hover-opened preview when the drag starts in the other program.
-    QTest::newRow("preview, dropped on the shelf") << true << true;
-    QTest::newRow("collapsed, taken away again") << false << false;
+    QTest::newRow("sway, preview, dropped on the shelf") << int(CompositorSession::Sway) << true << true;
+    QTest::newRow("sway, collapsed, taken away again") << int(CompositorSession::Sway) << false << false;
+    QTest::newRow("kwin, collapsed, dropped on the shelf") << int(CompositorSession::KWin) << false << true;
+    QTest::newRow("kwin, collapsed, taken away again") << int(CompositorSession::KWin) << false << false;
 }
 
 void TestDesktopLayerDrags::fileDraggedOntoTheNotch()
 {
+    QFETCH(int, kind);
     QFETCH(bool, fromPreview);
     QFETCH(bool, dropped);
-    CompositorSession session{CompositorSession::Sway};
+    CompositorSession session{CompositorSession::Kind(kind)};
     QString error;
     QVERIFY2(session.start(&error), qPrintable(error));
     NyroOnCompositor nyro(session, NyroOnCompositor::Wayland);
@@ -111,7 +116,8 @@ void TestDesktopLayerDrags::fileDraggedOntoTheNotch()
     QTRY_VERIFY_WITH_TIMEOUT(presentation(nyro)[QStringLiteral("isReceivingFiles")].toBool(), 10000);
     QCOMPARE(presentation(nyro)[QStringLiteral("expanded")].toBool(), true);
     QCOMPARE(presentation(nyro)[QStringLiteral("selectedTab")].toString(), QStringLiteral("Shelf"));
-    QVERIFY(session.screenshot(session.screenshots() + QStringLiteral("-layer-drag-in.png")));
+    if (kind == CompositorSession::Sway)
+        QVERIFY(session.screenshot(session.screenshots() + QStringLiteral("-layer-drag-in.png")));
 
     if (!dropped) {
         // Taken back out and let go over the other program: nothing lands, and the panel closes.
@@ -122,6 +128,7 @@ void TestDesktopLayerDrags::fileDraggedOntoTheNotch()
         QTRY_COMPARE_WITH_TIMEOUT(nyro.presentation(), QStringLiteral("collapsed"), 10000);
         QCOMPARE(presentation(nyro)[QStringLiteral("isReceivingFiles")].toBool(), false);
         QCOMPARE(nyro.state()[QStringLiteral("counts")].toObject()[QStringLiteral("files")].toInt(), 0);
+        source.waitForFinished(10000);
         return;
     }
 
@@ -144,9 +151,17 @@ void TestDesktopLayerDrags::fileDraggedOntoTheNotch()
     source.waitForFinished(10000);
 }
 
+void TestDesktopLayerDrags::tileDraggedOutToAnotherProgram_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("sway") << int(CompositorSession::Sway);
+    QTest::newRow("kwin") << int(CompositorSession::KWin);
+}
+
 void TestDesktopLayerDrags::tileDraggedOutToAnotherProgram()
 {
-    CompositorSession session{CompositorSession::Sway};
+    QFETCH(int, kind);
+    CompositorSession session{CompositorSession::Kind(kind)};
     QString error;
     QVERIFY2(session.start(&error), qPrintable(error));
     NyroOnCompositor nyro(session, NyroOnCompositor::Wayland);
@@ -165,12 +180,14 @@ void TestDesktopLayerDrags::tileDraggedOutToAnotherProgram()
     QTRY_COMPARE_WITH_TIMEOUT(nyro.presentation(), QStringLiteral("expanded"), 10000);
     QVERIFY(session.movePointer(firstTile, 6));
     QTest::qWait(500);
-    QVERIFY(session.screenshot(session.screenshots() + QStringLiteral("-layer-shelf.png")));
+    if (kind == CompositorSession::Sway)
+        QVERIFY(session.screenshot(session.screenshots() + QStringLiteral("-layer-shelf.png")));
 
     // Pressed on the tile and dragged slowly down onto the other program, far from the panel.
     QVERIFY(session.press());
     QVERIFY(dragAlong(session, {firstTile + QPoint(8, 8), firstTile + QPoint(30, 60), {900, 500}, {1000, 700}, desktop}));
-    QVERIFY(session.screenshot(session.screenshots() + QStringLiteral("-layer-drag-out.png")));
+    if (kind == CompositorSession::Sway)
+        QVERIFY(session.screenshot(session.screenshots() + QStringLiteral("-layer-drag-out.png")));
     QTest::qWait(300);
     QVERIFY(session.release());
 

@@ -9,7 +9,8 @@
 
 // The real program as a native Wayland client of sway, where the panel is a layer surface: the pointer
 // coming to the notch and leaving opens and closes it with no X11 in between, a click into the note gives
-// it the keyboard and closing gives it back to the program that had it, and it stands over a bar at the top. Asked to, Nyro stays on XWayland as before.
+// it the keyboard and closing gives it back to the program that had it, and it stands over a bar at the top;
+// much the same on KWin. Asked to, Nyro stays on XWayland as before.
 namespace {
 // Places on a 1512 × 982 screen, as the panel lays them out there.
 constexpr QPoint notch{756, 5};

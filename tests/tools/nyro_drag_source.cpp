@@ -64,7 +64,11 @@ int main(int argc, char **argv)
 
     DragSource source(urls);
     source.setGeometry(args.at(0).toInt(), args.at(1).toInt(), 160, 100);
-    source.show();
+    // A Wayland program cannot place its window: there it takes the whole desktop, wherever that is.
+    if (QGuiApplication::platformName() == QLatin1String("wayland"))
+        source.showMaximized();
+    else
+        source.show();
     QTimer::singleShot(200, &source, [] { QTextStream(stdout) << "ready" << Qt::endl; });
     return app.exec();
 }

@@ -81,7 +81,11 @@ int main(int argc, char **argv)
     }
     DropTarget target;
     target.setGeometry(args.at(0).toInt(), args.at(1).toInt(), 200, 150);
-    target.show();
+    // A Wayland program cannot place its window: there it takes the whole desktop, wherever that is.
+    if (QGuiApplication::platformName() == QLatin1String("wayland"))
+        target.showMaximized();
+    else
+        target.show();
     // Ready once shown and, without a window manager, given the keyboard as Qt asks on mapping: a
     // loaded machine may map it late, and its activation must not land in the middle of a test.
     QElapsedTimer shown;
