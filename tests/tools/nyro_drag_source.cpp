@@ -3,8 +3,9 @@
 //
 //   nyro_drag_source X Y FILE...
 //
-// Places its 160 x 100 window at X, Y, prints "ready" once shown and "dropped ACTION" (copy, link,
-// move or none) when the drag is over, and quits a few seconds later.
+// Places its 160 x 100 window at X, Y (on Wayland it takes the whole desktop instead), prints "ready"
+// once shown and "dropped ACTION" (copy, link, move or none) when the drag is over, and quits a few
+// seconds later.
 #include <QApplication>
 #include <QDrag>
 #include <QMimeData>

@@ -3,9 +3,9 @@
 //
 //   nyro_drop_target X Y
 //
-// Places its 200 x 150 window at X, Y, prints "ready" once shown, then for every drop one line
-// "dropped ACTION URI..." (ACTION copy, link or move; URIs fully encoded) and the offered actions
-// as "offered ACTION...".
+// Places its 200 x 150 window at X, Y (on Wayland it takes the whole desktop instead), prints "ready"
+// once shown, then for every drop one line "dropped ACTION URI..." (ACTION copy, link or move; URIs fully
+// encoded) and the offered actions as "offered ACTION...".
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
