@@ -22,6 +22,8 @@ NYRO_PACKAGES=(
   dpkg-dev appstream desktop-file-utils
   # real Wayland desktops for the tests: sway and mutter with XWayland, their pointer, keys and pictures
   sway mutter xwayland wtype grim libwayland-dev x11-xserver-utils
+  # KDE's KWin, headless, and its fake-input protocol for the tests' pointer and keys (about 30 MB to fetch)
+  kwin-wayland plasma-wayland-protocols
   libxcb-shape0-dev
   # the panel as a native layer surface on wlroots compositors and KWin: Qt's Wayland platform, its
   # private Gui headers and protocol scanner (QtWaylandClient's few private headers are in third_party/)

@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QVariant>
 #include <QWindow>
 
@@ -147,8 +148,13 @@ bool NyroLayerSurface::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::DynamicPropertyChange
         && static_cast<QDynamicPropertyChangeEvent *>(event)->propertyName() == keyboardProperty) {
-        setKeyboard(watched->property(keyboardProperty).toInt());
+        const int asked = watched->property(keyboardProperty).toInt();
+        setKeyboard(asked);
         wl_surface_commit(window()->wlSurface());
+        // Only when none was asked for: on demand, which version 3 cannot say, is left as it is, since
+        // KWin gives a surface the keys on a click anyway.
+        if (asked == keyboard_interactivity_none)
+            giveUpKeyboardLater();
     }
     // Asked for at once, the keyboard is held exclusively only until it arrives: from then on a click
     // into another window takes it, as it would from any window.
@@ -158,6 +164,18 @@ bool NyroLayerSurface::eventFilter(QObject *watched, QEvent *event)
         wl_surface_commit(window()->wlSurface());
     }
     return QWaylandShellSurface::eventFilter(watched, event);
+}
+
+// Asking for no keyboard makes sway take it away at once; KWin 5.27 leaves it with the surface until
+// another window is activated, so the keys typed next would reach the closed panel, not the window that
+// had them. A surface that unmaps loses it on every compositor, which hands it back to that window.
+void NyroLayerSurface::giveUpKeyboardLater()
+{
+    QTimer::singleShot(300, this, [this] {
+        QWindow *qwindow = window()->window();
+        if (qwindow->property(keyboardProperty).toInt() == keyboard_interactivity_none && qwindow->isActive())
+            remake(qwindow);
+    });
 }
 
 void NyroLayerSurface::setKeyboard(int mode)

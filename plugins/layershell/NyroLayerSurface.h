@@ -33,6 +33,7 @@ protected:
 
 private:
     void setKeyboard(int mode);
+    void giveUpKeyboardLater();
     void followScreen();
     void followScale();
 

@@ -9,7 +9,8 @@
 
 // The real program as a native Wayland client of sway, where the panel is a layer surface: the pointer
 // coming to the notch and leaving opens and closes it with no X11 in between, a click into the note gives
-// it the keyboard and closing gives it back to the program that had it, and it stands over a bar at the top. Asked to, Nyro stays on XWayland as before.
+// it the keyboard and closing gives it back to the program that had it, and it stands over a bar at the top;
+// much the same on KWin. Asked to, Nyro stays on XWayland as before.
 namespace {
 // Places on a 1512 × 982 screen, as the panel lays them out there.
 constexpr QPoint notch{756, 5};
@@ -30,6 +31,7 @@ private slots:
     void panelIsALayerSurfaceOverTheBar();
     void xwaylandWhenAskedFor_data();
     void xwaylandWhenAskedFor();
+    void layerSurfaceOnKWin();
 };
 
 void TestDesktopLayerShell::panelIsALayerSurfaceOverTheBar()
@@ -130,6 +132,67 @@ void TestDesktopLayerShell::xwaylandWhenAskedFor()
     QCOMPARE(window(nyro)[QStringLiteral("platform")].toString(), QStringLiteral("xcb"));
     QByteArray info;
     QTRY_VERIFY_WITH_TIMEOUT(session.runX11("xwininfo", {"-name", "Dalmerot Nyro"}, &info) == 0, 10000);
+}
+
+// KWin offers layer surfaces at version 3, before keyboard on demand: the panel maps at the top centre,
+// opens on hover and closes on leaving, takes the keys after a click into the note, and opens its menu.
+void TestDesktopLayerShell::layerSurfaceOnKWin()
+{
+    CompositorSession session{CompositorSession::KWin};
+    QString error;
+    QVERIFY2(session.start(&error), qPrintable(error));
+    NyroOnCompositor nyro(session, NyroOnCompositor::Wayland);
+    QVERIFY2(nyro.start(&error), qPrintable(error));
+    QCOMPARE(window(nyro)[QStringLiteral("platform")].toString(), QStringLiteral("wayland"));
+
+    QVERIFY(session.movePointer(desktop));
+    QTRY_COMPARE_WITH_TIMEOUT(window(nyro)[QStringLiteral("shown")].toBool(), true, 10000);
+    const QJsonObject zone = window(nyro);
+    QCOMPARE(zone[QStringLiteral("y")].toInt(), 0);
+    QCOMPARE(zone[QStringLiteral("x")].toInt() * 2 + zone[QStringLiteral("width")].toInt(), CompositorSession::swayOutput.width());
+
+    // Another program has the keyboard.
+    QProcess other;
+    other.setProcessEnvironment(session.x11Environment());
+    other.start("xmessage", {"-geometry", "500x200+40+700", "-title", "other program", "Another program"});
+    QVERIFY(other.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(session.runX11("xwininfo", {"-name", "other program"}) == 0, 10000);
+    QTest::qWait(500);
+    QVERIFY(session.click(QPoint(290, 800)));
+    QTRY_COMPARE_WITH_TIMEOUT(session.focusedX11WindowName(), QStringLiteral("other program"), 10000);
+
+    // Hover opens it without taking the keyboard; leaving closes it.
+    QVERIFY(session.movePointer(notch, 6));
+    QTRY_COMPARE_WITH_TIMEOUT(nyro.presentation(), QStringLiteral("preview"), 10000);
+    QCOMPARE(window(nyro)[QStringLiteral("keyboard")].toBool(), false);
+    QVERIFY(session.movePointer(desktop, 6));
+    QTRY_COMPARE_WITH_TIMEOUT(nyro.presentation(), QStringLiteral("collapsed"), 10000);
+    QCOMPARE(session.focusedX11WindowName(), QStringLiteral("other program"));
+
+    // A click into the note gives it the keys typed next; leaving gives them back.
+    QVERIFY(session.movePointer(notch, 6));
+    QTRY_COMPARE_WITH_TIMEOUT(nyro.presentation(), QStringLiteral("preview"), 10000);
+    QTest::qWait(500);
+    QVERIFY(nyro.openTabFromPreview(previewNotesLink, QStringLiteral("Notes")));
+    QTest::qWait(500);
+    QVERIFY(session.click(noteEditor));
+    QTRY_COMPARE_WITH_TIMEOUT(window(nyro)[QStringLiteral("keyboard")].toBool(), true, 10000);
+    const QString typed = QStringLiteral("typed on kwin");
+    QVERIFY(session.type(typed));
+    QTRY_COMPARE_WITH_TIMEOUT(NyroJsonDefaults(nyro.settingsPath()).string(NyroStore::noteKey), typed, 10000);
+
+    // The application's menu at a right click, as a popup of the layer surface.
+    QVERIFY(session.click(noteEditor + QPoint(0, -150), Qt::RightButton));
+    QTRY_COMPARE_WITH_TIMEOUT(window(nyro)[QStringLiteral("popup")].toString(), QStringLiteral("QMenu"), 10000);
+    QVERIFY(session.key("Escape"));
+    QTRY_COMPARE_WITH_TIMEOUT(window(nyro)[QStringLiteral("popup")].toString(), QString(), 10000);
+
+    QVERIFY(session.movePointer(desktop, 6));
+    QTRY_COMPARE_WITH_TIMEOUT(nyro.presentation(), QStringLiteral("collapsed"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(window(nyro)[QStringLiteral("keyboard")].toBool(), false, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(session.focusedX11WindowName(), QStringLiteral("other program"), 10000);
+    other.kill();
+    other.waitForFinished();
 }
 
 QTEST_GUILESS_MAIN(TestDesktopLayerShell)

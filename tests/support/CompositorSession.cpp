@@ -63,6 +63,7 @@ CompositorSession::~CompositorSession()
 {
     // The pointer goes with its compositor (see nyro_wl_pointer), never before it.
     stop(m_mutter);
+    stop(m_kwin);
     stop(m_sway);
     stop(m_host);
     m_keyboard.kill();
@@ -103,6 +104,8 @@ void CompositorSession::asCompositorUser(QProcess &process, const QString &progr
 
 QString CompositorSession::logs() const
 {
+    if (m_kind == KWin)
+        return QStringLiteral("--- kwin:\n") + QString::fromLocal8Bit(const_cast<QProcess &>(m_kwin).readAll());
     QString text = QStringLiteral("--- sway:\n") + QString::fromLocal8Bit(const_cast<QProcess &>(m_sway).readAll());
     if (m_kind == Mutter)
         text += QStringLiteral("--- mutter:\n") + QString::fromLocal8Bit(const_cast<QProcess &>(m_mutter).readAll());
@@ -122,6 +125,8 @@ bool CompositorSession::start(QString *error)
         return false;
     }
     ::chmod(folder.constData(), 0700);
+    if (m_kind == KWin)
+        return startKWin(error);
     for (const char *tool : {"sway", "grim", "wtype", "xhost", "xwininfo"}) {
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
             *error = QStringLiteral("%1 is not installed (scripts/setup.sh installs it)").arg(QLatin1String(tool));
@@ -306,12 +311,76 @@ bool CompositorSession::startMutter(QString *error)
     return true;
 }
 
+// KWin's binary carries a file capability (cap_sys_resource, for its real-time scheduling) that a
+// container's bounding set may lack, and then exec refuses it. A mount namespace with the binary on a
+// nosuid mount, or a user namespace, would have the capability ignored, but both need privileges that a
+// container's defaults withhold; a copy of the binary, which leaves the capability behind, needs none.
+bool CompositorSession::startKWin(QString *error)
+{
+    for (const char *tool : {"kwin_wayland", "xhost", "xdpyinfo"}) {
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
+            *error = QStringLiteral("%1 is not installed (scripts/setup.sh installs it)").arg(QLatin1String(tool));
+            return false;
+        }
+    }
+    const QString kwin = m_runtimeDir + QStringLiteral("/kwin_wayland");
+    if (!QFile::copy(QStandardPaths::findExecutable(QStringLiteral("kwin_wayland")), kwin)) {
+        *error = QStringLiteral("cannot copy kwin_wayland");
+        return false;
+    }
+    if (isRoot())
+        ::chown(QFile::encodeName(kwin).constData(), nobody, nobody);
+    const QString ready = m_runtimeDir + QStringLiteral("/ready");
+    const QString letIn = isRoot() ? QStringLiteral("xhost +si:localuser:root") : QStringLiteral("true");
+    // KWin starts this once its XWayland is up.
+    const QString announce = QStringLiteral("sh -c 'until xdpyinfo >/dev/null 2>&1; do sleep 0.1; done; %1 >/dev/null; "
+                                            "echo \"$WAYLAND_DISPLAY $DISPLAY\" > %2.part && mv %2.part %2'")
+                                 .arg(letIn, ready);
+    QProcessEnvironment env = headlessSwayEnvironment(m_runtimeDir);
+    env.insert("XKB_DEFAULT_LAYOUT", "us");
+    // It hides its fake-input protocol, which drives the pointer and keys, unless told not to check.
+    env.insert("KWIN_WAYLAND_NO_PERMISSION_CHECKS", "1");
+    m_kwin.setProcessEnvironment(env);
+    asCompositorUser(m_kwin, QStringLiteral("dbus-run-session"),
+                     {QStringLiteral("--"), kwin, QStringLiteral("--virtual"),
+                      QStringLiteral("--width"), QString::number(swayOutput.width()),
+                      QStringLiteral("--height"), QString::number(swayOutput.height()), QStringLiteral("--xwayland"),
+                      QStringLiteral("--socket"), QStringLiteral("wayland-kwin"), QStringLiteral("--no-lockscreen"),
+                      QStringLiteral("--no-global-shortcuts"), QStringLiteral("--no-kactivities"), announce});
+    if (!waitFor(m_kwin, [&] { return QFile::exists(ready); }, 2 * startTimeoutMs)) {
+        *error = QStringLiteral("kwin_wayland did not start within %1 s\n%2").arg(2 * startTimeoutMs / 1000).arg(logs());
+        return false;
+    }
+    const QStringList names = readFile(ready).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (names.size() != 2) {
+        *error = QStringLiteral("kwin named no displays\n") + logs();
+        return false;
+    }
+    m_swayWayland = names[0].trimmed();
+    m_display = names[1].trimmed();
+    m_xScreen = QRect(QPoint(0, 0), swayOutput);
+    m_xOrigin = QPoint(0, 0);
+    if (!pointerCommands({QStringLiteral("move %1 %2").arg(swayOutput.width() / 2).arg(swayOutput.height() / 2)})) {
+        *error = QStringLiteral("KWin's fake input did not work\n") + logs();
+        return false;
+    }
+    return true;
+}
+
 QProcessEnvironment CompositorSession::waylandEnvironment() const
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_RUNTIME_DIR", m_runtimeDir);
     env.insert("WAYLAND_DISPLAY", m_swayWayland);
     env.remove("DISPLAY");
+    return env;
+}
+
+QProcessEnvironment CompositorSession::waylandClientEnvironment() const
+{
+    QProcessEnvironment env = waylandEnvironment();
+    env.insert("WAYLAND_DISPLAY", waylandSocket());
+    env.insert("QT_QPA_PLATFORM", "wayland");
     return env;
 }
 
@@ -462,8 +531,14 @@ bool CompositorSession::pointerCommands(const QStringList &commands)
 {
     if (m_pointer.state() != QProcess::Running) {
         m_pointer.setProcessEnvironment(waylandEnvironment());
-        m_pointer.start(QStringLiteral(NYRO_TEST_TOOLS_DIR "/nyro_wl_pointer"),
-                        {QString::number(swayOutput.width()), QString::number(swayOutput.height())});
+        const QString tool = QStringLiteral(NYRO_TEST_TOOLS_DIR "/nyro_wl_pointer");
+        const QStringList size{QString::number(swayOutput.width()), QString::number(swayOutput.height())};
+        // KWin lets a client have fake input only when it can tell which program it is, from its /proc
+        // entry, which it can read for programs of its own user.
+        if (m_kind == KWin && isRoot())
+            m_pointer.start(QStringLiteral("setpriv"), QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", tool} + size);
+        else
+            m_pointer.start(tool, size);
         if (!m_pointer.waitForStarted() || !readPointerAnswer("ready"))
             return false;
     }
@@ -512,12 +587,18 @@ bool CompositorSession::click(QPoint at, Qt::MouseButton button)
                             button == Qt::RightButton ? QStringLiteral("rightclick") : QStringLiteral("click")});
 }
 
+bool CompositorSession::press() { return pointerCommands({QStringLiteral("press")}); }
+
+bool CompositorSession::release() { return pointerCommands({QStringLiteral("release")}); }
+
 bool CompositorSession::type(const QString &text)
 {
     // wtype gives each character a key of a keymap of its own, which mutter nested in sway's XWayland
     // reads with some keys lost; there the keys go into mutter's XWayland, to its X input focus.
     if (m_kind == Mutter)
         return runX11(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text}) == 0;
+    if (m_kind == KWin)
+        return pointerCommands({QStringLiteral("type ") + text});
     return runTool(QStringLiteral("wtype"), {text}) == 0;
 }
 
@@ -525,6 +606,8 @@ bool CompositorSession::key(const QString &name)
 {
     if (m_kind == Mutter)
         return runX11(QStringLiteral("xdotool"), {QStringLiteral("key"), name}) == 0;
+    if (m_kind == KWin)
+        return pointerCommands({QStringLiteral("key ") + name});
     return runTool(QStringLiteral("wtype"), {"-k", name}) == 0;
 }
 

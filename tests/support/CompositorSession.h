@@ -11,7 +11,8 @@
 #include <memory>
 
 // A real Wayland desktop for one test: sway started headless with its XWayland, and for GNOME's
-// behaviour mutter nested inside that sway with an XWayland of its own. Nyro and other X11 programs run
+// behaviour mutter nested inside that sway with an XWayland of its own; or KDE's KWin, headless with its
+// XWayland (its pointer and keys through its fake-input protocol, no pictures). Nyro and other X11 programs run
 // as clients of the compositor's XWayland; the pointer moves through sway's virtual pointer (our
 // nyro_wl_pointer), keys come from wtype, pictures from grim. Everything started here is stopped when
 // the session goes, whatever state it is in.
@@ -20,7 +21,7 @@
 // in a runtime folder of its own, and let root's clients into their X servers.
 class CompositorSession {
 public:
-    enum Kind { Sway, Mutter };
+    enum Kind { Sway, Mutter, KWin };
     static constexpr QSize swayOutput{1512, 982};
 
     // `swayConfig`: more lines for sway's configuration (a bar, say).
@@ -30,7 +31,10 @@ public:
     CompositorSession &operator=(const CompositorSession &) = delete;
 
     Kind kind() const { return m_kind; }
-    static QString name(Kind kind) { return kind == Sway ? QStringLiteral("sway") : QStringLiteral("mutter"); }
+    static QString name(Kind kind)
+    {
+        return kind == Sway ? QStringLiteral("sway") : kind == Mutter ? QStringLiteral("mutter") : QStringLiteral("kwin");
+    }
     // Where a test's screenshots under this compositor go: a folder named after it.
     QString screenshots() const { return QStringLiteral(NYRO_BINARY_DIR "/screenshots/desktop/") + name(kind()); }
     // The rows of a test run under each compositor, as the int column "kind".
@@ -52,16 +56,21 @@ public:
     QProcessEnvironment x11Environment() const;
     // sway's Wayland socket as a full path, for clients with a runtime folder of their own.
     QString waylandSocket() const { return m_runtimeDir + QLatin1Char('/') + m_swayWayland; }
+    // The environment of another native Wayland client, a Qt program on Qt's Wayland platform.
+    QProcessEnvironment waylandClientEnvironment() const;
 
     // Moves the real pointer to a point of the X screen; in steps, as a hand would, when `steps` > 1.
     bool movePointer(QPoint to, int steps = 1);
     // Moves there, then presses and releases the left button (or the right one).
     bool click(QPoint at, Qt::MouseButton button = Qt::LeftButton);
+    // Presses or releases the left button where the pointer is, for a drag moved between the two.
+    bool press();
+    bool release();
     // Types text, or presses one named key (keysym names: Escape, Return, ...): through wtype on sway; on
     // mutter into its XWayland, since mutter nested in sway's XWayland loses some of wtype's keys.
     bool type(const QString &text);
     bool key(const QString &name);
-    // The whole compositor output as a PNG file.
+    // The whole compositor output as a PNG file (sway and mutter).
     bool screenshot(const QString &path);
     // Runs an X11 program on the XWayland and returns its exit code (-1 when it did not end in time).
     int runX11(const QString &program, const QStringList &arguments, QByteArray *out = nullptr);
@@ -91,6 +100,7 @@ public:
 private:
     bool startSway(QString *error);
     bool startMutter(QString *error);
+    bool startKWin(QString *error);
     bool pointerCommands(const QStringList &commands);
     bool readPointerAnswer(const QByteArray &expected);
     int runTool(const QString &program, const QStringList &arguments, QByteArray *out = nullptr);
@@ -115,6 +125,7 @@ private:
     QPoint m_lastPointer{-1, -1};
     QProcess m_sway;
     QProcess m_mutter;
+    QProcess m_kwin;
     QProcess m_pointer;
     QProcess m_keyboard;
     double m_scale = 1;

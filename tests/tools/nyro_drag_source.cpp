@@ -3,8 +3,9 @@
 //
 //   nyro_drag_source X Y FILE...
 //
-// Places its 160 x 100 window at X, Y, prints "ready" once shown and "dropped ACTION" (copy, link,
-// move or none) when the drag is over, and quits a few seconds later.
+// Places its 160 x 100 window at X, Y (on Wayland it takes the whole desktop instead), prints "ready"
+// once shown and "dropped ACTION" (copy, link, move or none) when the drag is over, and quits a few
+// seconds later.
 #include <QApplication>
 #include <QDrag>
 #include <QMimeData>
@@ -64,7 +65,11 @@ int main(int argc, char **argv)
 
     DragSource source(urls);
     source.setGeometry(args.at(0).toInt(), args.at(1).toInt(), 160, 100);
-    source.show();
+    // A Wayland program cannot place its window: there it takes the whole desktop, wherever that is.
+    if (QGuiApplication::platformName() == QLatin1String("wayland"))
+        source.showMaximized();
+    else
+        source.show();
     QTimer::singleShot(200, &source, [] { QTextStream(stdout) << "ready" << Qt::endl; });
     return app.exec();
 }

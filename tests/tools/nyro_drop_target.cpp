@@ -3,9 +3,9 @@
 //
 //   nyro_drop_target X Y
 //
-// Places its 200 x 150 window at X, Y, prints "ready" once shown, then for every drop one line
-// "dropped ACTION URI..." (ACTION copy, link or move; URIs fully encoded) and the offered actions
-// as "offered ACTION...".
+// Places its 200 x 150 window at X, Y (on Wayland it takes the whole desktop instead), prints "ready"
+// once shown, then for every drop one line "dropped ACTION URI..." (ACTION copy, link or move; URIs fully
+// encoded) and the offered actions as "offered ACTION...".
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -81,7 +81,11 @@ int main(int argc, char **argv)
     }
     DropTarget target;
     target.setGeometry(args.at(0).toInt(), args.at(1).toInt(), 200, 150);
-    target.show();
+    // A Wayland program cannot place its window: there it takes the whole desktop, wherever that is.
+    if (QGuiApplication::platformName() == QLatin1String("wayland"))
+        target.showMaximized();
+    else
+        target.show();
     // Ready once shown and, without a window manager, given the keyboard as Qt asks on mapping: a
     // loaded machine may map it late, and its activation must not land in the middle of a test.
     QElapsedTimer shown;
