@@ -160,8 +160,20 @@ bool NyroLayerSurface::eventFilter(QObject *watched, QEvent *event)
     return QWaylandShellSurface::eventFilter(watched, event);
 }
 
+void NyroLayerSurface::yieldKeyboard(bool yield)
+{
+    if (yield == m_yielding)
+        return;
+    m_yielding = yield;
+    setKeyboard(m_wanted);
+    wl_surface_commit(window()->wlSurface());
+}
+
 void NyroLayerSurface::setKeyboard(int mode)
 {
+    m_wanted = mode;
+    if (m_yielding)
+        mode = keyboard_interactivity_none;
     // On demand came with version 4; before it, a surface takes the keyboard only exclusively.
     if (mode == keyboard_interactivity_on_demand && QtWayland::zwlr_layer_surface_v1::version() < 4)
         mode = keyboard_interactivity_none;
