@@ -22,7 +22,9 @@ NYRO_PACKAGES=(
   dpkg-dev appstream desktop-file-utils
   # real Wayland desktops for the tests: sway and mutter with XWayland, their pointer, keys and pictures
   sway mutter xwayland wtype grim libwayland-dev x11-xserver-utils
-  libxcb-shape0-dev
+  libxcb-shape0-dev libxcb-xfixes0-dev
+  # copies made by a native Wayland program, for the clipboard tests of the native panel
+  wl-clipboard
   # the panel as a native layer surface on wlroots compositors and KWin: Qt's Wayland platform, its
   # private Gui headers and protocol scanner (QtWaylandClient's few private headers are in third_party/)
   qt6-wayland qt6-wayland-dev qt6-wayland-dev-tools qt6-base-private-dev wayland-protocols
