@@ -9,6 +9,7 @@
 #include "panel/NyroPanel.h"
 #include "panel/NyroWindowController.h"
 #include "platform/NyroPlatform.h"
+#include "platform/NyroWindowSystem.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -210,6 +211,9 @@ QByteArray NyroAppDelegate::handleInstanceCommand(const QByteArray &command)
             report.insert(QStringLiteral("window"),
                           QJsonObject{{QStringLiteral("shown"), panel->isVisible()},
                                       {QStringLiteral("platform"), QGuiApplication::platformName()},
+                                      {QStringLiteral("path"), NyroWindowSystem::isLayerSurface() ? QStringLiteral("native Wayland")
+                                                               : NyroWindowSystem::isXWayland()   ? QStringLiteral("XWayland")
+                                                                                                  : QStringLiteral("X11")},
                                       {QStringLiteral("keyboard"), panel->isActiveWindow()},
                                       {QStringLiteral("popup"), popup},
                                       {QStringLiteral("keyboardWindow"), keyboardWindow},

@@ -92,6 +92,7 @@ QJsonObject NyroStateReport::json(const NyroStore &store)
                      {QStringLiteral("showOn"), store.showOn()},
                      {QStringLiteral("showOverFullScreen"), store.showOverFullScreen()},
                      {QStringLiteral("overTopBar"), store.overTopBar()},
+                     {QStringLiteral("useXWayland"), store.useXWayland()},
                      {QStringLiteral("ignoredPlayers"), QJsonArray::fromStringList(store.ignoredPlayers())}}},
         {QStringLiteral("compactSize"),
          QJsonObject{{QStringLiteral("width"), compact.width()}, {QStringLiteral("height"), compact.height()}}},
