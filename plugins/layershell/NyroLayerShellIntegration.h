@@ -28,6 +28,8 @@ public:
     void *nativeResourceForWindow(const QByteArray &resource, QWindow *window) override;
 
     QtWayland::xdg_wm_base *xdgWmBase() const { return m_xdgWmBase.get(); }
+    // Whether a dialog or another ordinary window of Nyro's is shown now.
+    bool ordinaryWindowShown() const { return m_ordinaryWindows > 0; }
     void popupCreated(NyroLayerPopup *popup);
     void popupDestroyed(NyroLayerPopup *popup);
 

@@ -60,6 +60,7 @@ NyroLayerSurface::NyroLayerSurface(NyroLayerShellIntegration *shell, QWaylandWin
     set_anchor(anchor_top);
     // -1: placed at the very edge, whatever zones bars reserve there, and reserving none.
     set_exclusive_zone(-1);
+    m_yielding = shell->ordinaryWindowShown();
     setKeyboard(window->window()->property(keyboardProperty).toInt());
     window->window()->installEventFilter(this);
     setWindowGeometry(window->windowContentGeometry());
