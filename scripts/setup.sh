@@ -24,7 +24,9 @@ NYRO_PACKAGES=(
   sway mutter xwayland wtype grim libwayland-dev x11-xserver-utils
   # KDE's KWin, headless, and its fake-input protocol for the tests' pointer and keys (about 30 MB to fetch)
   kwin-wayland plasma-wayland-protocols
-  libxcb-shape0-dev
+  libxcb-shape0-dev libxcb-xfixes0-dev
+  # copies made by a native Wayland program, for the clipboard tests of the native panel
+  wl-clipboard
   # the panel as a native layer surface on wlroots compositors and KWin: Qt's Wayland platform, its
   # private Gui headers and protocol scanner (QtWaylandClient's few private headers are in third_party/)
   qt6-wayland qt6-wayland-dev qt6-wayland-dev-tools qt6-base-private-dev wayland-protocols

@@ -7,6 +7,7 @@
 #include <QtWaylandClient/private/qwaylandshellintegrationfactory_p.h>
 #include <QtWaylandClient/private/qwaylandwindow_p.h>
 
+#include <QGuiApplication>
 #include <QWindow>
 
 using namespace QtWaylandClient;
@@ -51,7 +52,27 @@ QWaylandShellSurface *NyroLayerShellIntegration::createShellSurface(QWaylandWind
         return new NyroLayerSurface(this, window);
     if (QWaylandWindow *parent = popupParent(window))
         return new NyroLayerPopup(this, window, parent);
-    return m_xdgShell->createShellSurface(window);
+    QWaylandShellSurface *surface = m_xdgShell->createShellSurface(window);
+    // Qt makes the shell surface as the window shows and deletes it as it hides.
+    const Qt::WindowType type = window->window()->type();
+    if (surface && isActive() && (type == Qt::Window || type == Qt::Dialog || type == Qt::Sheet)) {
+        ++m_ordinaryWindows;
+        QObject::connect(surface, &QObject::destroyed, m_connections.get(), [this] {
+            --m_ordinaryWindows;
+            followOrdinaryWindows();
+        });
+        followOrdinaryWindows();
+    }
+    return surface;
+}
+
+void NyroLayerShellIntegration::followOrdinaryWindows()
+{
+    for (QWindow *window : QGuiApplication::topLevelWindows()) {
+        auto *handle = static_cast<QWaylandWindow *>(window->handle());
+        if (auto *panel = handle ? qobject_cast<NyroLayerSurface *>(handle->shellSurface()) : nullptr)
+            panel->yieldKeyboard(m_ordinaryWindows > 0);
+    }
 }
 
 QWaylandWindow *NyroLayerShellIntegration::popupParent(QWaylandWindow *window) const

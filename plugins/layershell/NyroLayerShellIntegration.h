@@ -6,6 +6,7 @@
 #include <QtWaylandClient/private/qwaylandshellintegration_p.h>
 
 #include <QList>
+#include <QObject>
 #include <memory>
 
 class NyroLayerPopup;
@@ -27,13 +28,18 @@ public:
     void *nativeResourceForWindow(const QByteArray &resource, QWindow *window) override;
 
     QtWayland::xdg_wm_base *xdgWmBase() const { return m_xdgWmBase.get(); }
+    // Whether a dialog or another ordinary window of Nyro's is shown now.
+    bool ordinaryWindowShown() const { return m_ordinaryWindows > 0; }
     void popupCreated(NyroLayerPopup *popup);
     void popupDestroyed(NyroLayerPopup *popup);
 
 private:
     QtWaylandClient::QWaylandWindow *popupParent(QtWaylandClient::QWaylandWindow *window) const;
+    void followOrdinaryWindows();
 
     std::unique_ptr<QtWaylandClient::QWaylandShellIntegration> m_xdgShell;
     std::unique_ptr<QtWayland::xdg_wm_base> m_xdgWmBase;
     QList<NyroLayerPopup *> m_popups; // in the order they opened
+    int m_ordinaryWindows = 0; // dialogs and other windows of Nyro's shown now
+    std::unique_ptr<QObject> m_connections = std::make_unique<QObject>(); // go with the integration
 };

@@ -61,6 +61,7 @@ NyroLayerSurface::NyroLayerSurface(NyroLayerShellIntegration *shell, QWaylandWin
     set_anchor(anchor_top);
     // -1: placed at the very edge, whatever zones bars reserve there, and reserving none.
     set_exclusive_zone(-1);
+    m_yielding = shell->ordinaryWindowShown();
     setKeyboard(window->window()->property(keyboardProperty).toInt());
     window->window()->installEventFilter(this);
     setWindowGeometry(window->windowContentGeometry());
@@ -178,8 +179,20 @@ void NyroLayerSurface::giveUpKeyboardLater()
     });
 }
 
+void NyroLayerSurface::yieldKeyboard(bool yield)
+{
+    if (yield == m_yielding)
+        return;
+    m_yielding = yield;
+    setKeyboard(m_wanted);
+    wl_surface_commit(window()->wlSurface());
+}
+
 void NyroLayerSurface::setKeyboard(int mode)
 {
+    m_wanted = mode;
+    if (m_yielding)
+        mode = keyboard_interactivity_none;
     // On demand came with version 4; before it, a surface takes the keyboard only exclusively.
     if (mode == keyboard_interactivity_on_demand && QtWayland::zwlr_layer_surface_v1::version() < 4)
         mode = keyboard_interactivity_none;

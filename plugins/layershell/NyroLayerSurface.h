@@ -23,6 +23,9 @@ public:
     ~NyroLayerSurface() override;
 
     bool isExposed() const override { return m_configured; }
+    // While another window of Nyro's is open (a dialog), the panel takes no keyboard: a layer surface
+    // holding it would keep it from that window.
+    void yieldKeyboard(bool yield);
     void applyConfigure() override;
     void setWindowGeometry(const QRect &rect) override;
 
@@ -42,4 +45,6 @@ private:
     bool m_configured = false;
     QSize m_size;
     int m_keyboard = -1;
+    int m_wanted = 0;
+    bool m_yielding = false;
 };

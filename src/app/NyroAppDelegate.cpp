@@ -9,6 +9,7 @@
 #include "panel/NyroPanel.h"
 #include "panel/NyroWindowController.h"
 #include "platform/NyroPlatform.h"
+#include "platform/NyroWindowSystem.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -203,11 +204,19 @@ QByteArray NyroAppDelegate::handleInstanceCommand(const QByteArray &command)
             // The open menu or list, by its class ("QMenu"); empty when none is.
             const QWidget *open = QApplication::activePopupWidget();
             const QString popup = open ? QString::fromLatin1(open->metaObject()->className()) : QString();
+            // The window of Nyro's that has the keyboard, by its class (a dialog's "QFileDialog"; the
+            // panel's "NyroPanel"); empty when none has.
+            const QWidget *active = QApplication::activeWindow();
+            const QString keyboardWindow = active ? QString::fromLatin1(active->metaObject()->className()) : QString();
             report.insert(QStringLiteral("window"),
                           QJsonObject{{QStringLiteral("shown"), panel->isVisible()},
                                       {QStringLiteral("platform"), QGuiApplication::platformName()},
+                                      {QStringLiteral("path"), NyroWindowSystem::isLayerSurface() ? QStringLiteral("native Wayland")
+                                                               : NyroWindowSystem::isXWayland()   ? QStringLiteral("XWayland")
+                                                                                                  : QStringLiteral("X11")},
                                       {QStringLiteral("keyboard"), panel->isActiveWindow()},
                                       {QStringLiteral("popup"), popup},
+                                      {QStringLiteral("keyboardWindow"), keyboardWindow},
                                       {QStringLiteral("x"), panel->x()},
                                       {QStringLiteral("y"), panel->y()},
                                       {QStringLiteral("width"), panel->width()},

@@ -3,6 +3,7 @@
 #include "core/nowplaying/MediaService.h"
 #include "core/NyroLanguage.h"
 #include "core/NyroStore.h"
+#include "platform/NyroPasteboard.h"
 
 #include <QJsonArray>
 
@@ -83,12 +84,15 @@ QJsonObject NyroStateReport::json(const NyroStore &store)
                      {QStringLiteral("languageSelection"), store.languageSelection()},
                      {QStringLiteral("compactWidth"), store.compactWidth()},
                      {QStringLiteral("clipboardEnabled"), store.clipboardEnabled()},
+                     {QStringLiteral("clipboardSeesOtherPrograms"),
+                      !store.platform().pasteboard || store.platform().pasteboard->seesOtherPrograms()},
                      {QStringLiteral("useSystemDoNotDisturb"), store.useSystemDoNotDisturb()},
                      {QStringLiteral("startAtLogin"), store.startAtLogin()},
                      {QStringLiteral("secondsSinceHover"), store.secondsSinceHover()},
                      {QStringLiteral("showOn"), store.showOn()},
                      {QStringLiteral("showOverFullScreen"), store.showOverFullScreen()},
                      {QStringLiteral("overTopBar"), store.overTopBar()},
+                     {QStringLiteral("useXWayland"), store.useXWayland()},
                      {QStringLiteral("ignoredPlayers"), QJsonArray::fromStringList(store.ignoredPlayers())}}},
         {QStringLiteral("compactSize"),
          QJsonObject{{QStringLiteral("width"), compact.width()}, {QStringLiteral("height"), compact.height()}}},

@@ -204,7 +204,8 @@ int main(int argc, char *argv[])
         command = *shelf;
     }
 
-    NyroDisplayPlatform::choose(parser.isSet(QStringLiteral("xwayland")));
+    NyroDisplayPlatform::choose(parser.isSet(QStringLiteral("xwayland"))
+                                || NyroDisplayPlatform::settingsAskForXWayland(NyroJsonDefaults::standardPath()));
     const QString problem = NyroDisplayPlatform::isNativeWayland() ? QString() : NyroGraphicalSession::x11Problem();
     if (!problem.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(displaySentence(problem)));

@@ -3,6 +3,7 @@
 #include "clipboard/NyroClipboardRow.h"
 #include "core/NyroLanguage.h"
 #include "core/NyroStore.h"
+#include "platform/NyroPasteboard.h"
 #include "ui/NyroFonts.h"
 #include "ui/NyroIconButton.h"
 #include "ui/NyroLiquidSurface.h"
@@ -41,8 +42,12 @@ NyroClipboardView::NyroClipboardView(NyroStore *store, QWidget *parent) : QWidge
 
     m_off = buildEmptyState(QStringLiteral("hand.raised"), QStringLiteral("Clipboard capture is off"),
                             QStringLiteral("Enable it here when you want to save copied text."));
-    m_empty = buildEmptyState(QStringLiteral("doc.on.clipboard"), QStringLiteral("No copied text yet"),
-                              QStringLiteral("Copy text in any app to see it here."));
+    // A native Wayland program without XWayland beside it is not told of other programs' copies.
+    const bool seesOthers = !m_store->platform().pasteboard || m_store->platform().pasteboard->seesOtherPrograms();
+    m_empty = seesOthers ? buildEmptyState(QStringLiteral("doc.on.clipboard"), QStringLiteral("No copied text yet"),
+                                           QStringLiteral("Copy text in any app to see it here."))
+                         : buildEmptyState(QStringLiteral("doc.on.clipboard"), QStringLiteral("Copies from other apps cannot be seen here"),
+                                           QStringLiteral("Without XWayland, this Wayland desktop lets no app watch the clipboard."));
     column->addWidget(m_off, 1);
     column->addWidget(m_empty, 1);
     column->addWidget(buildFilter());

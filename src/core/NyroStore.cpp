@@ -130,6 +130,7 @@ void NyroStore::loadPersistedState()
     m_showOn = validShowOn(defaults->string(showOnKey).value_or(showOnPrimary));
     m_showOverFullScreen = defaults->boolean(overFullScreenKey).value_or(false);
     m_overTopBar = defaults->boolean(overTopBarKey).value_or(false);
+    m_useXWayland = defaults->boolean(useXWaylandKey).value_or(false);
 
     QString language = defaults->string(languageKey).value_or(NyroLanguage::automatic);
     if (language != NyroLanguage::automatic && !NyroLanguage::codes().contains(language))
@@ -380,6 +381,16 @@ void NyroStore::setShowOverFullScreen(bool value)
         return;
     m_showOverFullScreen = value;
     emit showOverFullScreenChanged();
+    emit stateChanged();
+}
+
+void NyroStore::setUseXWayland(bool value)
+{
+    m_platform.defaults->setBool(useXWaylandKey, value);
+    if (value == m_useXWayland)
+        return;
+    m_useXWayland = value;
+    emit useXWaylandChanged();
     emit stateChanged();
 }
 

@@ -123,6 +123,8 @@ public:
     static inline const QString showOnMonitorPrefix = QStringLiteral("monitor:");
     static inline const QString overFullScreenKey = QStringLiteral("nyro.showOverFullScreen");
     static inline const QString overTopBarKey = QStringLiteral("nyro.overTopBar");
+    // Read again at the next start, before the display is chosen.
+    static inline const QString useXWaylandKey = QStringLiteral("nyro.useXWayland");
 
     // Limits of the routine work.
     static constexpr double routineInterval = 0.75;
@@ -274,6 +276,9 @@ public:
     // Whether the notch sits over the desktop's top bar; by default it hangs below the bar.
     bool overTopBar() const { return m_overTopBar; }
     void setOverTopBar(bool value);
+    // The panel runs through XWayland from the next start even where it could be a native layer surface.
+    bool useXWayland() const { return m_useXWayland; }
+    void setUseXWayland(bool value);
     void setAppearance(const QString &appearance);
     QString languageSelection() const { return m_languageSelection; }
     void setLanguageSelection(const QString &selection);
@@ -422,6 +427,7 @@ signals:
     void showOnChanged();
     void showOverFullScreenChanged();
     void overTopBarChanged();
+    void useXWaylandChanged();
     void nativeNotchSizeChanged();
     // Any observable property (or the media service's state) was assigned.
     void stateChanged();
@@ -498,6 +504,7 @@ private:
     QString m_showOn = showOnPrimary;
     bool m_showOverFullScreen = false;
     bool m_overTopBar = false;
+    bool m_useXWayland = false;
     QString m_languageSelection = QStringLiteral("Automatic");
     int m_compactWidth = 240;
     bool m_startAtLogin = false;

@@ -19,7 +19,9 @@
 #include <QPropertyAnimation>
 #include <QApplication>
 #include <QLayout>
+#include <QGuiApplication>
 #include <QTimer>
+#include <QWindow>
 #include <QVBoxLayout>
 #include <utility>
 
@@ -125,6 +127,16 @@ NyroWindowController::NyroWindowController(NyroStore *store, QObject *parent) : 
         if (m_resting && checkInputs() != m_restedOn)
             wake(false);
     });
+
+    // A layer surface stands over every window: while another window of Nyro's (the file chooser) has the
+    // keyboard, the panel closes rather than cover it, as on X11 when another window takes the keyboard.
+    if (NyroWindowSystem::isLayerSurface()) {
+        connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *focus) {
+            if (focus && focus != m_panel->windowHandle() && (focus->type() == Qt::Window || focus->type() == Qt::Dialog))
+                dismiss();
+        });
+    }
+
     // A screen added, removed or rearranged moves the panel to where it belongs.
     if (const auto &screens = m_store->platform().screens) {
         connect(screens.get(), &NyroScreens::changed, this, [this] { wake(false); });

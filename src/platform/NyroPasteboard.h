@@ -43,6 +43,9 @@ public:
 
     virtual ~NyroPasteboard() = default;
     virtual qint64 changeCount() const = 0;
+    // Whether copies made in other programs are seen at all (a native Wayland client without XWayland
+    // beside it cannot watch the clipboard).
+    virtual bool seesOtherPrograms() const { return true; }
     // Plain text on the pasteboard, none when it holds only other kinds of data. May wait for
     // another program; the capture of the routine uses read() instead.
     virtual std::optional<QString> text() const = 0;

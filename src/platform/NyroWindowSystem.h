@@ -20,6 +20,8 @@ bool isXWayland();
 // keyboard only as the surface asks (focusWindow, setTakesKeyboardOnClick), keeps it away otherwise, and
 // the pointer is known only while it is over one of our windows.
 bool isLayerSurface();
+// Whether the panel could be a native layer surface here, whether or not it is (XWayland may be asked for).
+bool canBeLayerSurface();
 // Makes the window the desktop's panel layer where Nyro runs as a layer surface; call it before the
 // window is shown (again after Qt makes its native window anew).
 void markPanelSurface(QWidget *window);

@@ -3,6 +3,7 @@
 #include "core/NyroLanguage.h"
 #include "core/NyroStore.h"
 #include "platform/NyroScreens.h"
+#include "platform/NyroWindowSystem.h"
 #include "platform/NyroWorkspace.h"
 #include "settings/NyroSettingsCard.h"
 #include "ui/NyroClampedText.h"
@@ -168,6 +169,12 @@ QWidget *NyroSettingsView::buildCard()
     m_overTopBar = addSwitch(card, QStringLiteral("overTopBar"), QStringLiteral("Over the top bar"),
                              QStringLiteral("Place the notch over the desktop's top bar instead of below it"),
                              &NyroStore::setOverTopBar);
+    // Only where the panel can be a layer surface of the compositor; read at the next start.
+    if (NyroWindowSystem::canBeLayerSurface()) {
+        m_useXWayland = addSwitch(card, QStringLiteral("useXWayland"), QStringLiteral("Use XWayland"),
+                                  QStringLiteral("Run the panel as an X11 window from the next start"),
+                                  &NyroStore::setUseXWayland);
+    }
     rows->addWidget(new NyroSettingsDivider(card));
 
     m_openOnHover = addSwitch(card, QStringLiteral("openOnHover"), QStringLiteral("Open on hover"),
@@ -504,6 +511,7 @@ void NyroSettingsView::sync()
     const std::pair<NyroSwitch *, bool> switches[] = {
         {m_showOverFullScreen, m_store->showOverFullScreen()},
         {m_overTopBar, m_store->overTopBar()},
+        {m_useXWayland, m_store->useXWayland()},
         {m_openOnHover, m_store->openOnHover()},
         {m_showNotchActivity, m_store->showNotchActivity()},
         {m_useSystemDoNotDisturb, m_store->useSystemDoNotDisturb()},
@@ -511,6 +519,8 @@ void NyroSettingsView::sync()
         {m_startAtLogin, m_store->startAtLogin()},
     };
     for (const auto &[toggle, on] : switches) {
+        if (!toggle)
+            continue;
         const QSignalBlocker quiet(toggle);
         toggle->setChecked(on);
     }

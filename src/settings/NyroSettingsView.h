@@ -21,7 +21,7 @@ class QVBoxLayout;
 // Controls carry object names for tests and accessibility: "appearance", "language", "openOnHover",
 // "showNotchActivity", "useSystemDoNotDisturb", "openShortcuts", "clipboardEnabled", "startAtLogin",
 // "ignoredPlayers", "checkForUpdates", "compactWidth", "secondsSinceHover", "showOn",
-// "showOverFullScreen", "overTopBar".
+// "showOverFullScreen", "overTopBar", "useXWayland" (only where the panel can be a Wayland layer surface).
 class NyroSettingsView : public QWidget {
     Q_OBJECT
 public:
@@ -85,6 +85,7 @@ private:
     QComboBox *m_defaultReminder = nullptr;
     NyroSwitch *m_showOverFullScreen = nullptr;
     NyroSwitch *m_overTopBar = nullptr;
+    NyroSwitch *m_useXWayland = nullptr;
     NyroSwitch *m_openOnHover = nullptr;
     NyroSwitch *m_showNotchActivity = nullptr;
     NyroSwitch *m_useSystemDoNotDisturb = nullptr;

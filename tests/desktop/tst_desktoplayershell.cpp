@@ -10,7 +10,7 @@
 // The real program as a native Wayland client of sway, where the panel is a layer surface: the pointer
 // coming to the notch and leaving opens and closes it with no X11 in between, a click into the note gives
 // it the keyboard and closing gives it back to the program that had it, and it stands over a bar at the top;
-// much the same on KWin. Asked to, Nyro stays on XWayland as before.
+// much the same on KWin. Asked to (option, environment or setting), Nyro stays on XWayland.
 namespace {
 // Places on a 1512 × 982 screen, as the panel lays them out there.
 constexpr QPoint notch{756, 5};
@@ -42,7 +42,9 @@ void TestDesktopLayerShell::panelIsALayerSurfaceOverTheBar()
     NyroOnCompositor nyro(session, NyroOnCompositor::Wayland);
     QVERIFY2(nyro.start(&error), qPrintable(error));
     const QString shots = session.screenshots() + QStringLiteral("-layer");
+    // The default where the compositor offers layer surfaces.
     QCOMPARE(window(nyro)[QStringLiteral("platform")].toString(), QStringLiteral("wayland"));
+    QCOMPARE(window(nyro)[QStringLiteral("path")].toString(), QStringLiteral("native Wayland"));
 
     // Collapsed at the very top, over the bar: the notch hides the bar's red where it stands.
     QVERIFY(session.movePointer(desktop));
@@ -111,25 +113,27 @@ void TestDesktopLayerShell::xwaylandWhenAskedFor_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("xwayland");
-    QTest::addColumn<QString>("native");
-    QTest::newRow("native not asked for") << QStringList() << QString() << QString();
-    QTest::newRow("option") << QStringList{QStringLiteral("--xwayland")} << QString() << QStringLiteral("1");
-    QTest::newRow("environment") << QStringList() << QStringLiteral("1") << QStringLiteral("1");
+    QTest::addColumn<QByteArray>("settings");
+    QTest::newRow("option") << QStringList{QStringLiteral("--xwayland")} << QString() << QByteArray();
+    QTest::newRow("environment") << QStringList() << QStringLiteral("1") << QByteArray();
+    QTest::newRow("setting") << QStringList() << QString() << QByteArray(R"({"nyro.useXWayland": true})");
 }
 
 void TestDesktopLayerShell::xwaylandWhenAskedFor()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, xwayland);
-    QFETCH(QString, native);
+    QFETCH(QByteArray, settings);
     CompositorSession session{CompositorSession::Sway};
     QString error;
     QVERIFY2(session.start(&error), qPrintable(error));
     NyroOnCompositor nyro(session, NyroOnCompositor::Wayland);
     nyro.setVariable(QStringLiteral("NYRO_XWAYLAND"), xwayland);
-    nyro.setVariable(QStringLiteral("NYRO_NATIVE_WAYLAND"), native);
+    if (!settings.isEmpty())
+        QVERIFY(nyro.writeSettings(settings));
     QVERIFY2(nyro.start(&error, arguments), qPrintable(error));
     QCOMPARE(window(nyro)[QStringLiteral("platform")].toString(), QStringLiteral("xcb"));
+    QCOMPARE(window(nyro)[QStringLiteral("path")].toString(), QStringLiteral("XWayland"));
     QByteArray info;
     QTRY_VERIFY_WITH_TIMEOUT(session.runX11("xwininfo", {"-name", "Dalmerot Nyro"}, &info) == 0, 10000);
 }

@@ -65,6 +65,8 @@ void TestDesktopStacking::openPanelStaysOnTopAndLetsCornersThrough()
     QCOMPARE(session.xScreen().size(), QSize(1512, 982));
     NyroOnCompositor nyro(session);
     QVERIFY2(nyro.start(&error), qPrintable(error));
+    // Asked for on sway; on mutter, which offers no layer surfaces, chosen by Nyro itself.
+    QCOMPARE(nyro.state()["window"].toObject()["path"].toString(), QStringLiteral("XWayland"));
     const QString shots = session.screenshots();
 
     QVERIFY(session.movePointer(insidePanel));

@@ -639,10 +639,11 @@ QProcessEnvironment NyroOnCompositor::environment() const
     env.insert("XDG_DATA_HOME", m_dir.filePath("data"));
     env.insert("NYRO_RUNTIME_DIR", m_dir.filePath("run"));
     env.insert("XDG_RUNTIME_DIR", m_dir.filePath("run"));
-    if (m_client == Wayland) {
-        env.insert("WAYLAND_DISPLAY", m_session.waylandSocket());
-        env.insert("NYRO_NATIVE_WAYLAND", "1");
-    }
+    // As in a Wayland session, where both are set. Where the compositor offers layer surfaces (sway) an
+    // X11 client is asked for; mutter offers none, and Nyro keeps to XWayland there by itself.
+    env.insert("WAYLAND_DISPLAY", m_session.clientWaylandSocket());
+    if (m_client == X11 && m_session.kind() == CompositorSession::Sway)
+        env.insert("NYRO_XWAYLAND", "1");
     env.insert(m_variables);
     return env;
 }

@@ -58,6 +58,11 @@ public:
     QString waylandSocket() const { return m_runtimeDir + QLatin1Char('/') + m_swayWayland; }
     // The environment of another native Wayland client, a Qt program on Qt's Wayland platform.
     QProcessEnvironment waylandClientEnvironment() const;
+    // The Wayland socket of the compositor the clients' windows live on: mutter's own when it runs.
+    QString clientWaylandSocket() const
+    {
+        return m_kind == Mutter ? m_runtimeDir + QStringLiteral("/mutter-0") : waylandSocket();
+    }
 
     // Moves the real pointer to a point of the X screen; in steps, as a hand would, when `steps` > 1.
     bool movePointer(QPoint to, int steps = 1);
@@ -134,8 +139,9 @@ private:
     QProcess m_host;
 };
 
-// One real Nyro on a compositor's XWayland, with a home of its own; `nyro --state` reads it. As a native
-// Wayland client it is also given sway's Wayland socket, and chooses its platform itself.
+// One real Nyro in a compositor's Wayland session, with a home of its own; `nyro --state` reads it. It is
+// given the Wayland socket and the XWayland display and chooses its platform itself: a native Wayland
+// client on sway, XWayland on mutter; as an X11 client on sway, XWayland is asked for.
 class NyroOnCompositor {
 public:
     enum Client { X11, Wayland };

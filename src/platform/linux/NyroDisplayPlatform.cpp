@@ -2,6 +2,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QList>
@@ -15,6 +19,7 @@ namespace NyroDisplayPlatform {
 
 namespace {
 bool nativeWayland = false;
+bool offered = false;
 
 // The folder holding wayland-shell-integration/ with our plugin: beside the program in the build tree,
 // under the library folder once installed.
@@ -63,12 +68,12 @@ bool compositorOffersLayerShell()
 
 void choose(bool forceXWayland)
 {
-    nativeWayland = false;
-    if (forceXWayland || qgetenv(forceXWaylandVariable) == "1" || qgetenv(nativeWaylandVariable) != "1"
-        || qgetenv("WAYLAND_DISPLAY").isEmpty())
+    nativeWayland = offered = false;
+    if (qgetenv("WAYLAND_DISPLAY").isEmpty())
         return;
     const QString root = pluginRoot();
-    if (root.isEmpty() || !qtWaylandInstalled() || !compositorOffersLayerShell())
+    offered = !root.isEmpty() && qtWaylandInstalled() && compositorOffersLayerShell();
+    if (!offered || forceXWayland || qgetenv(forceXWaylandVariable) == "1")
         return;
     nativeWayland = true;
     QCoreApplication::addLibraryPath(root);
@@ -88,6 +93,19 @@ void started()
 }
 
 bool isNativeWayland() { return nativeWayland; }
+
+bool nativeWaylandOffered() { return offered; }
+
+bool settingsAskForXWayland(const QString &settingsPath)
+{
+    // Read on its own, before Qt starts: the settings proper are loaded later, with the store. Values of
+    // the earlier form are wrapped in their kind.
+    QFile file(settingsPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QJsonValue value = QJsonDocument::fromJson(file.readAll()).object().value(QLatin1String(useXWaylandKey));
+    return value.isBool() ? value.toBool() : value.toObject().value(QLatin1String("bool")).toBool();
+}
 
 QByteArray chosen() { return nativeWayland ? QByteArrayLiteral("wayland") : QByteArrayLiteral("xcb"); }
 

@@ -9,20 +9,24 @@
 // placement at the top edge, a window above all others and to see the pointer come and go. Qt's native
 // Wayland platform gives them only where the compositor offers layer surfaces (wlroots compositors such as
 // sway, and KWin) and Nyro's shell-integration plugin is installed: there the panel is a native layer
-// surface. Everywhere else X11 gives them, in a Wayland session through XWayland; an ordinary Wayland
+// surface, unless XWayland is asked for. Everywhere else X11 gives them, in a Wayland session through XWayland; an ordinary Wayland
 // window would be tiled and never see the pointer leave.
 namespace NyroDisplayPlatform {
 // The environment variable that, set to 1, keeps Nyro on XWayland (like the option --xwayland).
 inline constexpr const char *forceXWaylandVariable = "NYRO_XWAYLAND";
-// The native panel is asked for until its menus open as popups of the layer surface; until then
-// XWayland, where they work, stays the default.
-inline constexpr const char *nativeWaylandVariable = "NYRO_NATIVE_WAYLAND";
+// The setting that keeps Nyro on XWayland from its next start (Settings → "Use XWayland"), read from the
+// settings file before the application object exists.
+inline constexpr const char *useXWaylandKey = "nyro.useXWayland";
 
 // Decides, before the application object exists, and prepares Qt for the choice: the layer-shell plugin's
-// folder and the shell integration to load. Native Wayland needs WAYLAND_DISPLAY, our plugin and Qt's
-// Wayland platform installed, a compositor that offers layer surfaces, and XWayland not asked for; until
-// this is called the choice is X11.
+// folder and the shell integration to load. Native Wayland is the choice wherever it is offered (see
+// nativeWaylandOffered()) and XWayland is not asked for; until this is called the choice is X11.
 void choose(bool forceXWayland);
+// Whether the panel could be a native layer surface here: WAYLAND_DISPLAY is set, our plugin and Qt's
+// Wayland platform are installed, and the compositor offers layer surfaces. Known once choose() ran.
+bool nativeWaylandOffered();
+// Whether the settings file asks for XWayland; false when it cannot be read.
+bool settingsAskForXWayland(const QString &settingsPath);
 // Once the application object exists: what the choice set for Qt alone is taken back.
 void started();
 QByteArray chosen();

@@ -1,6 +1,7 @@
 #include "platform/linux/NyroQtPasteboard.h"
 
 #include "platform/linux/NyroX11SelectionReader.h"
+#include "platform/linux/NyroX11SelectionWatcher.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -14,8 +15,20 @@
 
 NyroQtPasteboard::NyroQtPasteboard(QObject *parent) : QObject(parent)
 {
+    const auto count = [this] { ++m_changeCount; };
+    if (QGuiApplication::platformName() == u"xcb") {
+        m_readsX11 = true;
+    } else if (QGuiApplication::platformName() == u"wayland") {
+        // Qt hears of other programs' copies only while a window of ours has the keyboard.
+        m_watcher = new NyroX11SelectionWatcher(this);
+        m_readsX11 = m_seesOthers = m_watcher->isWatching();
+        if (m_readsX11) {
+            connect(m_watcher, &NyroX11SelectionWatcher::changed, this, count);
+            return;
+        }
+    }
     if (QClipboard *clipboard = QGuiApplication::clipboard())
-        connect(clipboard, &QClipboard::dataChanged, this, [this] { ++m_changeCount; });
+        connect(clipboard, &QClipboard::dataChanged, this, count);
 }
 
 NyroQtPasteboard::~NyroQtPasteboard()
@@ -66,7 +79,7 @@ void NyroQtPasteboard::read(const NyroClipboardRequest &request, QObject *contex
 {
     const double scale = displayScale();
     const int thumbnailPixels = int(std::ceil(request.thumbnailPoints * scale));
-    if (QGuiApplication::platformName() != u"xcb") {
+    if (!m_readsX11) {
         readInProcess(request, thumbnailPixels, scale, context, std::move(done));
         return;
     }

@@ -7,11 +7,13 @@
 #include <memory>
 
 class NyroX11SelectionReader;
+class NyroX11SelectionWatcher;
 class QThread;
 
 // The X11 CLIPBOARD selection. Qt learns of other programs' copies through XFixes and reports
 // them as dataChanged; each one bumps the change count. On X11 the copy is read for the routine on
-// a thread and connection of its own (see NyroX11SelectionReader).
+// a thread and connection of its own (see NyroX11SelectionReader). As a native Wayland client, Nyro hears
+// and reads the clipboard through XWayland when there is one (see NyroX11SelectionWatcher).
 class NyroQtPasteboard : public QObject, public NyroPasteboard {
     Q_OBJECT
 public:
@@ -19,6 +21,7 @@ public:
     ~NyroQtPasteboard() override;
 
     qint64 changeCount() const override { return m_changeCount; }
+    bool seesOtherPrograms() const override { return m_seesOthers; }
     std::optional<QString> text() const override;
     void setText(const QString &text) override;
     void setImage(const QByteArray &bytes, const QString &type) override;
@@ -34,6 +37,9 @@ private:
                        ContentHandler done);
 
     qint64 m_changeCount = 0;
+    bool m_readsX11 = false;
+    bool m_seesOthers = true;
+    NyroX11SelectionWatcher *m_watcher = nullptr;
     QThread *m_readerThread = nullptr;
     QObject *m_readerHost = nullptr;
     std::shared_ptr<NyroX11SelectionReader> m_reader;

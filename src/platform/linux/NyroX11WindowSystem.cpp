@@ -107,6 +107,8 @@ bool NyroWindowSystem::isXWayland()
 
 bool NyroWindowSystem::isLayerSurface() { return NyroDisplayPlatform::isNativeWayland(); }
 
+bool NyroWindowSystem::canBeLayerSurface() { return NyroDisplayPlatform::nativeWaylandOffered(); }
+
 namespace {
 // The names our shell-integration plugin reads on the panel's window.
 constexpr const char *layerSurfaceProperty = "nyroLayerSurface";
