@@ -8,6 +8,7 @@
 #include "shell/NyroRootView.h"
 #include "ui/NyroPalette.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -15,6 +16,13 @@ using Access = NyroCameraDevices::Access;
 Q_DECLARE_METATYPE(Access)
 
 namespace {
+// Whether a library whose file name contains `name` is mapped into this process.
+bool mapped(const QByteArray &name)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(name);
+}
+
 // The Mirror tab over a stand-in camera, as the tab host makes it.
 struct MirrorRig {
     NyroTestPlatform env;
@@ -52,6 +60,8 @@ private slots:
     void filledPart();
     void previewIsMirroredAndNeverLetterBoxed();
     void realDevices();
+    void withoutItsLibraryThereIsNoCamera_data();
+    void withoutItsLibraryThereIsNoCamera();
 };
 
 void TestCamera::quickTabSwitchesRunInOrderAndEndStopped()
@@ -255,17 +265,42 @@ void TestCamera::previewIsMirroredAndNeverLetterBoxed()
 void TestCamera::realDevices()
 {
     // The real device path of this machine: the picture where a camera exists, else "No camera found".
-    auto devices = std::make_shared<NyroQtCameraDevices>();
+    auto devices = std::make_shared<NyroQtCameraDevices>(QStringLiteral(NYRO_BINARY_DIR "/plugins/libnyro-camera.so"));
     NyroCameraManager manager(devices);
+    // Qt Multimedia stays out of the process until a camera is asked for.
+    QVERIFY(!devices->moduleLoaded());
+    QVERIFY(!mapped("libQt6Multimedia"));
     QSignalSpy frames(&manager, &NyroCameraManager::frameArrived);
     manager.start();
     if (!devices->hasDefaultDevice()) {
         QTRY_VERIFY(manager.cameraMissing());
+        QVERIFY(devices->moduleLoaded() && mapped("libQt6Multimedia"));
         return;
     }
+    QVERIFY(devices->moduleLoaded() && mapped("libQt6Multimedia"));
     QTRY_VERIFY_WITH_TIMEOUT(!frames.isEmpty(), 10000);
+    QVERIFY(!frames.first().first().value<QImage>().isNull());
     QVERIFY(!manager.cameraMissing() && !manager.permissionDenied());
     manager.stop();
+}
+
+void TestCamera::withoutItsLibraryThereIsNoCamera_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("not installed") << QString();
+    QTest::newRow("file gone") << QStringLiteral(NYRO_BINARY_DIR "/plugins/no-such-libnyro-camera.so");
+    QTest::newRow("not a library") << QStringLiteral(NYRO_SOURCE_DIR "/CMakeLists.txt");
+}
+
+void TestCamera::withoutItsLibraryThereIsNoCamera()
+{
+    QFETCH(QString, file);
+    auto devices = std::make_shared<NyroQtCameraDevices>(file);
+    NyroCameraManager manager(devices);
+    manager.start();
+    QTRY_VERIFY(manager.cameraMissing());
+    QVERIFY(!manager.permissionDenied());
+    QVERIFY(!devices->makeSession());
 }
 
 QTEST_MAIN(TestCamera)
