@@ -4,11 +4,11 @@
 #include "mirror/NyroCameraPreview.h"
 #include "mirror/NyroMirrorView.h"
 #include "NyroTestPlatform.h"
+#include "ProcessMaps.h"
 #include "platform/linux/NyroQtCameraDevices.h"
 #include "shell/NyroRootView.h"
 #include "ui/NyroPalette.h"
 
-#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -16,13 +16,6 @@ using Access = NyroCameraDevices::Access;
 Q_DECLARE_METATYPE(Access)
 
 namespace {
-// Whether a library whose file name contains `name` is mapped into this process.
-bool mapped(const QByteArray &name)
-{
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(name);
-}
-
 // The Mirror tab over a stand-in camera, as the tab host makes it.
 struct MirrorRig {
     NyroTestPlatform env;
@@ -269,15 +262,15 @@ void TestCamera::realDevices()
     NyroCameraManager manager(devices);
     // Qt Multimedia stays out of the process until a camera is asked for.
     QVERIFY(!devices->moduleLoaded());
-    QVERIFY(!mapped("libQt6Multimedia"));
+    QVERIFY(!libraryMapped("libQt6Multimedia"));
     QSignalSpy frames(&manager, &NyroCameraManager::frameArrived);
     manager.start();
     if (!devices->hasDefaultDevice()) {
         QTRY_VERIFY(manager.cameraMissing());
-        QVERIFY(devices->moduleLoaded() && mapped("libQt6Multimedia"));
+        QVERIFY(devices->moduleLoaded() && libraryMapped("libQt6Multimedia"));
         return;
     }
-    QVERIFY(devices->moduleLoaded() && mapped("libQt6Multimedia"));
+    QVERIFY(devices->moduleLoaded() && libraryMapped("libQt6Multimedia"));
     QTRY_VERIFY_WITH_TIMEOUT(!frames.isEmpty(), 10000);
     QVERIFY(!frames.first().first().value<QImage>().isNull());
     QVERIFY(!manager.cameraMissing() && !manager.permissionDenied());
