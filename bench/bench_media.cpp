@@ -193,10 +193,13 @@ int main(int argc, char **argv)
     const QByteArray coverBytes = coverFile.readAll();
     int round = 0;
     qint64 shown = 0;
+    double commands = 0; // the bench's own CPU: its command to the player and the wait for the answer
     const auto change = [&](LoopWatch *watch) {
         const int i = round++ % changes;
+        const double before = threadCpuMicroseconds();
         player.send(QStringLiteral("meta {\"xesam:title\":\"Track %1\",\"mpris:artUrl\":\"%2\"}")
                         .arg(round).arg(QUrl::fromLocalFile(covers[i]).toString()));
+        commands += threadCpuMicroseconds() - before;
         // The bench itself waits for the player's acknowledgement above; only what follows is Nyro's.
         if (watch)
             watch->worst = 0;
@@ -210,8 +213,9 @@ int main(int argc, char **argv)
     const double all = processCpuMicroseconds();
     for (int i = 0; i < changes; ++i)
         change(nullptr);
-    const double mainCpu = (threadCpuMicroseconds() - cpu) / changes;
-    const double allCpu = (processCpuMicroseconds() - all) / changes;
+    const double benchCpu = commands / changes;
+    const double mainCpu = (threadCpuMicroseconds() - cpu) / changes - benchCpu;
+    const double allCpu = (processCpuMicroseconds() - all) / changes - benchCpu;
     double stall = 0;
     double idleStall = 0;
     {
@@ -230,7 +234,9 @@ int main(int argc, char **argv)
     out << "  track change with a new 600x600 PNG cover: " << QString::number(mainCpu, 'f', 1)
         << " us main-thread CPU, " << QString::number(allCpu, 'f', 1)
         << " us CPU in all threads per change (D-Bus, file, decoding); longest main-thread stall "
-        << QString::number(stall, 'f', 2) << " ms (" << QString::number(idleStall, 'f', 2) << " ms idle)" << Qt::endl;
+        << QString::number(stall, 'f', 2) << " ms (" << QString::number(idleStall, 'f', 2) << " ms idle); "
+        << "not counted: the bench's own command to the player, " << QString::number(benchCpu, 'f', 1) << " us"
+        << Qt::endl;
     const auto jpeg = [&](int side) {
         QByteArray bytes;
         QBuffer buffer(&bytes);

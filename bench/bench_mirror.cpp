@@ -2,7 +2,8 @@
 //   leave to release:  destroying the tab's view until the camera session is stopped and freed, with a
 //                      stand-in camera (target < 1000 ms: the camera light goes off within a second)
 //   real camera:       tab shown to first picture with this machine's default camera, where one exists
-//   preview frame:     converting and drawing one 640 × 480 picture into the 315 × 207 box (target < 4 ms)
+//   preview frame:     drawing one 640 × 480 picture into the 315 × 207 box (target < 4 ms); the
+//                      conversion from the device's format is done on the device's thread
 #include "BenchWaits.h"
 #include "core/NyroStore.h"
 #include "FakeCameraDevices.h"
@@ -54,7 +55,7 @@ void leaveToRelease()
 
 void realCamera()
 {
-    auto devices = std::make_shared<NyroQtCameraDevices>();
+    auto devices = std::make_shared<NyroQtCameraDevices>(QStringLiteral(NYRO_BINARY_DIR "/plugins/libnyro-camera.so"));
     if (!devices->hasDefaultDevice()) {
         std::printf("real camera: none on this machine\n");
         return;

@@ -206,13 +206,22 @@ void benchStalls()
         waitAwake([] { return false; }, restMs);
         return watch.worst;
     };
-    // The notch rests first, as it does before a person reaches it, and the views are built ahead.
+    // The notch rests first, as it does before a person reaches it, and the preview is built ahead.
     auto *root = live.controller->panel()->findChild<NyroRootView *>();
-    const auto rested = [root] { return root->readyPreview() && root->readyExpanded(); };
+    const auto rested = [root] { return root->readyPreview() != nullptr; };
     watch.worst = 0;
-    expectReached(waitAwake(rested, 5000), "the views built ahead");
-    const double ahead = watch.worst;
-    const double first = stallOf([&] { live.store->showTab(NyroTab::media); }, 200);
+    expectReached(waitAwake(rested, 5000), "the preview built ahead");
+    double ahead = watch.worst;
+    // As a person opens it: the preview, which builds the expanded panel ahead while it rests, then a tab.
+    const auto open = [&] {
+        const double preview = stallOf([&] { live.store->showPreview(); }, 200);
+        watch.worst = 0;
+        expectReached(waitAwake([root] { return root->readyExpanded() != nullptr; }, 5000),
+                      "the expanded panel built ahead");
+        ahead = std::max(ahead, watch.worst);
+        return std::max(preview, stallOf([&] { live.store->showTab(NyroTab::media); }, 200));
+    };
+    const double first = open();
     double tabs = 0;
     NyroTab worst = NyroTab::media;
     for (NyroTab tab : NyroTabs::allCases) {
@@ -223,17 +232,17 @@ void benchStalls()
         }
     }
     stallOf([&] { live.store->dismissPanel(); }, 200);
-    // Opened again before the notch has rested: the views are built as it opens.
+    // Opened straight to a tab (a shortcut, the menu), or before the notch has rested: built as it opens.
     const double unrested = stallOf([&] { live.store->showTab(NyroTab::media); }, 200);
     stallOf([&] { live.store->dismissPanel(); }, 200);
-    expectReached(waitAwake(rested, 5000), "the views built ahead");
-    const double again = stallOf([&] { live.store->showTab(NyroTab::media); }, 200);
+    expectReached(waitAwake(rested, 5000), "the preview built ahead");
+    const double again = open();
     // The same with nothing to do, for comparison on a busy machine.
     const double idle = stallOf([] {}, 500);
     print("longest main-thread stall, opening the panel: %.2f ms the first time, %.2f ms again (%.2f ms idle); "
-          "%.2f ms when opened before the notch rested, as every opening was before the views were built ahead\n",
+          "%.2f ms when opened straight to a tab or before the notch rested (the views built as it opens)\n",
           first, again, idle, unrested);
-    print("longest main-thread stall, building the views ahead while the notch rests: %.2f ms\n", ahead);
+    print("longest main-thread stall, building the next view ahead while the panel rests: %.2f ms\n", ahead);
     print("longest main-thread stall, switching through every tab: %.2f ms (%s)\n", tabs,
           qPrintable(NyroTabs::rawValue(worst)));
 }

@@ -93,11 +93,12 @@ int main(int argc, char **argv)
     delete new NyroExpandedView(&store, &window);
     std::printf("build expanded (Music):     %.2f ms\n", t.nsecsElapsed() / 1e6);
 
-    expectReached(QTest::qWaitFor([&] { return root->readyPreview() && root->readyExpanded(); }), "views built ahead");
+    expectReached(QTest::qWaitFor([&] { return root->readyPreview(); }), "the preview built ahead");
     t.restart();
     store.showPreview();
     std::printf("open preview (built ahead): %.2f ms\n", t.nsecsElapsed() / 1e6);
     expectReached(QTest::qWaitFor([&] { return !root->isTransitioning(); }), "the transition ending");
+    expectReached(QTest::qWaitFor([&] { return root->readyExpanded(); }), "the expanded panel built ahead");
     std::printf("draw preview 820x165:       %.3f ms\n", drawMs(root->currentSurface(), 200));
 
     t.restart();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QObject>
-#include <QVideoFrame>
+#include <QImage>
 #include <memory>
 
 class NyroCameraDevices;
@@ -29,7 +29,7 @@ public:
 signals:
     void stateChanged();
     // The newest picture, on the main thread.
-    void frameArrived(const QVideoFrame &frame);
+    void frameArrived(const QImage &frame);
 
 private:
     void checkAccess();

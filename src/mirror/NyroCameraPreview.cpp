@@ -4,16 +4,10 @@
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QVideoFrame>
 
 NyroCameraPreview::NyroCameraPreview(QWidget *parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent, false);
-}
-
-void NyroCameraPreview::showFrame(const QVideoFrame &frame)
-{
-    showImage(frame.toImage());
 }
 
 void NyroCameraPreview::showImage(const QImage &image)

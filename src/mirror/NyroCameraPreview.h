@@ -3,8 +3,6 @@
 #include <QImage>
 #include <QWidget>
 
-class QVideoFrame;
-
 // The camera box's picture: black, then the newest frame filling the whole box (cropped, never
 // letter-boxed) and flipped left to right, as a mirror shows it, inside rounded corners.
 class NyroCameraPreview : public QWidget {
@@ -14,7 +12,6 @@ public:
 
     explicit NyroCameraPreview(QWidget *parent = nullptr);
 
-    void showFrame(const QVideoFrame &frame);
     void showImage(const QImage &image);
     void clear();
     bool hasPicture() const { return !m_image.isNull(); }

@@ -45,7 +45,7 @@ void NyroCameraSessionWorker::startNow()
             m_session = m_devices->makeSession();
             if (!m_session)
                 return;
-            m_session->setFrameHandler([this](const QVideoFrame &frame) { emit frameArrived(frame); });
+            m_session->setFrameHandler([this](const QImage &frame) { emit frameArrived(frame); });
         }
         // A refused device leaves the box black; the next start tries again.
         m_configured = m_session->configure();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QObject>
-#include <QVideoFrame>
+#include <QImage>
 #include <memory>
 
 class NyroCameraDevices;
@@ -26,7 +26,7 @@ public:
 
 signals:
     // A new picture, emitted on the thread the device delivers on.
-    void frameArrived(const QVideoFrame &frame);
+    void frameArrived(const QImage &frame);
 
 private:
     void startNow();

@@ -44,10 +44,10 @@ NyroMirrorView::NyroMirrorView(NyroStore *store, QWidget *parent)
     row->addStretch(1);
 
     connect(m_camera, &NyroCameraManager::stateChanged, this, &NyroMirrorView::sync);
-    connect(m_camera, &NyroCameraManager::frameArrived, m_preview, [this](const QVideoFrame &frame) {
+    connect(m_camera, &NyroCameraManager::frameArrived, m_preview, [this](const QImage &frame) {
         // A picture queued just before the camera stopped is not shown.
         if (m_camera->wantsPreview())
-            m_preview->showFrame(frame);
+            m_preview->showImage(frame);
     });
     sync();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QVideoFrame>
+#include <QImage>
 #include <functional>
 #include <memory>
 
@@ -15,7 +15,7 @@ public:
     virtual void start() = 0;
     virtual void stop() = 0;
     // Every new picture goes to the handler, on whichever thread the device delivers it.
-    virtual void setFrameHandler(std::function<void(const QVideoFrame &)> handler) = 0;
+    virtual void setFrameHandler(std::function<void(const QImage &)> handler) = 0;
 };
 
 // The cameras of the machine and the user's permission to use them.

@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <utility>
 
 
 NyroRootView::NyroRootView(NyroStore *store, QWidget *parent)
@@ -111,6 +112,8 @@ void NyroRootView::showPresentation(Presentation next, bool animated)
     const QPixmap before = animated && outgoing && outgoing->isVisible() ? outgoing->grab() : QPixmap();
 
     m_presentation = next;
+    if (next == Presentation::preview)
+        m_ahead.start(buildAheadDelayMs);
     if (next == Presentation::preview && !m_preview)
         m_preview = build(m_readyPreview);
     if (next == Presentation::expanded && !m_expanded)
@@ -153,25 +156,25 @@ template <typename View> View *NyroRootView::build(QPointer<View> &ready)
 
 void NyroRootView::buildAhead()
 {
-    // Only while the notch rests: the pointer is elsewhere and no frame is moving.
-    if (m_presentation != Presentation::collapsed)
-        return;
+    // Only while the panel rests: the pointer is elsewhere and no frame is moving.
     if (m_fade->isRunning()) {
         m_ahead.start(buildAheadDelayMs);
         return;
     }
-    // One view a turn, so that the events between them are not kept waiting for both.
-    const auto prepare = [this](QWidget *view) {
+    // Drawn once, unseen: it polishes and lays out every widget inside and fills the caches of glyphs and
+    // glass that the first picture of the opening would otherwise fill.
+    const auto prepare = [](QWidget *view) {
         view->hide();
-        // Drawn once, unseen: it polishes and lays out every widget inside and fills the caches of
-        // glyphs and glass that the first picture of the opening would otherwise fill.
         view->grab();
-        if (!m_readyPreview || !m_readyExpanded)
-            m_ahead.start(0);
     };
-    if (!m_readyPreview)
+    // Only the next step is built: the notch opens to the preview, the preview to the expanded panel.
+    // The expanded panel's megabytes are then held only while the preview shows, not while the notch rests.
+    // Back at rest, the next opening is the preview again.
+    if (m_presentation == Presentation::collapsed && m_readyExpanded)
+        std::exchange(m_readyExpanded, nullptr)->deleteLater();
+    if (m_presentation == Presentation::collapsed && !m_readyPreview)
         prepare(m_readyPreview = new NyroPreviewView(m_store, this));
-    else if (!m_readyExpanded)
+    else if (m_presentation == Presentation::preview && !m_readyExpanded)
         prepare(m_readyExpanded = new NyroExpandedView(m_store, this));
 }
 

@@ -35,10 +35,11 @@ public:
     // The surface of the current presentation (hidden under the cross-fade while one runs).
     QWidget *currentSurface() const;
     bool isTransitioning() const;
-    // The views built ahead, waiting hidden for the next opening; none until the notch has rested.
+    // The view built ahead, waiting hidden for the next step: the preview once the notch has rested, the
+    // expanded panel once the preview has.
     NyroPreviewView *readyPreview() const;
     NyroExpandedView *readyExpanded() const;
-    // How long the notch rests before the next views are built: past any animation of the frame.
+    // How long the panel rests before the next view is built: past any animation of the frame.
     static constexpr int buildAheadDelayMs = 900;
 
 protected:

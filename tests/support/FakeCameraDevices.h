@@ -43,14 +43,14 @@ public:
             m_running = true;
             m_devices->log.add(QStringLiteral("start"));
             if (m_handler)
-                m_handler(QVideoFrame());
+                m_handler(QImage());
         }
         void stop() override
         {
             m_running = false;
             m_devices->log.add(QStringLiteral("stop"));
         }
-        void setFrameHandler(std::function<void(const QVideoFrame &)> handler) override
+        void setFrameHandler(std::function<void(const QImage &)> handler) override
         {
             m_handler = std::move(handler);
         }
@@ -58,7 +58,7 @@ public:
     private:
         FakeCameraDevices *m_devices;
         bool m_running = false;
-        std::function<void(const QVideoFrame &)> m_handler;
+        std::function<void(const QImage &)> m_handler;
     };
 
     Access access() const override { return accessState; }

@@ -4,6 +4,7 @@
 #include "mirror/NyroCameraPreview.h"
 #include "mirror/NyroMirrorView.h"
 #include "NyroTestPlatform.h"
+#include "ProcessMaps.h"
 #include "platform/linux/NyroQtCameraDevices.h"
 #include "shell/NyroRootView.h"
 #include "ui/NyroPalette.h"
@@ -52,6 +53,8 @@ private slots:
     void filledPart();
     void previewIsMirroredAndNeverLetterBoxed();
     void realDevices();
+    void withoutItsLibraryThereIsNoCamera_data();
+    void withoutItsLibraryThereIsNoCamera();
 };
 
 void TestCamera::quickTabSwitchesRunInOrderAndEndStopped()
@@ -255,17 +258,42 @@ void TestCamera::previewIsMirroredAndNeverLetterBoxed()
 void TestCamera::realDevices()
 {
     // The real device path of this machine: the picture where a camera exists, else "No camera found".
-    auto devices = std::make_shared<NyroQtCameraDevices>();
+    auto devices = std::make_shared<NyroQtCameraDevices>(QStringLiteral(NYRO_BINARY_DIR "/plugins/libnyro-camera.so"));
     NyroCameraManager manager(devices);
+    // Qt Multimedia stays out of the process until a camera is asked for.
+    QVERIFY(!devices->moduleLoaded());
+    QVERIFY(!libraryMapped("libQt6Multimedia"));
     QSignalSpy frames(&manager, &NyroCameraManager::frameArrived);
     manager.start();
     if (!devices->hasDefaultDevice()) {
         QTRY_VERIFY(manager.cameraMissing());
+        QVERIFY(devices->moduleLoaded() && libraryMapped("libQt6Multimedia"));
         return;
     }
+    QVERIFY(devices->moduleLoaded() && libraryMapped("libQt6Multimedia"));
     QTRY_VERIFY_WITH_TIMEOUT(!frames.isEmpty(), 10000);
+    QVERIFY(!frames.first().first().value<QImage>().isNull());
     QVERIFY(!manager.cameraMissing() && !manager.permissionDenied());
     manager.stop();
+}
+
+void TestCamera::withoutItsLibraryThereIsNoCamera_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("not installed") << QString();
+    QTest::newRow("file gone") << QStringLiteral(NYRO_BINARY_DIR "/plugins/no-such-libnyro-camera.so");
+    QTest::newRow("not a library") << QStringLiteral(NYRO_SOURCE_DIR "/CMakeLists.txt");
+}
+
+void TestCamera::withoutItsLibraryThereIsNoCamera()
+{
+    QFETCH(QString, file);
+    auto devices = std::make_shared<NyroQtCameraDevices>(file);
+    NyroCameraManager manager(devices);
+    manager.start();
+    QTRY_VERIFY(manager.cameraMissing());
+    QVERIFY(!manager.permissionDenied());
+    QVERIFY(!devices->makeSession());
 }
 
 QTEST_MAIN(TestCamera)

@@ -50,6 +50,10 @@ void TestPngCover::samePixelsAsTheGeneralReader_data()
     QTest::newRow("RGB") << photo(61, 47, QImage::Format_RGB32);
     QTest::newRow("RGBA") << photo(33, 29, QImage::Format_ARGB32);
     QTest::newRow("one pixel") << photo(1, 1, QImage::Format_RGB32);
+    // RGB rows are widened inside the picture's own buffer: its edges, one row and one column.
+    QTest::newRow("one row") << photo(97, 1, QImage::Format_RGB32);
+    QTest::newRow("one column") << photo(1, 53, QImage::Format_RGB32);
+    QTest::newRow("cover sized") << photo(600, 600, QImage::Format_RGB32);
     QTest::newRow("flat") << QImage(40, 40, QImage::Format_RGB32).copy(); // filled below
 }
 

@@ -187,12 +187,14 @@ void TestRootView::viewsBuiltAheadAreTheOnesShown()
     NyroRootView root(&rig.store);
     root.resize(1000, 500);
     root.show();
-    QTRY_VERIFY(root.readyPreview() && root.readyExpanded());
+    // At rest only the preview waits: the expanded panel is not held while the notch rests.
+    QTRY_VERIFY(root.readyPreview());
+    QTest::qWait(NyroRootView::buildAheadDelayMs + 300);
+    QVERIFY(!root.readyExpanded());
     QPointer<NyroPreviewView> preview = root.readyPreview();
-    QPointer<NyroExpandedView> expanded = root.readyExpanded();
-    QVERIFY(preview->isHidden() && expanded->isHidden());
+    QVERIFY(preview->isHidden());
 
-    // What changed after they were built shows as it is now.
+    // What changed after it was built shows as it is now.
     rig.store.setPinned(true);
     rig.store.showPreview();
     QCOMPARE(root.previewView(), preview.data());
@@ -201,20 +203,34 @@ void TestRootView::viewsBuiltAheadAreTheOnesShown()
     QCOMPARE(preview->pinButton()->toolTip(), QStringLiteral("Unpin NYRO"));
     QTRY_VERIFY(preview->isVisible());
 
+    // Once the preview rests, the expanded panel waits for the next step.
+    QTRY_VERIFY(root.readyExpanded());
+    QPointer<NyroExpandedView> expanded = root.readyExpanded();
+    QVERIFY(expanded->isHidden());
     rig.store.showTab(NyroTab::shelf);
     QCOMPARE(root.expandedView(), expanded.data());
     QTRY_VERIFY(expanded->isVisible());
     QTRY_VERIFY(!preview); // used once, then dropped
     QVERIFY(expanded->header()->pinButton()->active());
 
-    // Nothing is built while the panel is open; once the notch rests again, fresh views wait.
+    // Nothing is built while the panel is open; once the notch rests again, a fresh preview waits.
     QTest::qWait(NyroRootView::buildAheadDelayMs + 300);
     QVERIFY(!root.readyPreview());
     rig.store.setPinned(false);
     rig.store.dismissPanel();
     QTRY_VERIFY(!expanded);
-    QTRY_VERIFY(root.readyPreview() && root.readyExpanded());
-    QVERIFY(root.readyExpanded()->isHidden());
+    QTRY_VERIFY(root.readyPreview());
+    QVERIFY(root.readyPreview()->isHidden());
+
+    // A preview closed without expanding lets go of the expanded panel it had built ahead.
+    rig.store.showPreview();
+    QTRY_VERIFY(root.readyExpanded());
+    expanded = root.readyExpanded();
+    rig.store.dismissPanel();
+    QTRY_VERIFY(!expanded);
+    QTRY_VERIFY(root.readyPreview());
+    QTest::qWait(NyroRootView::buildAheadDelayMs + 300);
+    QVERIFY(!root.readyExpanded());
 }
 
 void TestRootView::clickOnTheNotchOpensThePreview()

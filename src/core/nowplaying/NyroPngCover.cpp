@@ -96,28 +96,44 @@ QImage decode(const QByteArray &bytes, qsizetype maxBytes)
 
     const qsizetype stride = qsizetype(width) * bpp;
     const qsizetype rawSize = (stride + 1) * qsizetype(height);
-    std::unique_ptr<uchar[]> raw(new (std::nothrow) uchar[size_t(rawSize)]);
     const std::unique_ptr<libdeflate_decompressor, Decompressor> inflater(libdeflate_alloc_decompressor());
-    if (!raw || !inflater)
+    if (!inflater)
         return {};
-    size_t produced = 0;
-    if (libdeflate_zlib_decompress(inflater.get(), compressed.constData(), size_t(compressed.size()), raw.get(),
-                                   size_t(rawSize), &produced) != LIBDEFLATE_SUCCESS
-        || produced != size_t(rawSize))
-        return {};
+    const auto inflate = [&](uchar *into) {
+        size_t produced = 0;
+        return libdeflate_zlib_decompress(inflater.get(), compressed.constData(), size_t(compressed.size()), into,
+                                          size_t(rawSize), &produced) == LIBDEFLATE_SUCCESS
+            && produced == size_t(rawSize);
+    };
 
+    // Fresh memory costs a page fault every 4 KiB, which for a cover adds up to a good part of the inflating:
+    // an RGB picture's filtered rows (3 bytes a pixel, a filter byte a row) are inflated into the end of
+    // the picture's own buffer (4 bytes a pixel) and widened from the front. Widened row y ends at
+    // (y + 1) * 4W, never past the start of filtered row y + 1 at H(W - 1) + (y + 1)(3W + 1).
     QImage image(int(width), int(height), colour == 2 ? QImage::Format_RGB32 : QImage::Format_ARGB32);
-    if (image.isNull())
+    if (image.isNull() || image.bytesPerLine() != qsizetype(width) * 4)
         return {};
-    const std::unique_ptr<uchar[]> zeros(new uchar[size_t(stride)]());
-    const uchar *above = zeros.get();
-    for (quint32 y = 0; y < height; ++y) {
-        uchar *row = raw.get() + qsizetype(y) * (stride + 1);
-        if (!unfilter(row + 1, above, stride, bpp, row[0]))
+    std::unique_ptr<uchar[]> separate;
+    uchar *raw = image.bits() + (image.sizeInBytes() - rawSize);
+    if (bpp == 4) { // its rows are longer than the picture's: a buffer of their own
+        separate.reset(new (std::nothrow) uchar[size_t(rawSize)]);
+        if (!separate)
             return {};
-        above = row + 1;
+        raw = separate.get();
+    }
+    if (!inflate(raw))
+        return {};
+    compressed = QByteArray(); // before the next allocation, which may then reuse it
+
+    // The row above, undone: the filters need it, and in place it is soon written over.
+    const std::unique_ptr<uchar[]> above(new uchar[size_t(stride)]());
+    for (quint32 y = 0; y < height; ++y) {
+        uchar *row = raw + qsizetype(y) * (stride + 1);
+        if (!unfilter(row + 1, above.get(), stride, bpp, row[0]))
+            return {};
+        std::memcpy(above.get(), row + 1, size_t(stride));
         auto *line = reinterpret_cast<QRgb *>(image.scanLine(int(y)));
-        const uchar *p = row + 1;
+        const uchar *p = above.get();
         if (bpp == 3) {
             for (quint32 x = 0; x < width; ++x, p += 3)
                 line[x] = qRgb(p[0], p[1], p[2]);

@@ -1,8 +1,8 @@
 #include "platform/linux/NyroEdsModule.h"
 
+#include "platform/linux/NyroModuleFile.h"
+
 #include <QDBusConnectionInterface>
-#include <QDir>
-#include <QFileInfo>
 #include <QLibrary>
 #include <QStringList>
 #include <algorithm>
@@ -28,16 +28,7 @@ bool availableOn(const QDBusConnection &bus)
     return activatable.isValid() && named(activatable.value());
 }
 
-QString defaultFile()
-{
-    const QDir programDir = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(QLatin1Char('/'), 0, -2);
-    for (const QString &candidate : {programDir.filePath(QStringLiteral("plugins/libnyro-eds.so")),
-                                     programDir.filePath(QStringLiteral("../" NYRO_INSTALL_LIBDIR "/nyro/plugins/libnyro-eds.so"))}) {
-        if (QFileInfo::exists(candidate))
-            return QDir::cleanPath(candidate);
-    }
-    return {};
-}
+QString defaultFile() { return NyroModuleFile::find(QStringLiteral("libnyro-eds.so")); }
 
 std::shared_ptr<NyroEventStore> create(const QString &file)
 {

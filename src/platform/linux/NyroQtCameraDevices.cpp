@@ -1,93 +1,48 @@
 #include "platform/linux/NyroQtCameraDevices.h"
 
-#include <QCamera>
-#include <QCameraDevice>
-#include <QMediaCaptureSession>
-#include <QMediaDevices>
-#include <QVideoSink>
+#include "platform/linux/NyroModuleFile.h"
 
-namespace {
+#include <QLibrary>
+#include <cstdio>
 
-// A preview needs no more than a mid-sized picture; the smallest format at least this wide keeps the
-// conversion on the main thread cheap.
-constexpr int previewWidth = 640;
+NyroQtCameraDevices::NyroQtCameraDevices(QString moduleFile) : m_moduleFile(std::move(moduleFile)) {}
 
-QCameraFormat previewFormat(const QCameraDevice &device)
+QString NyroQtCameraDevices::defaultModuleFile() { return NyroModuleFile::find(QStringLiteral("libnyro-camera.so")); }
+
+const NyroQtCameraDevices::Module &NyroQtCameraDevices::module() const
 {
-    QCameraFormat smallestWide; // the smallest at least previewWidth wide
-    QCameraFormat widest;       // for cameras that offer nothing that wide
-    for (const QCameraFormat &format : device.videoFormats()) {
-        const int width = format.resolution().width();
-        if (width >= previewWidth && (smallestWide.isNull() || width < smallestWide.resolution().width()))
-            smallestWide = format;
-        if (widest.isNull() || width > widest.resolution().width())
-            widest = format;
-    }
-    return smallestWide.isNull() ? widest : smallestWide;
+    std::call_once(m_once, [this] {
+        m_loaded = true;
+        if (m_moduleFile.isEmpty()) {
+            std::fprintf(stderr, "nyro: the camera library is not installed with this program\n");
+            return;
+        }
+        // Kept loaded for the life of the process: Qt Multimedia's threads and types live in it.
+        QLibrary library(m_moduleFile);
+        library.setLoadHints(QLibrary::PreventUnloadHint);
+        Module found;
+        found.hasDefaultDevice = reinterpret_cast<bool (*)()>(library.resolve("nyroCameraHasDefaultDevice"));
+        found.makeSession = reinterpret_cast<NyroCameraSession *(*)()>(library.resolve("nyroCameraMakeSession"));
+        if (!found.hasDefaultDevice || !found.makeSession) {
+            std::fprintf(stderr, "nyro: cannot load %s: %s\n", qPrintable(m_moduleFile),
+                         qPrintable(library.errorString()));
+            return;
+        }
+        m_module = found;
+    });
+    return m_module;
 }
 
-class QtCameraSession : public NyroCameraSession {
-public:
-    ~QtCameraSession() override
-    {
-        // Let go of the device before the session and the sink it feeds go away.
-        stop();
-        m_session.setCamera(nullptr);
-        m_session.setVideoSink(nullptr);
-    }
+bool NyroQtCameraDevices::moduleLoaded() const { return m_loaded; }
 
-    bool configure() override
-    {
-        const QCameraDevice device = QMediaDevices::defaultVideoInput();
-        if (device.isNull())
-            return false;
-        auto camera = std::make_unique<QCamera>(device);
-        if (camera->error() != QCamera::NoError)
-            return false;
-        if (const QCameraFormat format = previewFormat(device); !format.isNull())
-            camera->setCameraFormat(format);
-        m_camera = std::move(camera);
-        m_session.setCamera(m_camera.get());
-        m_session.setVideoSink(&m_sink);
-        return true;
-    }
+bool NyroQtCameraDevices::hasDefaultDevice() const
+{
+    const Module &m = module();
+    return m.hasDefaultDevice && m.hasDefaultDevice();
+}
 
-    // What was last asked, not what the device reports yet: a camera still waking up must be
-    // stopped by a stop that comes right after the start.
-    bool isRunning() const override { return m_running; }
-
-    void start() override
-    {
-        if (!m_camera)
-            return;
-        m_camera->start();
-        m_running = true;
-    }
-
-    void stop() override
-    {
-        if (m_camera)
-            m_camera->stop();
-        m_running = false;
-    }
-
-    void setFrameHandler(std::function<void(const QVideoFrame &)> handler) override
-    {
-        QObject::disconnect(&m_sink, nullptr, nullptr, nullptr);
-        if (handler)
-            QObject::connect(&m_sink, &QVideoSink::videoFrameChanged, &m_sink, std::move(handler),
-                             Qt::DirectConnection);
-    }
-
-private:
-    QVideoSink m_sink;
-    QMediaCaptureSession m_session;
-    std::unique_ptr<QCamera> m_camera;
-    bool m_running = false;
-};
-
-} // namespace
-
-bool NyroQtCameraDevices::hasDefaultDevice() const { return !QMediaDevices::defaultVideoInput().isNull(); }
-
-std::unique_ptr<NyroCameraSession> NyroQtCameraDevices::makeSession() { return std::make_unique<QtCameraSession>(); }
+std::unique_ptr<NyroCameraSession> NyroQtCameraDevices::makeSession()
+{
+    const Module &m = module();
+    return std::unique_ptr<NyroCameraSession>(m.makeSession ? m.makeSession() : nullptr);
+}
