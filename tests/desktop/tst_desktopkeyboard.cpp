@@ -40,12 +40,7 @@ void TestDesktopKeyboard::typingGoesWhereThePersonClicked()
 
     // Another program has the keyboard.
     QProcess other;
-    other.setProcessEnvironment(session.x11Environment());
-    other.start("xmessage", {"-geometry", "500x200+40+700", "-title", "other program", "Another program"});
-    QVERIFY(other.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(session.runX11("xwininfo", {"-name", "other program"}) == 0, 10000);
-    QVERIFY(session.click(QPoint(290, 800)));
-    QTRY_COMPARE_WITH_TIMEOUT(session.focusedX11WindowName(), QStringLiteral("other program"), 10000);
+    QVERIFY(session.focusOtherProgram(other));
 
     // Into the note through the preview, with a click into the editor.
     QVERIFY(session.movePointer(notch, 6));

@@ -41,12 +41,7 @@ void TestDesktopLayerClipboard::copiesOfX11AndWaylandPrograms()
 
     // Copied by a Wayland program: sway lets X11 programs read it only while one of them has the keyboard.
     QProcess other;
-    other.setProcessEnvironment(session.x11Environment());
-    other.start("xmessage", {"-geometry", "500x200+40+700", "-title", "other program", "Another program"});
-    QVERIFY(other.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(session.runX11("xwininfo", {"-name", "other program"}) == 0, 10000);
-    QVERIFY(session.click(QPoint(290, 800)));
-    QTRY_COMPARE_WITH_TIMEOUT(session.focusedX11WindowName(), QStringLiteral("other program"), 10000);
+    QVERIFY(session.focusOtherProgram(other));
     QProcess copy;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("WAYLAND_DISPLAY", session.waylandSocket());

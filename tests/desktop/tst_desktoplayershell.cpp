@@ -57,12 +57,7 @@ void TestDesktopLayerShell::panelIsALayerSurfaceOverTheBar()
 
     // Another program has the keyboard.
     QProcess other;
-    other.setProcessEnvironment(session.x11Environment());
-    other.start("xmessage", {"-geometry", "500x200+40+700", "-title", "other program", "Another program"});
-    QVERIFY(other.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(session.runX11("xwininfo", {"-name", "other program"}) == 0, 10000);
-    QVERIFY(session.click(QPoint(290, 800)));
-    QTRY_COMPARE_WITH_TIMEOUT(session.focusedX11WindowName(), QStringLiteral("other program"), 10000);
+    QVERIFY(session.focusOtherProgram(other));
 
     // Collapsed, the surface is the notch zone, wider and deeper than the notch: the pointer just beside it
     // leaves the panel be, in the zone's corner it opens the preview; away over the desktop, it closes.
@@ -157,13 +152,7 @@ void TestDesktopLayerShell::layerSurfaceOnKWin()
 
     // Another program has the keyboard.
     QProcess other;
-    other.setProcessEnvironment(session.x11Environment());
-    other.start("xmessage", {"-geometry", "500x200+40+700", "-title", "other program", "Another program"});
-    QVERIFY(other.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(session.runX11("xwininfo", {"-name", "other program"}) == 0, 10000);
-    QTest::qWait(500);
-    QVERIFY(session.click(QPoint(290, 800)));
-    QTRY_COMPARE_WITH_TIMEOUT(session.focusedX11WindowName(), QStringLiteral("other program"), 10000);
+    QVERIFY(session.focusOtherProgram(other));
 
     // Hover opens it without taking the keyboard; leaving closes it.
     QVERIFY(session.movePointer(notch, 6));

@@ -423,6 +423,20 @@ QString CompositorSession::focusedX11WindowName()
     return QString::fromUtf8(out).trimmed();
 }
 
+bool CompositorSession::focusOtherProgram(QProcess &other)
+{
+    other.setProcessEnvironment(x11Environment());
+    other.start(QStringLiteral("xmessage"), {QStringLiteral("-geometry"), QStringLiteral("500x200+40+700"), QStringLiteral("-title"),
+                                             QStringLiteral("other program"), QStringLiteral("Another program")});
+    if (!other.waitForStarted()
+        || !QTest::qWaitFor([&] { return runX11(QStringLiteral("xwininfo"), {QStringLiteral("-name"), QStringLiteral("other program")}) == 0; }, 10000))
+        return false;
+    // KWin maps a window a moment before it takes clicks.
+    QTest::qWait(500);
+    return click(QPoint(290, 800))
+        && QTest::qWaitFor([&] { return focusedX11WindowName() == QStringLiteral("other program"); }, 10000);
+}
+
 int CompositorSession::runX11(const QString &program, const QStringList &arguments, QByteArray *out)
 {
     QProcess p;

@@ -81,6 +81,9 @@ public:
     int runX11(const QString &program, const QStringList &arguments, QByteArray *out = nullptr);
     // The name of the X11 window that has the keyboard on the XWayland; empty when none has.
     QString focusedX11WindowName();
+    // Starts another X11 program ("other program", low on the screen, clear of the panel) and clicks it,
+    // so that it has the keyboard; false when it did not get it.
+    bool focusOtherProgram(QProcess &other);
 
     // sway only: a monitor plugged in right of the ones there, of the same size, as `swaymsg create_output`
     // gives a headless sway; returns its name, empty when sway refused. (sway 1.7 cannot take a headless
