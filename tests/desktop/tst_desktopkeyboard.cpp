@@ -43,12 +43,7 @@ void TestDesktopKeyboard::typingGoesWhereThePersonClicked()
     QVERIFY(session.focusOtherProgram(other));
 
     // Into the note through the preview, with a click into the editor.
-    QVERIFY(session.movePointer(notch, 6));
-    QTRY_COMPARE_WITH_TIMEOUT(nyro.presentation(), QStringLiteral("preview"), 10000);
-    QTest::qWait(500);
-    QVERIFY(nyro.openTabFromPreview(previewNotesLink, QStringLiteral("Notes")));
-    QTest::qWait(500);
-    QVERIFY(session.click(noteEditor));
+    QVERIFY(nyro.clickIntoNote(notch, previewNotesLink, noteEditor));
     QTest::qWait(300);
     const QString typed = QStringLiteral("typed on ") + CompositorSession::name(session.kind());
     QVERIFY(session.type(typed));

@@ -74,12 +74,7 @@ void TestDesktopLayerShell::panelIsALayerSurfaceOverTheBar()
     QTRY_COMPARE_WITH_TIMEOUT(nyro.presentation(), QStringLiteral("collapsed"), 10000);
 
     // Into the note through the preview: the click into the editor gives the panel the keys typed next.
-    QVERIFY(session.movePointer(notch, 6));
-    QTRY_COMPARE_WITH_TIMEOUT(nyro.presentation(), QStringLiteral("preview"), 10000);
-    QTest::qWait(500);
-    QVERIFY(nyro.openTabFromPreview(previewNotesLink, QStringLiteral("Notes")));
-    QTest::qWait(500);
-    QVERIFY(session.click(noteEditor));
+    QVERIFY(nyro.clickIntoNote(notch, previewNotesLink, noteEditor));
     QTRY_COMPARE_WITH_TIMEOUT(window(nyro)[QStringLiteral("keyboard")].toBool(), true, 10000);
     const QString typed = QStringLiteral("typed on a layer surface");
     QVERIFY(session.type(typed));
@@ -163,12 +158,7 @@ void TestDesktopLayerShell::layerSurfaceOnKWin()
     QCOMPARE(session.focusedX11WindowName(), QStringLiteral("other program"));
 
     // A click into the note gives it the keys typed next; leaving gives them back.
-    QVERIFY(session.movePointer(notch, 6));
-    QTRY_COMPARE_WITH_TIMEOUT(nyro.presentation(), QStringLiteral("preview"), 10000);
-    QTest::qWait(500);
-    QVERIFY(nyro.openTabFromPreview(previewNotesLink, QStringLiteral("Notes")));
-    QTest::qWait(500);
-    QVERIFY(session.click(noteEditor));
+    QVERIFY(nyro.clickIntoNote(notch, previewNotesLink, noteEditor));
     QTRY_COMPARE_WITH_TIMEOUT(window(nyro)[QStringLiteral("keyboard")].toBool(), true, 10000);
     const QString typed = QStringLiteral("typed on kwin");
     QVERIFY(session.type(typed));

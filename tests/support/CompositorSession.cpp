@@ -747,6 +747,18 @@ bool NyroOnCompositor::openTabFromPreview(QPoint link, const QString &tab)
     return false;
 }
 
+bool NyroOnCompositor::clickIntoNote(QPoint notch, QPoint notesLink, QPoint noteEditor)
+{
+    if (!m_session.movePointer(notch, 6)
+        || !QTest::qWaitFor([this] { return presentation() == QStringLiteral("preview"); }, 10000))
+        return false;
+    QTest::qWait(500);
+    if (!openTabFromPreview(notesLink, QStringLiteral("Notes")))
+        return false;
+    QTest::qWait(500);
+    return m_session.click(noteEditor);
+}
+
 QString NyroOnCompositor::presentation()
 {
     const QJsonObject p = state()[QStringLiteral("presentation")].toObject();

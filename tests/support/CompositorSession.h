@@ -163,6 +163,9 @@ public:
     // the first click fell on the opening's fade or beside the still growing window: on a starved machine
     // that outlasts any fixed pause.
     bool openTabFromPreview(QPoint link, const QString &tab);
+    // Into the note as a person goes: rests at the notch until the preview shows, opens Notes from it and
+    // clicks into the editor.
+    bool clickIntoNote(QPoint notch, QPoint notesLink, QPoint noteEditor);
     // What Nyro printed so far.
     QString output() const;
     QProcessEnvironment environment() const;
