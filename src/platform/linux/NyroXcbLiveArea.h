@@ -20,6 +20,11 @@ struct xcb_connection_t;
 // Given the pointer check's relay, frames go out on its connection instead, each with a question about
 // the pointer that the next check takes; stop() then waits until the server has drawn every frame sent,
 // since Qt's own drawing on its connection is not ordered after them.
+//
+// A translucent window on a server without a compositing manager is composited by the server itself
+// into the screen after every drawing request, which costs it more than the frame. There the frames go
+// into a small opaque window of the screen's own depth instead, laid just above the translucent one over
+// the rectangle (whose backdrop is opaque, so the picture is the same) and letting the pointer through.
 class NyroXcbLiveArea : public NyroLiveArea {
 public:
     explicit NyroXcbLiveArea(xcb_connection_t *connection);
@@ -35,6 +40,9 @@ public:
 
 private:
     bool useWindow(quintptr window);
+    // With the lock held: lays the opaque window over the rectangle, or says it cannot be used.
+    bool placeCover();
+    void hideCover();
     // With the lock held; tells the relay whether frames with questions come.
     void setRunning(bool running);
     void run();
@@ -51,6 +59,14 @@ private:
     quintptr m_window = 0;
     uint8_t m_depth = 0;
     uint32_t m_gc = 0;
+    bool m_coverWanted = false; // the window is translucent and the screen opaque, with room for a cover
+    uint32_t m_cover = 0;
+    uint32_t m_coverGc = 0;
+    uint8_t m_coverDepth = 0;
+    uint32_t m_root = 0;
+    uint32_t m_rootVisual = 0;
+    uint32_t m_compositorSelection = 0; // _NET_WM_CM_Sn of the window's screen
+    bool m_coverShown = false;
     QRect m_rect;
     qreal m_devicePixelRatio = 1;
     std::chrono::milliseconds m_interval{33};
