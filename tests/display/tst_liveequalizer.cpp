@@ -19,6 +19,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QElapsedTimer>
 #include <QTest>
@@ -42,6 +43,8 @@ private slots:
     void nothingArrivesOnceStopped_data();
     void nothingArrivesOnceStopped();
     void followsTheEqualizerWhenItMoves();
+    void opaqueWindowOverTheBarsOnlyWithoutACompositor_data();
+    void opaqueWindowOverTheBarsOnlyWithoutACompositor();
     void repaintsItselfWithoutAnOpaqueBackdrop();
     void notchWingPlaysLive();
     void pointerComesWithTheFrames();
@@ -51,6 +54,8 @@ private:
     // What the screen shows at a widget's place (or at a rectangle of the window).
     static QImage onScreen(const QWidget *widget, QRect rect = {});
     static bool allBlack(const QImage &image);
+    // A shown window of the screen lying exactly over the widget, other than its own, or none.
+    static xcb_window_t coverOver(const QWidget *widget);
 
     NyroPanel *m_window = nullptr;
     QWidget *m_notch = nullptr;
@@ -108,6 +113,31 @@ bool TestLiveEqualizer::allBlack(const QImage &image)
             if ((image.pixel(x, y) & 0xffffff) != 0)
                 return false;
     return true;
+}
+
+xcb_window_t TestLiveEqualizer::coverOver(const QWidget *widget)
+{
+    xcb_connection_t *c = NyroXcbLiveArea::applicationConnection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const QRect wanted(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+    xcb_query_tree_reply_t *tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
+    if (!tree)
+        return XCB_WINDOW_NONE;
+    xcb_window_t found = XCB_WINDOW_NONE;
+    const xcb_window_t *children = xcb_query_tree_children(tree);
+    for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i) {
+        xcb_get_window_attributes_reply_t *attributes =
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr);
+        xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, children[i]), nullptr);
+        if (attributes && geometry && attributes->map_state == XCB_MAP_STATE_VIEWABLE
+            && QRect(geometry->x, geometry->y, geometry->width, geometry->height) == wanted
+            && children[i] != xcb_window_t(widget->window()->winId()))
+            found = children[i];
+        std::free(attributes);
+        std::free(geometry);
+    }
+    std::free(tree);
+    return found;
 }
 
 void TestLiveEqualizer::barsBounceOnScreen()
@@ -174,6 +204,55 @@ void TestLiveEqualizer::followsTheEqualizerWhenItMoves()
     QCOMPARE(m_eq->ticking(), NyroEqualizer::Ticking::liveArea);
     const QImage lower = onScreen(m_eq);
     QTRY_VERIFY(onScreen(m_eq) != lower);
+}
+
+void TestLiveEqualizer::opaqueWindowOverTheBarsOnlyWithoutACompositor_data()
+{
+    QTest::addColumn<bool>("compositor");
+    QTest::newRow("bare server") << false;
+    QTest::newRow("compositing manager") << true;
+}
+
+// Without a compositing manager the server itself would composite the translucent window after every
+// frame: the frames go into an opaque window over the bars that the pointer passes through.
+void TestLiveEqualizer::opaqueWindowOverTheBarsOnlyWithoutACompositor()
+{
+    QFETCH(bool, compositor);
+    // A compositing manager is whoever owns the screen's selection; gone with its connection.
+    xcb_connection_t *manager = xcb_connect(nullptr, nullptr);
+    QVERIFY(!xcb_connection_has_error(manager));
+    const auto closeManager = qScopeGuard([manager] { xcb_disconnect(manager); });
+    if (compositor) {
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(manager)).data;
+        const xcb_window_t owner = xcb_generate_id(manager);
+        xcb_create_window(manager, 0, owner, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                          XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_intern_atom_reply_t *atom =
+            xcb_intern_atom_reply(manager, xcb_intern_atom(manager, 0, 13, "_NET_WM_CM_S0"), nullptr);
+        QVERIFY(atom);
+        xcb_set_selection_owner(manager, owner, atom->atom, XCB_CURRENT_TIME);
+        std::free(atom);
+        std::free(xcb_get_input_focus_reply(manager, xcb_get_input_focus(manager), nullptr));
+    }
+
+    QCursor::setPos(m_eq->mapToGlobal(m_eq->rect().center()));
+    m_eq->setPlaying(true);
+    QCOMPARE(m_eq->ticking(), NyroEqualizer::Ticking::liveArea);
+    const xcb_window_t cover = coverOver(m_eq);
+    QCOMPARE(cover != XCB_WINDOW_NONE, !compositor);
+    const QImage first = onScreen(m_eq);
+    QTRY_VERIFY(onScreen(m_eq) != first);
+    // The pointer over the bars is over the panel.
+    xcb_connection_t *c = NyroXcbLiveArea::applicationConnection();
+    xcb_query_pointer_reply_t *pointer = xcb_query_pointer_reply(
+        c, xcb_query_pointer(c, xcb_setup_roots_iterator(xcb_get_setup(c)).data->root), nullptr);
+    QVERIFY(pointer);
+    const xcb_window_t under = pointer->child;
+    std::free(pointer);
+    QCOMPARE(under, xcb_window_t(m_window->winId()));
+
+    m_eq->setPlaying(false);
+    QCOMPARE(coverOver(m_eq), xcb_window_t(XCB_WINDOW_NONE));
 }
 
 void TestLiveEqualizer::repaintsItselfWithoutAnOpaqueBackdrop()
