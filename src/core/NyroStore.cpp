@@ -32,6 +32,11 @@ NyroStore::NyroStore(NyroPlatform platform, QObject *parent) : QObject(parent), 
     m_calendarVisibleStart = QDateTime(now().toLocalTime().date(), QTime(0, 0));
     m_media = new MediaService(m_platform, this);
     connect(m_media, &MediaService::changed, this, &NyroStore::stateChanged);
+    // Collapsed, the panel shows only whether music plays; opened, it shows fresh figures at once.
+    const auto paceMedia = [this] { m_media->setResting(!panelIsVisible()); };
+    connect(this, &NyroStore::previewChanged, this, paceMedia);
+    connect(this, &NyroStore::expandedChanged, this, paceMedia);
+    paceMedia();
     if (m_platform.pasteboard)
         m_clipboardChangeCount = m_platform.pasteboard->changeCount();
     if (m_platform.appearance) {

@@ -1,5 +1,6 @@
 #include "core/NyroLanguage.h"
 #include "core/NyroStore.h"
+#include "core/nowplaying/MediaService.h"
 #include "FakeMediaBridge.h"
 #include "NyroTestPlatform.h"
 
@@ -11,6 +12,7 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
+#include <functional>
 #include <limits>
 
 Q_DECLARE_METATYPE(NyroDefaultsValue)
@@ -50,6 +52,7 @@ private slots:
     void storedCloseDelayOutsideTheSliderIsIgnored_data();
     void storedCloseDelayOutsideTheSliderIsIgnored();
     void presentationOperations();
+    void musicRefreshRestsWhileCollapsed();
     void compactSize_data();
     void compactSize();
     void calendarActivityWindow();
@@ -358,6 +361,38 @@ void TestStore::presentationOperations()
     QVERIFY(!store.preview() && !store.expanded() && !store.panelIsVisible());
     store.showPreview();
     QVERIFY(store.preview() && !store.expanded());
+}
+
+void TestStore::musicRefreshRestsWhileCollapsed()
+{
+    NyroTestPlatform env;
+    auto bridge = std::make_shared<FakeMediaBridge>();
+    NyroPlatform platform = env.platform();
+    platform.mediaBridge = bridge;
+    NyroStore store(platform);
+    const MediaService &media = *store.media();
+    QTRY_COMPARE(bridge->fetches, 1);
+    QCoreApplication::processEvents(); // the first answer is in
+    QVERIFY(media.isResting());
+    QCOMPARE(media.refreshTimer().interval(), MediaService::restingRefreshIntervalMs);
+    QVERIFY(media.refreshTimer().isActive());
+
+    // Each opening reads the player at once, then every refresh interval; each collapse slows down again.
+    const auto opens = {std::function<void()>([&] { store.showPreview(); }),
+                        std::function<void()>([&] { store.showTab(NyroTab::media); })};
+    int fetches = 1;
+    for (const auto &open : opens) {
+        open();
+        QCOMPARE(bridge->fetches, ++fetches);
+        QVERIFY(!media.isResting());
+        QCOMPARE(media.refreshTimer().interval(), MediaService::refreshIntervalMs);
+        QVERIFY(media.refreshTimer().isActive());
+        QCoreApplication::processEvents();
+        store.dismissPanel();
+        QVERIFY(media.isResting());
+        QCOMPARE(media.refreshTimer().interval(), MediaService::restingRefreshIntervalMs);
+        QCOMPARE(bridge->fetches, fetches);
+    }
 }
 
 void TestStore::compactSize_data()

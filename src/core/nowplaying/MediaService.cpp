@@ -124,6 +124,17 @@ void MediaService::refresh()
     });
 }
 
+void MediaService::setResting(bool resting)
+{
+    if (m_resting == resting)
+        return;
+    m_resting = resting;
+    // A new interval starts the timer's count anew.
+    m_refreshTimer.setInterval(resting ? restingRefreshIntervalMs : refreshIntervalMs);
+    if (!resting)
+        refresh();
+}
+
 bool MediaService::applySystemInfo(const QVariantMap &info)
 {
     const QVariant title = entry(info, titleKey);

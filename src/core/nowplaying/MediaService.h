@@ -39,6 +39,10 @@ public:
     static inline const QString systemPlayerName = QStringLiteral("Now Playing");
 
     static constexpr int refreshIntervalMs = 2000;
+    // Resting (the panel collapsed, showing no more than whether music plays), the players' own change
+    // announcements carry the news and the repeating refresh is only a safety net for players that
+    // stay silent.
+    static constexpr int restingRefreshIntervalMs = 10000;
     // Time a player gets to act on a command before it is read again.
     static constexpr int commandFollowUpMs = 350;
     static constexpr int artworkDownloadTimeoutMs = 8000;
@@ -56,6 +60,9 @@ public:
 
     // One now-playing update; does nothing while a request to the bridge is still out.
     void refresh();
+    // Resting, the repeating refresh slows down; woken, it refreshes at once and then at its usual pace.
+    void setResting(bool resting);
+    bool isResting() const { return m_resting; }
     void playPause();
     void next();
     void previous();
@@ -129,6 +136,7 @@ private:
 
     QTimer m_refreshTimer;
     QTimer m_followUpTimer;
+    bool m_resting = false;
     QString m_artworkID;
     bool m_fetchInProgress = false;
     // Cover bytes from the bridge that did not decode, so the same bytes are not decoded every refresh.
