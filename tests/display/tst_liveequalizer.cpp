@@ -204,6 +204,13 @@ void TestLiveEqualizer::followsTheEqualizerWhenItMoves()
     QCOMPARE(m_eq->ticking(), NyroEqualizer::Ticking::liveArea);
     const QImage lower = onScreen(m_eq);
     QTRY_VERIFY(onScreen(m_eq) != lower);
+
+    // And a move of the window, which on a bare server carries the opaque window over the bars along.
+    m_window->move(260, 170);
+    QCOMPARE(m_eq->ticking(), NyroEqualizer::Ticking::liveArea);
+    QTRY_VERIFY(coverOver(m_eq) != XCB_WINDOW_NONE);
+    const QImage moved = onScreen(m_eq);
+    QTRY_VERIFY(onScreen(m_eq) != moved);
 }
 
 void TestLiveEqualizer::opaqueWindowOverTheBarsOnlyWithoutACompositor_data()

@@ -132,9 +132,12 @@ bool NyroXcbLiveArea::placeCover()
         m_connection, xcb_get_selection_owner(m_connection, m_compositorSelection), nullptr);
     const bool composited = !owner || owner->owner != XCB_WINDOW_NONE;
     std::free(owner);
+    // Asked on Qt's own connection, after any move of the window that Qt has just requested.
+    xcb_connection_t *qt = applicationConnection();
+    xcb_connection_t *ordered = qt ? qt : m_connection;
     xcb_translate_coordinates_reply_t *at = composited ? nullptr : xcb_translate_coordinates_reply(
-        m_connection, xcb_translate_coordinates(m_connection, xcb_window_t(m_window), m_root, int16_t(m_rect.x()),
-                                                int16_t(m_rect.y())), nullptr);
+        ordered, xcb_translate_coordinates(ordered, xcb_window_t(m_window), m_root, int16_t(m_rect.x()),
+                                           int16_t(m_rect.y())), nullptr);
     if (!at) {
         hideCover();
         return false;
