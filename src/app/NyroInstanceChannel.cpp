@@ -2,22 +2,84 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QLocalServer>
-#include <QLocalSocket>
-#include <QPointer>
+#include <QFile>
+#include <QSocketNotifier>
 #include <QStandardPaths>
+
+#include <cerrno>
+#include <cstring>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 // Commands are one line; the longest, a shelf command, names a few hundred files at most.
 constexpr qint64 longestCommand = 1 << 20;
+// How long the running instance waits for a slow reader of its answer.
+constexpr int answerTimeoutMs = 3000;
+
+// False when the path does not fit a socket address.
+bool addressOf(const QString &path, sockaddr_un &address)
+{
+    const QByteArray name = QFile::encodeName(path);
+    std::memset(&address, 0, sizeof address);
+    address.sun_family = AF_UNIX;
+    if (name.isEmpty() || size_t(name.size()) >= sizeof address.sun_path)
+        return false;
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    return true;
 }
+
+int remainingOf(const QElapsedTimer &clock, int timeoutMs) { return int(qMax<qint64>(0, timeoutMs - clock.elapsed())); }
+
+// Writes all of `data` to a non-blocking socket, waiting for room until the time is up.
+bool writeAll(int fd, const QByteArray &data, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    qint64 done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::send(fd, data.constData() + done, size_t(data.size() - done), MSG_NOSIGNAL);
+        if (n > 0) {
+            done += n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd p{fd, POLLOUT, 0};
+            const int left = remainingOf(clock, timeoutMs);
+            if (left == 0 || ::poll(&p, 1, left) <= 0)
+                return false;
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
+// Only the user's own programs may give commands, even if the socket file's mode were widened.
+bool sameUser(int fd)
+{
+    ucred peer{};
+    socklen_t length = sizeof peer;
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && peer.uid == ::getuid();
+}
+} // namespace
 
 NyroInstanceChannel::NyroInstanceChannel(QObject *parent) : QObject(parent) {}
 
 NyroInstanceChannel::~NyroInstanceChannel()
 {
-    if (m_server)
-        m_server->close();
+    while (!m_peers.empty())
+        close(m_peers.begin()->first);
+    if (m_listener >= 0) {
+        delete m_accepting;
+        ::close(m_listener);
+        QFile::remove(socketPath());
+    }
 }
 
 QString NyroInstanceChannel::runtimeFolder()
@@ -33,22 +95,44 @@ QString NyroInstanceChannel::socketPath() { return runtimeFolder() + QStringLite
 
 std::optional<QByteArray> NyroInstanceChannel::send(const QByteArray &command, int timeoutMs)
 {
-    QLocalSocket socket;
-    socket.connectToServer(socketPath());
-    if (!socket.waitForConnected(timeoutMs))
+    sockaddr_un address;
+    if (!addressOf(socketPath(), address))
         return std::nullopt;
-    socket.write(command + '\n');
-    if (!socket.waitForBytesWritten(timeoutMs))
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
         return std::nullopt;
-    QByteArray answer;
     QElapsedTimer clock;
     clock.start();
-    // The instance answers and closes the connection.
-    while (socket.state() == QLocalSocket::ConnectedState && clock.elapsed() < timeoutMs) {
-        socket.waitForReadyRead(int(timeoutMs - clock.elapsed()));
-        answer += socket.readAll();
+    // A listener whose queue is full answers EAGAIN: it is there, only busy.
+    int connected = -1;
+    while ((connected = ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address)) < 0
+           && (errno == EINTR || errno == EAGAIN) && remainingOf(clock, timeoutMs) > 0)
+        ::poll(nullptr, 0, 10);
+    if (connected < 0 || !writeAll(fd, command + '\n', remainingOf(clock, timeoutMs))) {
+        ::close(fd);
+        return std::nullopt;
     }
-    answer += socket.readAll();
+    // The instance answers and closes the connection.
+    QByteArray answer;
+    char chunk[16384];
+    for (;;) {
+        const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+        if (n > 0) {
+            answer.append(chunk, n);
+            continue;
+        }
+        if (n == 0)
+            break;
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK)
+            break;
+        pollfd p{fd, POLLIN, 0};
+        const int left = remainingOf(clock, timeoutMs);
+        if (left == 0 || ::poll(&p, 1, left) <= 0)
+            break;
+    }
+    ::close(fd);
     return answer;
 }
 
@@ -73,32 +157,97 @@ bool NyroInstanceChannel::listen(Handler handler)
         return false;
     }
     m_handler = std::move(handler);
-    // We hold the lock, so a socket file left behind is a crashed instance's.
-    QLocalServer::removeServer(socketPath());
-    m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server->listen(socketPath())) {
-        qWarning().noquote() << QStringLiteral("NYRO: cannot listen on %1: %2").arg(socketPath(), m_server->errorString());
+    const QString path = socketPath();
+    const auto fail = [&](const char *why) {
+        qWarning().noquote() << QStringLiteral("NYRO: cannot listen on %1: %2").arg(path, QString::fromLocal8Bit(why));
+        if (m_listener >= 0)
+            ::close(m_listener);
+        m_listener = -1;
         return false;
-    }
-    connect(m_server, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket *socket = m_server->nextPendingConnection()) {
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            connect(socket, &QLocalSocket::readyRead, this, [this, socket = QPointer<QLocalSocket>(socket)] {
-                if (!socket)
-                    return;
-                if (!socket->canReadLine()) {
-                    if (socket->bytesAvailable() > longestCommand)
-                        socket->disconnectFromServer();
-                    return;
-                }
-                const QByteArray command = socket->readLine(longestCommand).trimmed();
-                socket->write(m_handler ? m_handler(command) : QByteArray());
-                // The answer leaves now: the handler may have asked the event loop to end.
-                socket->flush();
-                socket->disconnectFromServer();
-            });
-        }
-    });
+    };
+    sockaddr_un address;
+    if (!addressOf(path, address))
+        return fail("the path is too long for a socket");
+    // We hold the lock, so a socket file left behind is a crashed instance's.
+    ::unlink(address.sun_path);
+    m_listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (m_listener < 0)
+        return fail(std::strerror(errno));
+    // Created for the user alone: no moment in which another user could connect.
+    const mode_t mask = ::umask(077);
+    const int bound = ::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof address);
+    ::umask(mask);
+    if (bound < 0 || ::listen(m_listener, 16) < 0)
+        return fail(std::strerror(errno));
+    m_accepting = new QSocketNotifier(m_listener, QSocketNotifier::Read, this);
+    connect(m_accepting, &QSocketNotifier::activated, this, &NyroInstanceChannel::accept);
     return true;
+}
+
+void NyroInstanceChannel::accept()
+{
+    for (;;) {
+        const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            return;
+        }
+        if (!sameUser(fd)) {
+            ::close(fd);
+            continue;
+        }
+        auto *notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+        connect(notifier, &QSocketNotifier::activated, this, [this, fd] { readFrom(fd); });
+        m_peers.emplace(fd, Peer{notifier, {}});
+    }
+}
+
+void NyroInstanceChannel::readFrom(int fd)
+{
+    const auto found = m_peers.find(fd);
+    if (found == m_peers.end())
+        return;
+    QByteArray &buffer = found->second.buffer;
+    char chunk[16384];
+    bool ended = false;
+    for (;;) {
+        const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+        if (n > 0) {
+            buffer.append(chunk, n);
+            if (buffer.size() > longestCommand || buffer.contains('\n'))
+                break;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        ended = n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+        break;
+    }
+    const qsizetype end = buffer.indexOf('\n');
+    if (end < 0 || end > longestCommand) {
+        // Half a command from a sender that has gone, or one longer than any command: dropped.
+        if (ended || buffer.size() > longestCommand)
+            close(fd);
+        return;
+    }
+    const QByteArray command = buffer.left(end).trimmed();
+    // The notifier stops first: the handler may run the event loop (or ask it to end).
+    found->second.notifier->setEnabled(false);
+    const QByteArray answer = m_handler ? m_handler(command) : QByteArray();
+    // The answer leaves now: the handler may have asked the event loop to end.
+    writeAll(fd, answer, answerTimeoutMs);
+    close(fd);
+}
+
+void NyroInstanceChannel::close(int fd)
+{
+    const auto found = m_peers.find(fd);
+    if (found == m_peers.end())
+        return;
+    // Possibly inside the notifier's own signal: it goes once that is over.
+    found->second.notifier->setEnabled(false);
+    found->second.notifier->deleteLater();
+    m_peers.erase(found);
+    ::close(fd);
 }

@@ -4,13 +4,15 @@
 #include <QLockFile>
 #include <QObject>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
-class QLocalServer;
+class QSocketNotifier;
 
 // One Nyro per user. The running instance listens on a local socket in the user's runtime folder
-// (only the user can open it); a later launch sends one command line and prints the answer.
+// (only the user can open it, and only the user's own programs are answered); a later launch sends one
+// command line and prints the answer. A plain Unix socket, so that Qt Network stays out of the program.
 class NyroInstanceChannel : public QObject {
     Q_OBJECT
 public:
@@ -23,7 +25,8 @@ public:
     static QString runtimeFolder();
     static QString socketPath();
 
-    // Sends a command to a running instance; none when no instance answers.
+    // Sends a command to a running instance; none when no instance answers. An instance that takes the
+    // command but gives no answer in time yields an empty answer.
     static std::optional<QByteArray> send(const QByteArray &command, int timeoutMs = 3000);
 
     // Whether a running instance holds the lock.
@@ -33,7 +36,17 @@ public:
     bool listen(Handler handler);
 
 private:
+    void accept();
+    void readFrom(int fd);
+    void close(int fd);
+
     std::unique_ptr<QLockFile> m_lock;
-    QLocalServer *m_server = nullptr;
+    int m_listener = -1;
+    QSocketNotifier *m_accepting = nullptr;
+    struct Peer {
+        QSocketNotifier *notifier;
+        QByteArray buffer;
+    };
+    std::map<int, Peer> m_peers;
     Handler m_handler;
 };

@@ -4,20 +4,17 @@
 #include "core/NyroLanguage.h"
 #include "platform/NyroCappedDownload.h"
 
-#include <QNetworkReply>
 
 NyroUpdateController::NyroUpdateController(QUrl feed, QByteArray publicKey, QObject *parent)
     : QObject(parent), m_feed(std::move(feed)), m_publicKey(std::move(publicKey))
 {
-    // Never follow a redirect from HTTPS to plain HTTP.
-    m_network.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
 }
 
 void NyroUpdateController::checkForUpdates()
 {
     if (m_reply)
         return;
-    m_reply = NyroCappedDownload::start(m_network, m_feed, maxFeedBytes, m_timeoutMs, this,
+    m_reply = NyroCappedDownload::start(m_feed, maxFeedBytes, m_timeoutMs, this,
                                         [this](NyroCappedDownload::Result result) {
         m_reply = nullptr;
         using Outcome = NyroUpdateFeed::Release::Outcome;

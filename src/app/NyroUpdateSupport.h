@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
@@ -32,8 +30,7 @@ signals:
 private:
     QUrl m_feed;
     QByteArray m_publicKey;
-    QNetworkAccessManager m_network;
-    QPointer<QNetworkReply> m_reply;
+    QPointer<QObject> m_reply;
     int m_timeoutMs = defaultTimeoutMs;
 };
 

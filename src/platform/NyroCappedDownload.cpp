@@ -1,53 +1,69 @@
 #include "platform/NyroCappedDownload.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include "platform/NyroModuleFile.h"
+
+#include <QLibrary>
+#include <QMetaObject>
+#include <QObject>
+#include <QTimer>
+#include <cstdio>
 
 namespace NyroCappedDownload {
 
-QPointer<QNetworkReply> start(QNetworkAccessManager &manager, const QUrl &url, qint64 maxBytes,
-                              int timeoutMs, QObject *context, Done done)
-{
-    QNetworkRequest request(url);
-    request.setTransferTimeout(timeoutMs);
-    QNetworkReply *reply = manager.get(request);
+namespace {
+using StartFunction = QObject *(*)(const QUrl &, qint64, int, QObject *, Done *);
 
-    // Set before abort(), read in finished: an abandoned body must not count as a success.
-    auto tooLarge = std::make_shared<bool>(false);
-    auto refuse = [reply, tooLarge] {
-        *tooLarge = true;
-        reply->abort();
-    };
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, maxBytes, refuse] {
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > maxBytes)
-            refuse();
-    });
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                     [maxBytes, refuse](qint64 received, qint64 total) {
-                         if (received > maxBytes || total > maxBytes)
-                             refuse();
-                     });
-    // Set as the context's destruction begins: that aborts the reply, and the abort's finished() must not
-    // call back into an object that is half destroyed (its connections are cut only after destroyed()).
-    auto contextGone = std::make_shared<bool>(false);
-    QObject::connect(reply, &QNetworkReply::finished, context,
-                     [reply, tooLarge, contextGone, done = std::move(done)] {
-                         if (*contextGone)
-                             return;
-                         if (*tooLarge || reply->error() != QNetworkReply::NoError)
-                             done({std::nullopt, *tooLarge});
-                         else
-                             done({reply->readAll(), false});
-                     });
-    QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
-    // Once the context is gone nobody wants the body.
-    QObject::connect(context, &QObject::destroyed, reply, [reply, contextGone] {
-        *contextGone = true;
-        reply->abort();
-    });
-    return reply;
+QString &moduleFile()
+{
+    static QString file;
+    return file;
 }
+
+bool &loaded()
+{
+    static bool value = false;
+    return value;
+}
+
+StartFunction startFunction()
+{
+    static StartFunction function = [] {
+        const QString file = moduleFile().isEmpty() ? NyroModuleFile::find(QStringLiteral("libnyro-network.so")) : moduleFile();
+        if (file.isEmpty()) {
+            std::fprintf(stderr, "nyro: the network library is not installed with this program\n");
+            return StartFunction(nullptr);
+        }
+        // Kept for the life of the process: its network manager and replies live in it.
+        QLibrary library(file);
+        library.setLoadHints(QLibrary::PreventUnloadHint);
+        const auto found = reinterpret_cast<StartFunction>(library.resolve("nyroCappedDownloadStart"));
+        if (!found)
+            std::fprintf(stderr, "nyro: cannot load %s: %s\n", qPrintable(file), qPrintable(library.errorString()));
+        loaded() = found != nullptr;
+        return found;
+    }();
+    return function;
+}
+} // namespace
+
+QPointer<QObject> start(const QUrl &url, qint64 maxBytes, int timeoutMs, QObject *context, Done done)
+{
+    if (StartFunction function = startFunction())
+        return function(url, maxBytes, timeoutMs, context, &done);
+    // As a failed download would: later, and not once the context is gone.
+    QTimer::singleShot(0, context, [done = std::move(done)] { done({std::nullopt, false}); });
+    return nullptr;
+}
+
+void abort(QObject *transfer)
+{
+    // QNetworkReply::abort is a slot: no need for Qt Network's headers here.
+    if (transfer)
+        QMetaObject::invokeMethod(transfer, "abort", Qt::DirectConnection);
+}
+
+bool isLoaded() { return loaded(); }
+
+void setModuleFile(const QString &file) { moduleFile() = file; }
 
 } // namespace NyroCappedDownload

@@ -2,17 +2,19 @@
 
 #include <QByteArray>
 #include <QPointer>
+#include <QString>
 #include <QUrl>
 #include <functional>
 #include <optional>
 
-class QNetworkAccessManager;
-class QNetworkReply;
 class QObject;
 
 // Loads the body behind an address with an inactivity time-out and a size cap, for covers that players
-// name. A body larger than the cap is abandoned as soon as that is known, so a hostile address costs at
-// most the cap in memory and traffic.
+// name and the update feed. A body larger than the cap is abandoned as soon as that is known, so a hostile
+// address costs at most the cap in memory and traffic.
+//
+// Qt Network and what it brings (Kerberos, the proxy library) live in a library of their own, loaded at
+// the first download, so that a Nyro that never downloads never maps them.
 namespace NyroCappedDownload {
 
 struct Result {
@@ -21,9 +23,18 @@ struct Result {
 };
 using Done = std::function<void(Result)>;
 
-// Calls done once, on the manager's thread, unless context is gone by then. Aborting the returned reply
-// ends it without a body.
-QPointer<QNetworkReply> start(QNetworkAccessManager &manager, const QUrl &url, qint64 maxBytes,
-                              int timeoutMs, QObject *context, Done done);
+// Calls done once, on the calling thread's event loop, unless context is gone by then. Redirects that
+// lower the protection (HTTPS to HTTP) are not followed. The transfer returned (none when the network
+// library cannot be loaded: done then reports a failure) can be handed to abort().
+QPointer<QObject> start(const QUrl &url, qint64 maxBytes, int timeoutMs, QObject *context, Done done);
+
+// Ends a transfer without a body; done still runs, with nothing.
+void abort(QObject *transfer);
+
+// Whether the network library has been loaded in this process.
+bool isLoaded();
+
+// The library's file: beside the program (platform/NyroModuleFile), or here for tests.
+void setModuleFile(const QString &file);
 
 } // namespace NyroCappedDownload

@@ -67,5 +67,5 @@ private:
     NyroSurfaceButton *m_pin;
     NyroSurfaceButton *m_close;
     NyroPanelOutline *m_outline;
-    NyroBackdropCache m_backdrop;
+    NyroBackdropCache m_backdrop{false};
 };

@@ -43,6 +43,11 @@ QPixmap NyroLiquidBackdrop::render(const QSize &size, double devicePixelRatio, Q
 void NyroBackdropCache::paint(QPainter &painter, const QWidget *widget, double cornerRadius)
 {
     const bool light = NyroPalette::isLight(widget);
+    if (!m_keptWhileHidden && !widget->isVisible()) {
+        m_pixmap = QPixmap();
+        NyroLiquidBackdrop{NyroTopAttachedShape{cornerRadius}, light}.paint(painter, QRectF(widget->rect()));
+        return;
+    }
     const double dpr = widget->devicePixelRatioF();
     if (m_pixmap.isNull() || m_pixmap.deviceIndependentSize() != QSizeF(widget->size()) ||
         m_pixmap.devicePixelRatio() != dpr || m_light != light || m_direction != widget->layoutDirection()) {

@@ -25,10 +25,15 @@ struct NyroLiquidBackdrop {
 // pixel ratio changed: the panel's frame animation repaints the whole surface every frame.
 class NyroBackdropCache {
 public:
+    // Whether a widget drawn unseen (built ahead of its opening) keeps the picture. The preview, built
+    // ahead while the panel rests, does not: it would hold half a megabyte for all that time, and its
+    // first frame renders the picture instead.
+    explicit NyroBackdropCache(bool keptWhileHidden = true) : m_keptWhileHidden(keptWhileHidden) {}
     void paint(QPainter &painter, const QWidget *widget, double cornerRadius);
 
 private:
     QPixmap m_pixmap;
+    bool m_keptWhileHidden;
     bool m_light = false;
     Qt::LayoutDirection m_direction = Qt::LeftToRight;
 };

@@ -153,6 +153,11 @@ void TestInstance::laterLaunchesHandOver()
     QCOMPARE(s["media"].toObject()["title"].toString(), QStringLiteral("Nothing playing"));
     QVERIFY(s["counts"].toObject().contains("clipboardItems"));
     QVERIFY(!s.contains("note"));
+    // Answering on its socket maps no Qt Network: that comes only with a download.
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(m_instance->processId()));
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    QVERIFY(!mapped.contains("libQt6Network"));
 
     QCOMPARE(run({"--settings"}), 0);
     s = state();

@@ -1,7 +1,7 @@
 #include "LoopbackHttpServer.h"
 #include "platform/NyroCappedDownload.h"
 
-#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTest>
 
 class TestCappedDownload : public QObject {
@@ -26,12 +26,12 @@ void TestCappedDownload::doneNeverRunsOnceTheContextGoes()
     LoopbackHttpServer server;
     server.serveSilence("/silent");
     server.serveHuge("/huge");
-    QNetworkAccessManager manager;
     auto *context = new QObject;
     int calls = 0;
-    const QPointer<QNetworkReply> reply = NyroCappedDownload::start(
-        manager, server.url(path), LoopbackHttpServer::hugeSize, 30000, context,
+    const QPointer<QObject> reply = NyroCappedDownload::start(
+        server.url(path), LoopbackHttpServer::hugeSize, 30000, context,
         [&calls](NyroCappedDownload::Result) { ++calls; });
+    QVERIFY(qobject_cast<QNetworkReply *>(reply));
     QTRY_COMPARE(server.requests(path), 1);
 
     delete context;

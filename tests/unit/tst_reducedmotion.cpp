@@ -1,6 +1,6 @@
-// The desktop's wish for less motion, read from a real GSettings store (the keyfile backend in a
-// private configuration folder) changed from outside with the `gsettings` tool while running, and
-// from a settings portal of the test's own on a private bus.
+// The desktop's wish for less motion, read from a real GSettings store (dconf, its writer started by a
+// private session bus, its database in a private configuration folder) changed from outside with the
+// `gsettings` tool while running, and from a settings portal of the test's own on a private bus.
 #include "core/NyroStore.h"
 #include "media/NyroMusicView.h"
 #include "panel/NyroPanel.h"
@@ -18,6 +18,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 
 namespace {
 const QString schema = QStringLiteral("org.gnome.desktop.interface");
@@ -35,31 +36,41 @@ private slots:
     void nothingToFollowIsCalm();
     void followsTheDesktopWhileRunning();
     void followsThePortal();
+    void portalWithoutTheSwitchLeavesItToTheTool();
     void panelChangesSizeAtOnce();
     void equalizerHoldsStillYetShowsPlaying();
 
 private:
     // As a person or a settings program would: through another process.
-    static void setAnimations(bool on)
+    void setAnimations(bool on)
     {
         QProcess gsettings;
+        gsettings.setProcessEnvironment(m_bus->environment());
         gsettings.start(QStringLiteral("gsettings"),
                         {QStringLiteral("set"), schema, key, on ? QStringLiteral("true") : QStringLiteral("false")});
         QVERIFY(gsettings.waitForFinished(10000));
         QCOMPARE(gsettings.exitCode(), 0);
     }
 
+    std::shared_ptr<NyroDesktopMotion> motionOnTheBus()
+    {
+        return std::make_shared<NyroDesktopMotion>(m_bus->connection(), schema, key, m_bus->environment());
+    }
+
     QTemporaryDir m_config;
+    std::unique_ptr<PrivateSessionBus> m_bus;
 };
 
 void TestReducedMotion::initTestCase()
 {
     QVERIFY(m_config.isValid());
-    // Chosen before the first use of GSettings in this process, and inherited by `gsettings`.
-    qputenv("GSETTINGS_BACKEND", "keyfile");
-    qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
     if (QStandardPaths::findExecutable(QStringLiteral("gsettings")).isEmpty())
         QSKIP("gsettings (libglib2.0-bin) is not installed");
+    // Inherited by the bus, the dconf writer it starts and every `gsettings`.
+    qputenv("GSETTINGS_BACKEND", "dconf");
+    qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
+    m_bus = std::make_unique<PrivateSessionBus>();
+    QVERIFY(m_bus->isValid());
 }
 
 void TestReducedMotion::init() { setAnimations(true); }
@@ -77,7 +88,8 @@ void TestReducedMotion::nothingToFollowIsCalm()
 {
     QFETCH(QString, schemaId);
     QFETCH(QString, keyName);
-    NyroDesktopMotion motion(QDBusConnection(QStringLiteral("no bus")), schemaId, keyName);
+    NyroDesktopMotion motion(QDBusConnection(QStringLiteral("no bus")), schemaId, keyName, m_bus->environment());
+    QTRY_VERIFY(motion.hasLooked());
     QVERIFY(!motion.isFollowingSettings());
     QVERIFY(!motion.reduced());
 }
@@ -85,12 +97,12 @@ void TestReducedMotion::nothingToFollowIsCalm()
 void TestReducedMotion::followsTheDesktopWhileRunning()
 {
     setAnimations(false);
-    NyroDesktopMotion motion;
-    QVERIFY(motion.isFollowingSettings());
-    QTRY_VERIFY(motion.reduced());
+    std::shared_ptr<NyroDesktopMotion> motion = motionOnTheBus();
+    QTRY_VERIFY(motion->reduced());
+    QVERIFY(motion->isFollowingSettings());
 
     NyroTestPlatform env;
-    env.motion = std::shared_ptr<NyroMotionPreference>(&motion, [](NyroMotionPreference *) {});
+    env.motion = motion;
     NyroStore store(env.platform());
     QSignalSpy changes(&store, &NyroStore::reduceMotionChanged);
     QVERIFY(store.reduceMotion());
@@ -111,13 +123,18 @@ void TestReducedMotion::followsThePortal()
     QDBusConnection portalSide = QDBusConnection::connectToBus(bus.address(), QStringLiteral("test-portal"));
     QVERIFY(portal.publishOn(portalSide));
 
-    // No GNOME switch here: the portal alone speaks.
-    NyroDesktopMotion motion(bus.connection(), QStringLiteral("org.example.nyro.absent"), key);
-    QVERIFY(!motion.isFollowingSettings());
+    // The portal serves GNOME's switch too; no dconf on this bus.
+    portal.others.insert(schema + QLatin1Char(' ') + key, true);
+    NyroDesktopMotion motion(bus.connection(), schema, key);
     QTRY_VERIFY(motion.reduced());
+    QTRY_VERIFY(motion.isFollowingSettings());
     QSignalSpy changes(&motion, &NyroMotionPreference::changed);
 
+    QVERIFY(portalSide.send(TestSettingsPortal::changed(schema, key, false)));
     QVERIFY(portalSide.send(reducedMotionChanged(0)));
+    QTest::qWait(200);
+    QVERIFY(motion.reduced()); // the switch still asks
+    QVERIFY(portalSide.send(TestSettingsPortal::changed(schema, key, true)));
     QTRY_VERIFY(!motion.reduced());
     QCOMPARE(changes.count(), 1);
     // A value the portal may define later reads as no preference.
@@ -136,9 +153,24 @@ void TestReducedMotion::followsThePortal()
     QDBusConnection::disconnectFromBus(QStringLiteral("test-portal"));
 }
 
+// A portal that knows only its own keys: GNOME's switch is read by the tool, and followed.
+void TestReducedMotion::portalWithoutTheSwitchLeavesItToTheTool()
+{
+    TestSettingsPortal portal(0);
+    QDBusConnection portalSide = QDBusConnection::connectToBus(m_bus->address(), QStringLiteral("test-portal-2"));
+    QVERIFY(portal.publishOn(portalSide));
+    setAnimations(false);
+    std::shared_ptr<NyroDesktopMotion> motion = motionOnTheBus();
+    QTRY_VERIFY(motion->reduced());
+    setAnimations(true);
+    QTRY_VERIFY(!motion->reduced());
+    QDBusConnection::disconnectFromBus(QStringLiteral("test-portal-2"));
+}
+
 void TestReducedMotion::panelChangesSizeAtOnce()
 {
-    auto motion = std::make_shared<NyroDesktopMotion>();
+    std::shared_ptr<NyroDesktopMotion> motion = motionOnTheBus();
+    QTRY_VERIFY(motion->hasLooked());
     setAnimations(false);
     QTRY_VERIFY(motion->reduced());
     PanelHarness h(FakeScreens::notched(QRectF(0, 0, 1512, 982), 664.5, 849.5, 31.6), motion);
@@ -181,7 +213,8 @@ void TestReducedMotion::equalizerHoldsStillYetShowsPlaying()
     QVERIFY(eq.isTicking());
 
     // The Music tab's equaliser follows the desktop while the tab is open.
-    auto motion = std::make_shared<NyroDesktopMotion>();
+    std::shared_ptr<NyroDesktopMotion> motion = motionOnTheBus();
+    QTRY_VERIFY(motion->hasLooked());
     NyroTestPlatform env;
     env.motion = motion;
     NyroStore store(env.platform());

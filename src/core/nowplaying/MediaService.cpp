@@ -8,7 +8,6 @@
 #include "platform/NyroWorkspace.h"
 
 #include <QCoreApplication>
-#include <QNetworkAccessManager>
 #include <QPointer>
 
 namespace {
@@ -299,9 +298,7 @@ void MediaService::fetchMusicArtwork(const QString &key)
 
 void MediaService::downloadArtwork(const QUrl &url, const QString &key)
 {
-    if (!m_network)
-        m_network = new QNetworkAccessManager(this);
-    NyroCappedDownload::start(*m_network, url, NyroArtworkImage::maxBytes, artworkDownloadTimeoutMs, this,
+    NyroCappedDownload::start(url, NyroArtworkImage::maxBytes, artworkDownloadTimeoutMs, this,
                               [this, key](NyroCappedDownload::Result result) {
                                   if (!result.body || key != m_artworkID)
                                       return;

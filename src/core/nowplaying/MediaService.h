@@ -14,7 +14,6 @@
 #include <functional>
 #include <optional>
 
-class QNetworkAccessManager;
 
 // What music is playing and how to steer it. Reads the system's now-playing information through the
 // media bridge every two seconds and whenever a player announces a change; when that gives nothing
@@ -142,7 +141,6 @@ private:
     // Cover bytes from the bridge that did not decode, so the same bytes are not decoded every refresh.
     QByteArray m_undecodableArtwork;
     QString m_artworkDecoding; // the track whose cover bytes are being decoded
-    QNetworkAccessManager *m_network = nullptr;
     // Scripts may block for a while, so they get threads of their own. Declared last so that it goes
     // first, waiting for running scripts while the rest of the service still exists.
     QThreadPool m_scripts;

@@ -2,11 +2,11 @@
 
 #include "platform/linux/NyroPortalSetting.h"
 
-// GLib's headers use `signals` as a name; Qt defines it as a keyword.
-#pragma push_macro("signals")
-#undef signals
-#include <gio/gio.h>
-#pragma pop_macro("signals")
+#include <QDBusMessage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QStringList>
+#include <QTimer>
 
 namespace {
 // 1 asks for reduced motion; 0 and any value not yet defined mean no preference.
@@ -15,53 +15,117 @@ bool portalAsks(const QVariant &value)
     bool ok = false;
     return value.toUInt(&ok) == 1 && ok;
 }
+
+// A read that hangs (a broken backend) must not hold the next one back for ever.
+constexpr int toolTimeoutMs = 5000;
 } // namespace
 
 NyroDesktopMotion::NyroDesktopMotion(QObject *parent)
     : NyroDesktopMotion(QDBusConnection::sessionBus(), QStringLiteral("org.gnome.desktop.interface"),
-                        QStringLiteral("enable-animations"), parent)
+                        QStringLiteral("enable-animations"), QProcessEnvironment::systemEnvironment(), parent)
 {
 }
 
-NyroDesktopMotion::NyroDesktopMotion(QDBusConnection bus, const QString &schema, const QString &key, QObject *parent)
-    : NyroMotionPreference(parent), m_key(key)
+NyroDesktopMotion::NyroDesktopMotion(QDBusConnection bus, const QString &schema, const QString &key,
+                                     const QProcessEnvironment &toolEnvironment, QObject *parent)
+    : NyroMotionPreference(parent), m_bus(bus), m_schema(schema), m_key(key), m_toolEnvironment(toolEnvironment)
 {
-    // g_settings_new() aborts the process for a schema that is not installed: look it up first.
-    if (GSettingsSchemaSource *source = g_settings_schema_source_get_default()) {
-        if (GSettingsSchema *found = g_settings_schema_source_lookup(source, schema.toUtf8().constData(), TRUE)) {
-            const QByteArray name = key.toUtf8();
-            if (g_settings_schema_has_key(found, name.constData())) {
-                GSettingsSchemaKey *k = g_settings_schema_get_key(found, name.constData());
-                if (g_variant_type_equal(g_settings_schema_key_get_value_type(k), G_VARIANT_TYPE_BOOLEAN))
-                    m_settings = g_settings_new_full(found, nullptr, nullptr);
-                g_settings_schema_key_unref(k);
-            }
-            g_settings_schema_unref(found);
+    auto *animations = new NyroPortalSetting(bus, schema, key, this);
+    connect(animations, &NyroPortalSetting::valueChanged, this, [this](const QVariant &value) {
+        if (value.typeId() == QMetaType::Bool) {
+            m_following = true;
+            setReduced(!value.toBool(), m_portalReduced);
         }
-    }
-    if (m_settings) {
-        // GSettings reports a key's changes only after it has been read once.
-        readSettings();
-        g_signal_connect(m_settings, QByteArray("changed::" + key.toUtf8()).constData(), G_CALLBACK(keyChanged), this);
-    }
+        setLooked();
+    });
+    connect(animations, &NyroPortalSetting::unavailable, this, &NyroDesktopMotion::followTool);
 
-    auto *portal = new NyroPortalSetting(bus, QStringLiteral("org.freedesktop.appearance"),
-                                         QStringLiteral("reduced-motion"), this);
-    connect(portal, &NyroPortalSetting::valueChanged, this,
+    auto *appearance = new NyroPortalSetting(bus, QStringLiteral("org.freedesktop.appearance"),
+                                             QStringLiteral("reduced-motion"), this);
+    connect(appearance, &NyroPortalSetting::valueChanged, this,
             [this](const QVariant &value) { setReduced(m_settingsReduced, portalAsks(value)); });
 }
 
 NyroDesktopMotion::~NyroDesktopMotion()
 {
-    if (m_settings) {
-        g_signal_handlers_disconnect_by_data(m_settings, this);
-        g_object_unref(m_settings);
+    if (m_tool) {
+        m_tool->disconnect(this);
+        m_tool->kill();
+        m_tool->waitForFinished(1000);
     }
 }
 
-void NyroDesktopMotion::readSettings()
+void NyroDesktopMotion::followTool()
 {
-    m_settingsReduced = !g_settings_get_boolean(m_settings, m_key.toUtf8().constData());
+    // dconf's writer announces every change on the session bus; any sender may, since a false
+    // announcement costs only one more read of the real value.
+    if (m_bus.isConnected())
+        m_bus.connect(QString(), QString(), QStringLiteral("ca.desrt.dconf.Writer"), QStringLiteral("Notify"), this,
+                      SLOT(dconfChanged(QDBusMessage)));
+    readWithTool();
+}
+
+void NyroDesktopMotion::readWithTool()
+{
+    if (m_tool) {
+        m_readAgain = true;
+        return;
+    }
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("gsettings"));
+    if (program.isEmpty()) {
+        setLooked();
+        return;
+    }
+    m_tool = new QProcess(this);
+    m_tool->setProcessEnvironment(m_toolEnvironment);
+    m_tool->setStandardInputFile(QProcess::nullDevice());
+    m_tool->setStandardErrorFile(QProcess::nullDevice());
+    connect(m_tool, &QProcess::finished, this, &NyroDesktopMotion::toolFinished);
+    connect(m_tool, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            toolFinished();
+    });
+    QTimer::singleShot(toolTimeoutMs, m_tool, &QProcess::kill);
+    m_tool->start(program, {QStringLiteral("get"), m_schema, m_key});
+}
+
+void NyroDesktopMotion::toolFinished()
+{
+    QProcess *tool = m_tool;
+    m_tool = nullptr;
+    tool->disconnect(this);
+    tool->deleteLater();
+    const QByteArray answer = tool->readAllStandardOutput().trimmed();
+    // Anything but a plain switch (no such schema or key, another type) leaves the last value standing.
+    if (tool->exitStatus() == QProcess::NormalExit && tool->exitCode() == 0 && (answer == "true" || answer == "false")) {
+        m_following = true;
+        setReduced(answer == "false", m_portalReduced);
+    }
+    setLooked();
+    if (m_readAgain) {
+        m_readAgain = false;
+        readWithTool();
+    }
+}
+
+void NyroDesktopMotion::dconfChanged(const QDBusMessage &message)
+{
+    // Notify(prefix, changes relative to it, tag): a change names the key, or a folder above it.
+    const QVariantList args = message.arguments();
+    if (args.size() < 2)
+        return;
+    const QString prefix = args.at(0).toString();
+    QStringList changes = args.at(1).toStringList();
+    if (changes.isEmpty())
+        changes.append(QString());
+    const QString path = QLatin1Char('/') + QString(m_schema).replace(QLatin1Char('.'), QLatin1Char('/'))
+                         + QLatin1Char('/') + m_key;
+    for (const QString &change : std::as_const(changes)) {
+        if (path.startsWith(prefix + change)) {
+            readWithTool();
+            return;
+        }
+    }
 }
 
 void NyroDesktopMotion::setReduced(bool settings, bool portal)
@@ -73,8 +137,10 @@ void NyroDesktopMotion::setReduced(bool settings, bool portal)
         emit changed();
 }
 
-void NyroDesktopMotion::keyChanged(_GSettings *settings, const char *, void *self)
+void NyroDesktopMotion::setLooked()
 {
-    auto *motion = static_cast<NyroDesktopMotion *>(self);
-    motion->setReduced(!g_settings_get_boolean(settings, motion->m_key.toUtf8().constData()), motion->m_portalReduced);
+    if (m_looked)
+        return;
+    m_looked = true;
+    emit looked();
 }

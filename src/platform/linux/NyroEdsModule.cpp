@@ -1,6 +1,6 @@
 #include "platform/linux/NyroEdsModule.h"
 
-#include "platform/linux/NyroModuleFile.h"
+#include "platform/NyroModuleFile.h"
 
 #include <QDBusConnectionInterface>
 #include <QLibrary>

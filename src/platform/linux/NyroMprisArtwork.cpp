@@ -5,8 +5,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QThreadPool>
 
 #include <fcntl.h>
@@ -69,8 +67,7 @@ std::optional<QByteArray> NyroMprisArtwork::bytes(const QUrl &url)
 
 void NyroMprisArtwork::start(const QUrl &url)
 {
-    if (m_reply)
-        m_reply->abort();
+    NyroCappedDownload::abort(m_reply);
     m_url = url;
     m_bytes.clear();
     m_state = State::Loading;
@@ -95,9 +92,7 @@ void NyroMprisArtwork::start(const QUrl &url)
         });
         return;
     }
-    if (!m_network)
-        m_network = new QNetworkAccessManager(this);
-    m_reply = NyroCappedDownload::start(*m_network, url, maxBytes, downloadTimeoutMs, this,
+    m_reply = NyroCappedDownload::start(url, maxBytes, downloadTimeoutMs, this,
                                         [this, serial](NyroCappedDownload::Result result) {
                                             finish(serial, std::move(result.body), result.tooLarge);
                                         });

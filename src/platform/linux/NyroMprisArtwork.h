@@ -7,8 +7,6 @@
 #include <QUrl>
 #include <optional>
 
-class QNetworkAccessManager;
-class QNetworkReply;
 
 // The cover bytes behind the current player's art address, loaded once per address and kept while the
 // address stays: a local file is read on a worker thread, an http(s) address downloaded with the
@@ -46,6 +44,5 @@ private:
     QElapsedTimer m_failedAt;
     quint64 m_serial = 0;
     int m_loadsStarted = 0;
-    QNetworkAccessManager *m_network = nullptr;
-    QPointer<QNetworkReply> m_reply;
+    QPointer<QObject> m_reply;
 };

@@ -22,8 +22,11 @@ QVariant unwrapped(QVariant value)
 NyroPortalSetting::NyroPortalSetting(QDBusConnection bus, const QString &nameSpace, const QString &key, QObject *parent)
     : QObject(parent), m_namespace(nameSpace), m_key(key)
 {
-    if (!bus.isConnected())
+    if (!bus.isConnected()) {
+        // Said once the caller could have connected to it.
+        QMetaObject::invokeMethod(this, &NyroPortalSetting::unavailable, Qt::QueuedConnection);
         return;
+    }
     // Subscribed without naming the service: naming it makes Qt ask the bus for the service's owner,
     // a blocking call with a 25-second time-out, and drop the portal's changes if that answer fails.
     // The sender is checked in settingChanged instead.
@@ -37,8 +40,10 @@ NyroPortalSetting::NyroPortalSetting(QDBusConnection bus, const QString &nameSpa
         call->deleteLater();
         QDBusPendingReply<QDBusVariant> reply = *call;
         // No portal, or an older one without the key: nothing to follow.
-        if (reply.isError())
+        if (reply.isError()) {
+            emit unavailable();
             return;
+        }
         m_owner = reply.reply().service();
         emit valueChanged(unwrapped(QVariant::fromValue(reply.value())));
     });

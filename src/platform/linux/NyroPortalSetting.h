@@ -18,6 +18,8 @@ public:
 signals:
     // The value with its D-Bus variant wrappings taken off: the portal's answer, then each change.
     void valueChanged(const QVariant &value);
+    // No portal, or one that does not know the key: nothing will ever be reported.
+    void unavailable();
 
 private slots:
     void settingChanged(const QDBusMessage &message);

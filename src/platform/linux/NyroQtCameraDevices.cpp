@@ -1,6 +1,6 @@
 #include "platform/linux/NyroQtCameraDevices.h"
 
-#include "platform/linux/NyroModuleFile.h"
+#include "platform/NyroModuleFile.h"
 
 #include <QLibrary>
 #include <cstdio>
