@@ -86,10 +86,8 @@ NyroWindowController::NyroWindowController(NyroStore *store, QObject *parent) : 
     updateFrame(false);
     m_lastCompactSize = m_store->compactSize();
 
-    bringToFront();
-    placePointerEdges();
-
-    // Clicks on the transparent parts (round corners) go to the windows beneath.
+    // Clicks on the transparent parts (round corners) go to the windows beneath; set before
+    // the first show, which applies it.
     m_panel->inputRegion = [self](QSize size) {
         if (!self)
             return QRegion(QRect(QPoint(0, 0), size));
@@ -101,6 +99,9 @@ NyroWindowController::NyroWindowController(NyroStore *store, QObject *parent) : 
                                                                 : NyroCollapsedView::cornerRadius;
         return QRegion(NyroTopAttachedShape{radius}.path(QRectF(0, 0, size.width(), size.height())).toFillPolygon().toPolygon());
     };
+    bringToFront();
+    placePointerEdges();
+
     // While open the panel stays above windows of other programs that map or rise later, so every
     // control that shows takes its click (the X server hands clicks by its own stacking order).
     m_raiseTimer = new QTimer(this);

@@ -44,7 +44,8 @@ void releaseKeyboard();
 // windows bypassing the window manager only on a click (sway) decide before the program sees the click.
 void setTakesKeyboardOnClick(QWidget *window, bool takes);
 
-// The parts of the window that take the pointer; the rest lets it through to what lies beneath.
+// The parts of the window that take the pointer; the rest lets it through to what lies beneath. On an X
+// screen no compositing manager draws, the rest is also cut out of the window, which would show black.
 void setInputRegion(QWidget *window, const QRegion &region);
 
 // Calls `changed` whenever a window of another program maps or moves in the stacking order, for as long

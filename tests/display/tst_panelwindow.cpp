@@ -7,6 +7,7 @@
 #include "panel/NyroWindowController.h"
 #include "platform/linux/NyroQtScreens.h"
 #include "platform/linux/NyroSystemClock.h"
+#include "platform/linux/NyroXcbLiveArea.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -19,6 +20,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -59,6 +65,28 @@ WId focusedWindow()
     return focus.readAllStandardOutput().trimmed().toULongLong();
 }
 
+// The window's outline as the X server draws it; empty when the whole window is drawn.
+QRegion boundingShape(WId window)
+{
+    xcb_connection_t *c = NyroXcbLiveArea::applicationConnection();
+    xcb_shape_query_extents_reply_t *extents =
+        xcb_shape_query_extents_reply(c, xcb_shape_query_extents(c, xcb_window_t(window)), nullptr);
+    const bool shaped = extents && extents->bounding_shaped;
+    std::free(extents);
+    if (!shaped)
+        return {};
+    xcb_shape_get_rectangles_reply_t *reply = xcb_shape_get_rectangles_reply(
+        c, xcb_shape_get_rectangles(c, xcb_window_t(window), XCB_SHAPE_SK_BOUNDING), nullptr);
+    QRegion region;
+    if (reply) {
+        const xcb_rectangle_t *r = xcb_shape_get_rectangles_rectangles(reply);
+        for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(reply); ++i)
+            region += QRect(r[i].x, r[i].y, r[i].width, r[i].height);
+    }
+    std::free(reply);
+    return region;
+}
+
 // A store over private settings with the real clock, screens and pointer.
 struct LivePanel {
     LivePanel()
@@ -93,6 +121,8 @@ private slots:
     void clickIntoATextFieldTakesTheKeyboard();
     void escapeClosesAndGivesTheKeyboardBack();
     void realFileDragOntoTheCollapsedPanel();
+    void roundCornersCutOutWithoutACompositor_data();
+    void roundCornersCutOutWithoutACompositor();
 };
 
 void TestPanelWindow::initTestCase()
@@ -249,4 +279,54 @@ void TestPanelWindow::realFileDragOntoTheCollapsedPanel()
 }
 
 QTEST_MAIN(TestPanelWindow)
+void TestPanelWindow::roundCornersCutOutWithoutACompositor_data()
+{
+    QTest::addColumn<bool>("compositor");
+    QTest::newRow("bare server") << false;
+    QTest::newRow("compositing manager") << true;
+}
+
+// With nobody compositing, the server shows the transparent corners of the translucent window black.
+void TestPanelWindow::roundCornersCutOutWithoutACompositor()
+{
+    QFETCH(bool, compositor);
+    // A compositing manager is whoever owns the screen's selection; gone with its connection.
+    xcb_connection_t *manager = xcb_connect(nullptr, nullptr);
+    QVERIFY(!xcb_connection_has_error(manager));
+    const auto closeManager = qScopeGuard([manager] { xcb_disconnect(manager); });
+    if (compositor) {
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(manager)).data;
+        const xcb_window_t owner = xcb_generate_id(manager);
+        xcb_create_window(manager, 0, owner, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                          XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_intern_atom_reply_t *atom =
+            xcb_intern_atom_reply(manager, xcb_intern_atom(manager, 0, 13, "_NET_WM_CM_S0"), nullptr);
+        QVERIFY(atom);
+        xcb_set_selection_owner(manager, owner, atom->atom, XCB_CURRENT_TIME);
+        std::free(atom);
+        std::free(xcb_get_input_focus_reply(manager, xcb_get_input_focus(manager), nullptr));
+    }
+
+    LivePanel live;
+    NyroPanel *panel = live.panel();
+    QVERIFY(QTest::qWaitForWindowExposed(panel));
+    const auto outlineFits = [&](QRect frame) {
+        const QRegion shape = boundingShape(panel->winId());
+        if (compositor)
+            return shape.isEmpty();
+        const QRect local(QPoint(0, 0), frame.size());
+        return shape.contains(QPoint(local.center().x(), local.bottom())) && shape.contains(local.topLeft())
+               && !shape.contains(local.bottomLeft()) && !shape.contains(local.bottomRight());
+    };
+    // From the first show on, and through a change of size.
+    QTRY_VERIFY(outlineFits(collapsedFrame));
+    movePointer(700, 300);
+    live.controller->toggle();
+    QTRY_COMPARE(serverGeometry(panel->winId()), expandedFrame);
+    QTRY_VERIFY(outlineFits(expandedFrame));
+    live.controller->toggle();
+    QTRY_COMPARE(serverGeometry(panel->winId()), collapsedFrame);
+    QTRY_VERIFY(outlineFits(collapsedFrame));
+}
+
 #include "tst_panelwindow.moc"

@@ -14,6 +14,8 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <map>
+#include <string>
 
 namespace {
 
@@ -32,6 +34,37 @@ xcb_atom_t atom(xcb_connection_t *connection, const char *name)
 xcb_window_t windowOf(QWidget *window)
 {
     return window && window->windowHandle() ? xcb_window_t(window->winId()) : xcb_window_t(XCB_WINDOW_NONE);
+}
+
+// True when no compositing manager draws the window's screen: the X server then shows the transparent
+// parts of a translucent window as black, so the window's outline has to be cut out of it.
+bool drawnWithoutCompositor(xcb_connection_t *connection, xcb_window_t window)
+{
+    // Under XWayland the Wayland compositor always draws the windows.
+    if (NyroQtScreens::isXWayland())
+        return false;
+    xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+    if (!geometry)
+        return false;
+    const xcb_window_t root = geometry->root;
+    std::free(geometry);
+    int screenNumber = 0;
+    for (auto it = xcb_setup_roots_iterator(xcb_get_setup(connection)); it.rem; xcb_screen_next(&it), ++screenNumber) {
+        if (it.data->root == root)
+            break;
+    }
+    static std::map<int, xcb_atom_t> selections;
+    auto known = selections.find(screenNumber);
+    if (known == selections.end())
+        known = selections.emplace(screenNumber, atom(connection, ("_NET_WM_CM_S" + std::to_string(screenNumber)).c_str())).first;
+    const xcb_atom_t selection = known->second;
+    if (!selection)
+        return false;
+    xcb_get_selection_owner_reply_t *owner =
+        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr);
+    const bool alone = owner && owner->owner == XCB_WINDOW_NONE;
+    std::free(owner);
+    return alone;
 }
 
 // Watches the top-level windows on a connection of its own, so the event mask Qt keeps on the root
@@ -248,5 +281,11 @@ void NyroWindowSystem::setInputRegion(QWidget *window, const QRegion &region)
     }
     xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, id, 0, 0,
                          uint32_t(rects.size()), rects.constData());
+    // Asked each time, since a compositing manager may come or go; with one, the window is drawn whole.
+    if (drawnWithoutCompositor(connection, id))
+        xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED, id, 0,
+                             0, uint32_t(rects.size()), rects.constData());
+    else
+        xcb_shape_mask(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, id, 0, 0, XCB_PIXMAP_NONE);
     xcb_flush(connection);
 }
