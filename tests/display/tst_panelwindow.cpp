@@ -1,5 +1,6 @@
 // The panel on a real X server: placement, hover with the real pointer, keyboard on click, and a
 // real file drag from another X client.
+#include "CompositingManagerStandIn.h"
 #include "core/NyroStore.h"
 #include "NyroTestPlatform.h"
 #include "panel/NyroFileDropHostingView.h"
@@ -25,6 +26,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -290,22 +292,9 @@ void TestPanelWindow::roundCornersCutOutWithoutACompositor_data()
 void TestPanelWindow::roundCornersCutOutWithoutACompositor()
 {
     QFETCH(bool, compositor);
-    // A compositing manager is whoever owns the screen's selection; gone with its connection.
-    xcb_connection_t *manager = xcb_connect(nullptr, nullptr);
-    QVERIFY(!xcb_connection_has_error(manager));
-    const auto closeManager = qScopeGuard([manager] { xcb_disconnect(manager); });
-    if (compositor) {
-        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(manager)).data;
-        const xcb_window_t owner = xcb_generate_id(manager);
-        xcb_create_window(manager, 0, owner, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
-                          XCB_COPY_FROM_PARENT, 0, nullptr);
-        xcb_intern_atom_reply_t *atom =
-            xcb_intern_atom_reply(manager, xcb_intern_atom(manager, 0, 13, "_NET_WM_CM_S0"), nullptr);
-        QVERIFY(atom);
-        xcb_set_selection_owner(manager, owner, atom->atom, XCB_CURRENT_TIME);
-        std::free(atom);
-        std::free(xcb_get_input_focus_reply(manager, xcb_get_input_focus(manager), nullptr));
-    }
+    std::optional<CompositingManagerStandIn> manager;
+    if (compositor)
+        QVERIFY(manager.emplace().owning());
 
     LivePanel live;
     NyroPanel *panel = live.panel();
