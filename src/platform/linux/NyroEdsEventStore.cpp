@@ -1,54 +1,45 @@
 #include "platform/linux/NyroEdsEventStore.h"
 
+#include "platform/linux/NyroEdsSources.h"
 #include "platform/linux/NyroICalendarFile.h"
 
+#include <QAtomicInt>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
 #include <QHash>
 #include <QMutex>
-#include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
 #include <QThread>
 #include <QTimeZone>
+#include <QTimer>
 #include <QUuid>
-#include <atomic>
+#include <algorithm>
 
-// GLib names a member "signals", which Qt defines as a word of its own; EDS still declares GTimeVal.
-#pragma push_macro("signals")
-#undef signals
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-#include <libecal/libecal.h>
-#pragma GCC diagnostic pop
-#pragma pop_macro("signals")
+#include <libical/ical.h>
 
 namespace {
 
 using Occurrence = NyroEventStore::Occurrence;
 using Calendar = NyroEventStore::Calendar;
 
-QString fromUtf8(const char *text) { return text ? QString::fromUtf8(text) : QString(); }
-
-QString sourceColour(ESource *source)
-{
-    auto *calendar = static_cast<ESourceSelectable *>(e_source_get_extension(source, E_SOURCE_EXTENSION_CALENDAR));
-    const QString text = fromUtf8(e_source_selectable_get_color(calendar)).trimmed();
-    static const QRegularExpression hex(QStringLiteral("^#[0-9A-Fa-f]{6}$"));
-    return hex.match(text).hasMatch() ? text.toUpper() : QString();
-}
-
-// A whole day is the local day; a time is placed by its own zone, floating times by the local one.
-QDateTime toQt(const ICalTime *time, ICalTimezone *local)
-{
-    if (!time || i_cal_time_is_null_time(time))
-        return {};
-    if (i_cal_time_is_date(time)) {
-        return QDateTime(QDate(i_cal_time_get_year(time), i_cal_time_get_month(time), i_cal_time_get_day(time)),
-                         QTime(0, 0));
-    }
-    ICalTimezone *zone = i_cal_time_is_utc(time) ? i_cal_timezone_get_utc_timezone() : i_cal_time_get_timezone(time);
-    const time_t seconds = i_cal_time_as_timet_with_zone(time, zone ? zone : local);
-    return QDateTime::fromSecsSinceEpoch(qint64(seconds), Qt::UTC);
-}
+// EDS raises the number at the end of its bus names now and then; the newest one found is used.
+const QString sourcesPrefix = QStringLiteral("org.gnome.evolution.dataserver.Sources");
+const QString calendarsPrefix = QStringLiteral("org.gnome.evolution.dataserver.Calendar");
+const QString managerPath = QStringLiteral("/org/gnome/evolution/dataserver/SourceManager");
+const QString sourceInterface = QStringLiteral("org.gnome.evolution.dataserver.Source");
+const QString factoryPath = QStringLiteral("/org/gnome/evolution/dataserver/CalendarFactory");
+const QString factoryInterface = QStringLiteral("org.gnome.evolution.dataserver.CalendarFactory");
+const QString calendarInterface = QStringLiteral("org.gnome.evolution.dataserver.Calendar");
+const QString viewInterface = QStringLiteral("org.gnome.evolution.dataserver.CalendarView");
+const QString objectManager = QStringLiteral("org.freedesktop.DBus.ObjectManager");
+const QString properties = QStringLiteral("org.freedesktop.DBus.Properties");
+// Opening starts a backend process and reading a large calendar takes a while on a busy machine.
+constexpr int callTimeoutMs = 120000;
 
 struct Window {
     qint64 from = 0; // seconds since 1970
@@ -57,14 +48,175 @@ struct Window {
     QList<Occurrence> items;
 };
 
+void note(const QString &text) { qInfo().noquote() << QStringLiteral("NYRO: ") + text; }
+
+// The owned or startable name `prefix` followed by the highest number; empty when there is none.
+QString newestName(const QDBusConnection &bus, const QString &prefix)
+{
+    QDBusConnectionInterface *daemon = bus.interface();
+    if (!daemon)
+        return {};
+    QStringList names = daemon->registeredServiceNames().value();
+    names += daemon->activatableServiceNames().value();
+    QString best;
+    int bestVersion = -1;
+    for (const QString &name : std::as_const(names)) {
+        if (!name.startsWith(prefix))
+            continue;
+        bool number = false;
+        const int version = QStringView(name).mid(prefix.size()).toInt(&number);
+        if (number && version > bestVersion) {
+            best = name;
+            bestVersion = version;
+        }
+    }
+    return best;
+}
+
+QString isoTime(qint64 seconds)
+{
+    return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC).toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+}
+
+// The zone that places floating times and whole days in EDS's range test: the system's, when its name
+// is a plain zone name, else UTC.
+QString zoneLocation()
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_+\\-]+(/[A-Za-z0-9_+\\-]+)*$"));
+    const QString zone = QString::fromLatin1(QTimeZone::systemTimeZoneId());
+    return plain.match(zone).hasMatch() ? zone : QStringLiteral("UTC");
+}
+
+// The query for what occurs in [from, to): made of numbers this file formats, never of outside text.
+QString rangeQuery(qint64 from, qint64 to)
+{
+    return QStringLiteral("(occur-in-time-range? (make-time \"%1\") (make-time \"%2\") \"%3\")")
+        .arg(isoTime(from), isoTime(to), zoneLocation());
+}
+
+// The TZIDs the objects use.
+QSet<QString> zoneIds(const QStringList &objects)
+{
+    static const QRegularExpression tzid(QStringLiteral("TZID=(\"[^\"\\r\\n]*\"|[^;:\\r\\n]*)"));
+    QSet<QString> result;
+    for (const QString &object : objects) {
+        for (auto it = tzid.globalMatch(object); it.hasNext();) {
+            QString id = it.next().captured(1);
+            if (id.startsWith(u'"'))
+                id = id.mid(1, id.size() - 2);
+            if (!id.isEmpty())
+                result.insert(id);
+        }
+    }
+    return result;
+}
+
+// Zones the expansion knows without the calendar's help.
+bool knownZone(const QString &id)
+{
+    const QByteArray name = id.toUtf8();
+    return icaltimezone_get_builtin_timezone(name.constData())
+        || icaltimezone_get_builtin_timezone_from_tzid(name.constData());
+}
+
+// One calendar's objects and the zones it defined for them, as one iCalendar text.
+QByteArray calendarText(const QStringList &objects, const QList<QString> &zones)
+{
+    QByteArray text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Dalmerot//NYRO//EN\r\n";
+    const auto append = [&text](const QString &component) {
+        QByteArray part = component.toUtf8().trimmed();
+        // A component handed over in a calendar of its own gives its inside.
+        if (part.startsWith("BEGIN:VCALENDAR")) {
+            const qsizetype first = part.indexOf('\n');
+            const qsizetype last = part.lastIndexOf("END:VCALENDAR");
+            part = first >= 0 && last > first ? part.mid(first + 1, last - first - 1).trimmed() : QByteArray();
+        }
+        if (!part.isEmpty())
+            text += part + "\r\n";
+    };
+    for (const QString &zone : zones)
+        append(zone);
+    for (const QString &object : objects)
+        append(object);
+    return text + "END:VCALENDAR\r\n";
+}
+
+// The VEVENT of a whole new calendar file, as EDS takes new objects.
+QString eventComponent(const QByteArray &calendar)
+{
+    const qsizetype start = calendar.indexOf("BEGIN:VEVENT");
+    const qsizetype end = calendar.indexOf("END:VEVENT", start);
+    if (start < 0 || end < 0)
+        return {};
+    return QString::fromUtf8(calendar.mid(start, end + 10 - start)) + QStringLiteral("\r\n");
+}
+
 } // namespace
 
-struct NyroEdsEventStore::Worker {
+// The worker's own side: it lives on the worker thread and every call and signal is answered there.
+class NyroEdsLink : public QObject {
+    Q_OBJECT
+public:
+    explicit NyroEdsLink(NyroEdsEventStore::Shared *shared) : m_shared(shared) {}
+    ~NyroEdsLink() override;
+
+    void start();
+    void readWindows(bool settled = false);
+    void create(const QString &calendar, const QString &title, const QDateTime &start, const QDateTime &end);
+
+public slots:
+    void onSourcesChanged();
+    void onSourcePropertiesChanged(const QDBusMessage &message);
+    void onObjectsChanged();
+    void onPropertiesChanged(const QDBusMessage &message);
+
+private:
     struct Client {
-        ECalClient *client = nullptr;
-        ECalClientView *view = nullptr;
+        QString service;
+        QString path;
+        QString view;
+        bool writable = false;
+        QHash<QString, QString> zones; // TZID -> VTIMEZONE, empty when the calendar has none of it
     };
 
+    void call(const QDBusMessage &message, std::function<void(const QDBusMessage &)> done);
+    void listSources();
+    void sourcesListed(const QDBusMessage &reply);
+    void open(const QString &uid);
+    void opened(const QString &uid, const Client &client);
+    void startView(const QString &uid);
+    void drop(const Client &client);
+    void changed(bool sources);
+    void publishCalendars();
+    void absent(const QString &why);
+    void readZones();
+    void expand();
+
+    NyroEdsEventStore::Shared *m_shared;
+    QString m_connectionName;
+    QDBusConnection m_bus{QString()};
+    QString m_registry;
+    QString m_factory;
+    bool m_factoryMissing = false;
+    QList<NyroEdsSource> m_sources; // the enabled calendars, in title order
+    QHash<QString, Client> m_clients;
+    QSet<QString> m_opening;
+    QTimer *m_settle = nullptr;
+    bool m_sourcesChanged = false;
+
+    // One reading of the windows at a time; asks arriving meanwhile start another once it is done.
+    struct Reading {
+        QList<Window> windows;
+        QHash<QString, QList<QStringList>> objects; // calendar -> each window's objects
+        int waiting = 0;
+        bool settled = false;
+    };
+    std::optional<Reading> m_reading;
+    bool m_readAgain = false;
+    bool m_settledAgain = false;
+};
+
+struct NyroEdsEventStore::Shared {
     // Read by both threads, under the lock.
     mutable QMutex mutex;
     State state = State::starting;
@@ -76,55 +228,30 @@ struct NyroEdsEventStore::Worker {
 
     // The calling thread's side.
     QObject mainSide;
-    QThread *thread = nullptr;
-    GMainContext *context = nullptr;
-    GMainLoop *loop = nullptr;
-    GCancellable *cancellable = nullptr;
-    std::atomic<bool> stopping = false;
+    QThread thread;
+    NyroEdsLink *link = nullptr;
 
-    // The worker's side.
-    ESourceRegistry *registry = nullptr;
-    QHash<QString, Client> clients;
-    QSet<QString> opening; // asked for, not yet open
-    QSet<QString> wanted;  // enabled in the registry
-    ICalTimezone *local = nullptr;
-    GSource *settle = nullptr;
-    bool sourcesChanged = false;
-
-    Worker()
+    Shared()
     {
-        context = g_main_context_new();
-        loop = g_main_loop_new(context, FALSE);
-        cancellable = g_cancellable_new();
-        thread = QThread::create([this] { run(); });
-        thread->setObjectName(QStringLiteral("nyro-eds"));
-        thread->start();
+        thread.setObjectName(QStringLiteral("nyro-eds"));
+        link = new NyroEdsLink(this);
+        link->moveToThread(&thread);
+        thread.start();
+        post([this] { link->start(); });
     }
 
-    ~Worker()
+    ~Shared()
     {
-        stopping = true;
-        g_cancellable_cancel(cancellable);
-        post([this] { g_main_loop_quit(loop); });
-        thread->wait();
-        delete thread;
-        g_main_loop_unref(loop);
-        g_main_context_unref(context);
-        g_object_unref(cancellable);
+        // The link goes on its own thread, before the loop ends: its calls and signals go with it.
+        QMetaObject::invokeMethod(link, [this] {
+            delete link;
+            thread.quit();
+        }, Qt::QueuedConnection);
+        thread.wait();
     }
 
     // Runs the task on the worker, in its loop.
-    void post(std::function<void()> task)
-    {
-        auto *held = new std::function<void()>(std::move(task));
-        g_main_context_invoke_full(
-            context, G_PRIORITY_DEFAULT,
-            [](gpointer data) -> gboolean {
-                (*static_cast<std::function<void()> *>(data))();
-                return G_SOURCE_REMOVE;
-            },
-            held, [](gpointer data) { delete static_cast<std::function<void()> *>(data); });
-    }
+    void post(std::function<void()> task) { QMetaObject::invokeMethod(link, std::move(task), Qt::QueuedConnection); }
 
     // Tells the calling thread, in its own loop, that there is something new.
     void announce()
@@ -152,276 +279,463 @@ struct NyroEdsEventStore::Worker {
                 handler(text);
         }, Qt::QueuedConnection);
     }
-
-    void run()
-    {
-        g_main_context_push_thread_default(context);
-        const QByteArray zoneName = QTimeZone::systemTimeZoneId();
-        local = i_cal_timezone_get_builtin_timezone(zoneName.constData());
-        if (!local)
-            local = i_cal_timezone_get_utc_timezone();
-
-        GError *error = nullptr;
-        registry = stopping ? nullptr : e_source_registry_new_sync(cancellable, &error);
-        if (!registry) {
-            // No EDS on this bus: the other calendars carry on alone.
-            if (error && !g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED))
-                qInfo().noquote() << QStringLiteral("NYRO: no Evolution Data Server calendars (%1)").arg(fromUtf8(error->message));
-            g_clear_error(&error);
-            {
-                QMutexLocker lock(&mutex);
-                state = State::absent;
-            }
-            announce();
-        } else {
-            for (const char *signal : {"source-added", "source-removed", "source-enabled", "source-disabled",
-                                       "source-changed"}) {
-                g_signal_connect(registry, signal, G_CALLBACK(+[](ESourceRegistry *, ESource *, gpointer data) {
-                    static_cast<Worker *>(data)->changed(true);
-                }), this);
-            }
-            followSources();
-            {
-                QMutexLocker lock(&mutex);
-                state = State::ready;
-            }
-            readWindows();
-        }
-        if (!stopping)
-            g_main_loop_run(loop);
-
-        if (settle) {
-            g_source_destroy(settle);
-            g_source_unref(settle);
-        }
-        for (const Client &client : std::as_const(clients))
-            drop(client);
-        clients.clear();
-        if (registry) {
-            g_signal_handlers_disconnect_by_data(registry, this);
-            g_object_unref(registry);
-        }
-        // Openings still under way end, cancelled, before the loop goes; then whatever else was left in it.
-        while (!opening.isEmpty())
-            g_main_context_iteration(context, TRUE);
-        while (g_main_context_iteration(context, FALSE)) {
-        }
-        g_main_context_pop_thread_default(context);
-    }
-
-    void drop(const Client &client)
-    {
-        if (client.view) {
-            g_signal_handlers_disconnect_by_data(client.view, this);
-            e_cal_client_view_stop(client.view, nullptr);
-            g_object_unref(client.view);
-        }
-        g_object_unref(client.client);
-    }
-
-    // Something changed in EDS: read again once the burst is over.
-    void changed(bool sources)
-    {
-        sourcesChanged = sourcesChanged || sources;
-        if (settle)
-            return;
-        settle = g_timeout_source_new(settleMs);
-        g_source_set_callback(settle, [](gpointer data) -> gboolean {
-            auto *self = static_cast<Worker *>(data);
-            g_source_unref(self->settle);
-            self->settle = nullptr;
-            if (self->sourcesChanged)
-                self->followSources();
-            self->sourcesChanged = false;
-            self->readWindows();
-            return G_SOURCE_REMOVE;
-        }, this, nullptr);
-        g_source_attach(settle, context);
-    }
-
-    // Opens the enabled calendars not yet open, all at once, and lets go of those gone or turned off.
-    void followSources()
-    {
-        QList<Calendar> found;
-        QHash<QString, Client> kept;
-        wanted.clear();
-        GList *sources = e_source_registry_list_enabled(registry, E_SOURCE_EXTENSION_CALENDAR);
-        for (GList *item = sources; item && !stopping; item = item->next) {
-            auto *source = static_cast<ESource *>(item->data);
-            const QString uid = fromUtf8(e_source_get_uid(source));
-            wanted.insert(uid);
-            Client client = clients.take(uid);
-            if (!client.client) {
-                if (!opening.contains(uid))
-                    open(source, uid);
-                continue;
-            }
-            kept.insert(uid, client);
-            found.append({uid, fromUtf8(e_source_get_display_name(source)), sourceColour(source),
-                          !e_client_is_readonly(E_CLIENT(client.client))});
-        }
-        g_list_free_full(sources, g_object_unref);
-        for (const Client &client : std::as_const(clients))
-            drop(client);
-        clients = kept;
-        QMutexLocker lock(&mutex);
-        calendars = found;
-    }
-
-    struct Opening {
-        Worker *worker;
-        QString uid;
-    };
-
-    void open(ESource *source, const QString &uid)
-    {
-        opening.insert(uid);
-        e_cal_client_connect(source, E_CAL_CLIENT_SOURCE_TYPE_EVENTS, onlineWaitSeconds, cancellable,
-                             [](GObject *, GAsyncResult *result, gpointer data) {
-                                 std::unique_ptr<Opening> request(static_cast<Opening *>(data));
-                                 GError *error = nullptr;
-                                 EClient *client = e_cal_client_connect_finish(result, &error);
-                                 request->worker->opened(request->uid, client, error);
-                                 g_clear_error(&error);
-                             },
-                             new Opening{this, uid});
-    }
-
-    void opened(const QString &uid, EClient *opened, GError *error)
-    {
-        opening.remove(uid);
-        if (!opened) {
-            if (!g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED))
-                qInfo().noquote() << QStringLiteral("NYRO: calendar %1 not opened (%2)").arg(uid, fromUtf8(error->message));
-            return;
-        }
-        Client result;
-        result.client = E_CAL_CLIENT(opened);
-        if (stopping || !wanted.contains(uid)) {
-            drop(result);
-            return;
-        }
-        e_cal_client_set_default_timezone(result.client, local);
-        // A view of everything that says only what changes: the windows are read again on any change.
-        GError *problem = nullptr;
-        if (e_cal_client_get_view_sync(result.client, "#t", &result.view, cancellable, &problem)) {
-            e_cal_client_view_set_flags(result.view, E_CAL_CLIENT_VIEW_FLAGS_NONE, nullptr);
-            for (const char *signal : {"objects-added", "objects-modified", "objects-removed"}) {
-                g_signal_connect(result.view, signal, G_CALLBACK(+[](ECalClientView *, gpointer, gpointer data) {
-                    static_cast<Worker *>(data)->changed(false);
-                }), this);
-            }
-            e_cal_client_view_start(result.view, &problem);
-        }
-        if (problem) {
-            qInfo().noquote() << QStringLiteral("NYRO: calendar changes not followed (%1)").arg(fromUtf8(problem->message));
-            g_clear_error(&problem);
-        }
-        clients.insert(uid, result);
-        // The calendar's name, colour and access as the registry has them now.
-        changed(true);
-    }
-
-    struct Reading {
-        QString calendar;
-        ICalTimezone *local;
-        QList<Occurrence> *into;
-    };
-
-    static gboolean instance(ICalComponent *component, ICalTime *start, ICalTime *end, gpointer data,
-                             GCancellable *, GError **)
-    {
-        auto *reading = static_cast<Reading *>(data);
-        Occurrence o;
-        o.identifier = fromUtf8(i_cal_component_get_uid(component));
-        o.title = fromUtf8(i_cal_component_get_summary(component));
-        o.location = fromUtf8(i_cal_component_get_location(component));
-        o.allDay = i_cal_time_is_date(start);
-        o.start = toQt(start, reading->local);
-        o.end = toQt(end, reading->local);
-        o.calendar = reading->calendar;
-        if (!o.end.isValid() || o.end < o.start)
-            o.end = o.start;
-        // The alarms are read by libical itself, as the calendar folder's are.
-        auto *native = static_cast<icalcomponent *>(i_cal_object_get_native(I_CAL_OBJECT(component)));
-        if (o.start.isValid() && native
-            && icalcomponent_get_first_component(native, ICAL_VALARM_COMPONENT)) {
-            const bool once = !icalcomponent_get_first_property(native, ICAL_RRULE_PROPERTY)
-                && !icalcomponent_get_first_property(native, ICAL_RDATE_PROPERTY)
-                && !icalcomponent_get_first_property(native, ICAL_RECURRENCEID_PROPERTY);
-            o.alarms = NyroICalendarFile::alarmTimes(NyroICalendarFile::alarmTriggers(native), o.start, o.end, once);
-        }
-        if (o.start.isValid())
-            reading->into->append(o);
-        return TRUE;
-    }
-
-    // Expands every window in every calendar, then hands the result over whole.
-    void readWindows(bool settled = false)
-    {
-        QList<Window> wanted;
-        {
-            QMutexLocker lock(&mutex);
-            wanted = windows;
-        }
-        for (Window &window : wanted) {
-            window.items.clear();
-            for (auto it = clients.cbegin(); it != clients.cend() && !stopping; ++it) {
-                Reading reading{it.key(), local, &window.items};
-                e_cal_client_generate_instances_sync(it->client, time_t(window.from), time_t(window.to), cancellable,
-                                                     &Worker::instance, &reading);
-            }
-            window.loaded = true;
-        }
-        {
-            QMutexLocker lock(&mutex);
-            for (const Window &done : std::as_const(wanted)) {
-                for (Window &window : windows) {
-                    if (window.from == done.from && window.to == done.to)
-                        window = done;
-                }
-            }
-            if (settled)
-                pending.clear();
-        }
-        announce();
-    }
-
-    void create(const QString &calendar, const QString &title, const QDateTime &start, const QDateTime &end)
-    {
-        const Client client = clients.value(calendar);
-        QString problem;
-        if (!client.client) {
-            problem = QStringLiteral("The calendar is not available.");
-        } else {
-            const QString uid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-            const QByteArray text = NyroICalendarFile::newEvent(uid, title, start, end, QDateTime::currentDateTimeUtc());
-            ICalComponent *whole = i_cal_component_new_from_string(text.constData());
-            ICalComponent *event = whole ? i_cal_component_get_first_component(whole, I_CAL_VEVENT_COMPONENT) : nullptr;
-            GError *error = nullptr;
-            if (!event || !e_cal_client_create_object_sync(client.client, event, E_CAL_OPERATION_FLAG_NONE, nullptr,
-                                                           cancellable, &error))
-                problem = error ? fromUtf8(error->message) : QStringLiteral("The event could not be written.");
-            g_clear_error(&error);
-            if (event)
-                g_object_unref(event);
-            if (whole)
-                g_object_unref(whole);
-        }
-        if (problem.isEmpty()) {
-            readWindows(true);
-            return;
-        }
-        {
-            QMutexLocker lock(&mutex);
-            pending.clear();
-        }
-        fail(problem);
-        announce();
-    }
 };
 
-NyroEdsEventStore::NyroEdsEventStore() : d(std::make_unique<Worker>()) {}
+NyroEdsLink::~NyroEdsLink()
+{
+    // EDS lets go of the calendars and views of a connection that leaves the bus.
+    if (!m_connectionName.isEmpty()) {
+        m_bus = QDBusConnection(QString());
+        QDBusConnection::disconnectFromBus(m_connectionName);
+    }
+}
+
+void NyroEdsLink::call(const QDBusMessage &message, std::function<void(const QDBusMessage &)> done)
+{
+    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(message, callTimeoutMs), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [watcher, done = std::move(done)] {
+        watcher->deleteLater();
+        done(watcher->reply());
+    });
+}
+
+void NyroEdsLink::start()
+{
+    static QAtomicInt count;
+    m_connectionName = QStringLiteral("nyro-eds-%1").arg(count.fetchAndAddRelaxed(1));
+    // A connection of the store's own: the calendars it opens are closed with it.
+    m_bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, m_connectionName);
+    if (!m_bus.isConnected()) {
+        absent(QStringLiteral("no session bus"));
+        return;
+    }
+    m_registry = newestName(m_bus, sourcesPrefix);
+    if (m_registry.isEmpty()) {
+        absent(QStringLiteral("no source registry on the session bus"));
+        return;
+    }
+    m_settle = new QTimer(this);
+    m_settle->setSingleShot(true);
+    m_settle->setInterval(NyroEdsEventStore::settleMs);
+    connect(m_settle, &QTimer::timeout, this, [this] {
+        if (m_sourcesChanged)
+            listSources();
+        m_sourcesChanged = false;
+        readWindows();
+    });
+    // Started first: signals are matched by the owner the name has when they are asked for.
+    QDBusMessage startIt = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("StartServiceByName"));
+    startIt << m_registry << 0u;
+    call(startIt, [this](const QDBusMessage &reply) {
+        if (reply.type() != QDBusMessage::ReplyMessage) {
+            absent(reply.errorMessage());
+            return;
+        }
+        m_bus.connect(m_registry, managerPath, objectManager, QStringLiteral("InterfacesAdded"), this,
+                      SLOT(onSourcesChanged()));
+        m_bus.connect(m_registry, managerPath, objectManager, QStringLiteral("InterfacesRemoved"), this,
+                      SLOT(onSourcesChanged()));
+        m_bus.connect(m_registry, QString(), properties, QStringLiteral("PropertiesChanged"), this,
+                      SLOT(onSourcePropertiesChanged(QDBusMessage)));
+        listSources();
+    });
+}
+
+void NyroEdsLink::absent(const QString &why)
+{
+    note(QStringLiteral("no Evolution Data Server calendars (%1)").arg(why));
+    {
+        QMutexLocker lock(&m_shared->mutex);
+        m_shared->state = NyroEdsEventStore::State::absent;
+        m_shared->calendars.clear();
+    }
+    m_shared->announce();
+}
+
+void NyroEdsLink::listSources()
+{
+    call(QDBusMessage::createMethodCall(m_registry, managerPath, objectManager, QStringLiteral("GetManagedObjects")),
+         [this](const QDBusMessage &reply) { sourcesListed(reply); });
+}
+
+void NyroEdsLink::sourcesListed(const QDBusMessage &reply)
+{
+    const bool first = [this] {
+        QMutexLocker lock(&m_shared->mutex);
+        return m_shared->state == NyroEdsEventStore::State::starting;
+    }();
+    const QVariant answer = reply.arguments().value(0);
+    if (reply.type() != QDBusMessage::ReplyMessage || !answer.canConvert<QDBusArgument>()
+        || answer.value<QDBusArgument>().currentSignature() != u"a{oa{sa{sv}}}") {
+        // Later failures keep what is known; a registry that never answered in our terms is no registry.
+        if (first)
+            absent(reply.errorMessage().isEmpty() ? QStringLiteral("the registry speaks another interface")
+                                                  : reply.errorMessage());
+        return;
+    }
+    QList<NyroEdsSource> sources;
+    bool speaks = false;
+    const QDBusArgument objects = answer.value<QDBusArgument>();
+    objects.beginMap();
+    while (!objects.atEnd()) {
+        QDBusObjectPath path;
+        objects.beginMapEntry();
+        objects >> path;
+        objects.beginMap();
+        while (!objects.atEnd()) {
+            QString interface;
+            QVariantMap values;
+            objects.beginMapEntry();
+            objects >> interface >> values;
+            objects.endMapEntry();
+            if (interface != sourceInterface)
+                continue;
+            speaks = true;
+            const QString uid = values.value(QStringLiteral("UID")).toString();
+            if (!uid.isEmpty())
+                sources << NyroEdsSources::read(uid, values.value(QStringLiteral("Data")).toString());
+        }
+        objects.endMap();
+        objects.endMapEntry();
+    }
+    objects.endMap();
+    if (!speaks) {
+        if (first)
+            absent(QStringLiteral("the registry speaks another interface"));
+        return;
+    }
+
+    m_sources = NyroEdsSources::enabledCalendars(sources);
+    QSet<QString> wanted;
+    for (const NyroEdsSource &source : std::as_const(m_sources)) {
+        wanted.insert(source.uid);
+        if (!m_clients.contains(source.uid) && !m_opening.contains(source.uid))
+            open(source.uid);
+    }
+    for (auto it = m_clients.begin(); it != m_clients.end();) {
+        if (wanted.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        drop(*it);
+        it = m_clients.erase(it);
+    }
+    {
+        QMutexLocker lock(&m_shared->mutex);
+        m_shared->state = NyroEdsEventStore::State::ready;
+    }
+    publishCalendars();
+    if (first)
+        readWindows();
+    else
+        m_shared->announce();
+}
+
+void NyroEdsLink::publishCalendars()
+{
+    QList<Calendar> found;
+    for (const NyroEdsSource &source : std::as_const(m_sources)) {
+        const auto client = m_clients.constFind(source.uid);
+        if (client != m_clients.cend())
+            found.append({source.uid, source.title, source.colour, client->writable});
+    }
+    QMutexLocker lock(&m_shared->mutex);
+    m_shared->calendars = found;
+}
+
+void NyroEdsLink::open(const QString &uid)
+{
+    if (m_factory.isEmpty())
+        m_factory = newestName(m_bus, calendarsPrefix);
+    if (m_factory.isEmpty()) {
+        if (!m_factoryMissing)
+            note(QStringLiteral("no calendar service of Evolution Data Server on the session bus"));
+        m_factoryMissing = true;
+        return;
+    }
+    m_opening.insert(uid);
+    QDBusMessage message = QDBusMessage::createMethodCall(m_factory, factoryPath, factoryInterface,
+                                                          QStringLiteral("OpenCalendar"));
+    message << uid;
+    call(message, [this, uid](const QDBusMessage &reply) {
+        const QList<QVariant> answer = reply.arguments();
+        Client client;
+        client.path = answer.value(0).toString();
+        client.service = answer.value(1).toString();
+        if (reply.type() != QDBusMessage::ReplyMessage || client.path.isEmpty() || client.service.isEmpty()) {
+            m_opening.remove(uid);
+            note(QStringLiteral("calendar %1 not opened (%2)").arg(uid, reply.errorMessage()));
+            return;
+        }
+        call(QDBusMessage::createMethodCall(client.service, client.path, calendarInterface, QStringLiteral("Open")),
+             [this, uid, client](const QDBusMessage &reply) mutable {
+                 m_opening.remove(uid);
+                 if (reply.type() != QDBusMessage::ReplyMessage) {
+                     note(QStringLiteral("calendar %1 not opened (%2)").arg(uid, reply.errorMessage()));
+                     return;
+                 }
+                 // Its properties as name, value, name, value…
+                 const QStringList values = reply.arguments().value(0).toStringList();
+                 for (qsizetype i = 0; i + 1 < values.size(); i += 2) {
+                     if (values[i] == u"writable")
+                         client.writable = values[i + 1] == u"true";
+                 }
+                 opened(uid, client);
+             });
+    });
+}
+
+void NyroEdsLink::opened(const QString &uid, const Client &client)
+{
+    const bool wanted = std::any_of(m_sources.cbegin(), m_sources.cend(),
+                                    [&uid](const NyroEdsSource &s) { return s.uid == uid; });
+    if (!wanted) {
+        drop(client);
+        return;
+    }
+    m_clients.insert(uid, client);
+    // Access as it changes; a calendar that comes online later (a server's) is read again then.
+    m_bus.connect(client.service, client.path, properties, QStringLiteral("PropertiesChanged"), this,
+                  SLOT(onPropertiesChanged(QDBusMessage)));
+    startView(uid);
+    publishCalendars();
+    changed(false);
+}
+
+void NyroEdsLink::startView(const QString &uid)
+{
+    const Client client = m_clients.value(uid);
+    // A view of everything that says only what changes: the windows are read again on any change.
+    QDBusMessage message = QDBusMessage::createMethodCall(client.service, client.path, calendarInterface,
+                                                          QStringLiteral("GetView"));
+    message << QStringLiteral("#t");
+    call(message, [this, uid](const QDBusMessage &reply) {
+        const auto client = m_clients.find(uid);
+        if (client == m_clients.end())
+            return;
+        const QString view = qvariant_cast<QDBusObjectPath>(reply.arguments().value(0)).path();
+        if (reply.type() != QDBusMessage::ReplyMessage || view.isEmpty()) {
+            note(QStringLiteral("calendar changes not followed (%1)").arg(reply.errorMessage()));
+            return;
+        }
+        client->view = view;
+        for (const char *signal : {"ObjectsAdded", "ObjectsModified", "ObjectsRemoved"}) {
+            m_bus.connect(client->service, view, viewInterface, QString::fromLatin1(signal), this,
+                          SLOT(onObjectsChanged()));
+        }
+        // No first report of what is there, and of each change only which object it was.
+        QDBusMessage flags = QDBusMessage::createMethodCall(client->service, view, viewInterface,
+                                                            QStringLiteral("SetFlags"));
+        flags << 0u;
+        QDBusMessage fields = QDBusMessage::createMethodCall(client->service, view, viewInterface,
+                                                             QStringLiteral("SetFieldsOfInterest"));
+        fields << QStringList{QStringLiteral("UID")};
+        m_bus.send(flags);
+        m_bus.send(fields);
+        call(QDBusMessage::createMethodCall(client->service, view, viewInterface, QStringLiteral("Start")),
+             [](const QDBusMessage &reply) {
+                 if (reply.type() != QDBusMessage::ReplyMessage)
+                     note(QStringLiteral("calendar changes not followed (%1)").arg(reply.errorMessage()));
+             });
+    });
+}
+
+void NyroEdsLink::drop(const Client &client)
+{
+    m_bus.disconnect(client.service, client.path, properties, QStringLiteral("PropertiesChanged"), this,
+                     SLOT(onPropertiesChanged(QDBusMessage)));
+    if (!client.view.isEmpty()) {
+        for (const char *signal : {"ObjectsAdded", "ObjectsModified", "ObjectsRemoved"}) {
+            m_bus.disconnect(client.service, client.view, viewInterface, QString::fromLatin1(signal), this,
+                             SLOT(onObjectsChanged()));
+        }
+        m_bus.send(QDBusMessage::createMethodCall(client.service, client.view, viewInterface,
+                                                  QStringLiteral("Dispose")));
+    }
+    m_bus.send(QDBusMessage::createMethodCall(client.service, client.path, calendarInterface, QStringLiteral("Close")));
+}
+
+void NyroEdsLink::onSourcesChanged() { changed(true); }
+
+void NyroEdsLink::onSourcePropertiesChanged(const QDBusMessage &message)
+{
+    // A source's connection status comes and goes with every opening; only its settings matter here.
+    const QList<QVariant> arguments = message.arguments();
+    const QString data = QStringLiteral("Data");
+    if (qdbus_cast<QVariantMap>(arguments.value(1)).contains(data) || arguments.value(2).toStringList().contains(data))
+        changed(true);
+}
+
+void NyroEdsLink::onObjectsChanged() { changed(false); }
+
+void NyroEdsLink::onPropertiesChanged(const QDBusMessage &message)
+{
+    const QVariantMap changes = qdbus_cast<QVariantMap>(message.arguments().value(1));
+    for (Client &client : m_clients) {
+        if (client.path == message.path() && changes.contains(QStringLiteral("Writable")))
+            client.writable = changes.value(QStringLiteral("Writable")).toBool();
+    }
+    publishCalendars();
+    changed(false);
+}
+
+// Something changed in EDS: read again once the burst is over.
+void NyroEdsLink::changed(bool sources)
+{
+    m_sourcesChanged = m_sourcesChanged || sources;
+    if (m_settle && !m_settle->isActive())
+        m_settle->start();
+}
+
+// Asks every calendar for every window's objects; the expansion follows once all have answered.
+void NyroEdsLink::readWindows(bool settled)
+{
+    if (m_reading) {
+        m_readAgain = true;
+        m_settledAgain = m_settledAgain || settled;
+        return;
+    }
+    if (m_registry.isEmpty())
+        return;
+    Reading reading;
+    reading.settled = settled;
+    {
+        QMutexLocker lock(&m_shared->mutex);
+        reading.windows = m_shared->windows;
+    }
+    m_reading = reading;
+    for (auto client = m_clients.cbegin(); client != m_clients.cend(); ++client) {
+        const QString uid = client.key();
+        m_reading->objects[uid] = QList<QStringList>(reading.windows.size());
+        for (qsizetype i = 0; i < reading.windows.size(); ++i) {
+            QDBusMessage message = QDBusMessage::createMethodCall(client->service, client->path, calendarInterface,
+                                                                  QStringLiteral("GetObjectList"));
+            message << rangeQuery(reading.windows[i].from, reading.windows[i].to);
+            ++m_reading->waiting;
+            call(message, [this, uid, i](const QDBusMessage &reply) {
+                if (reply.type() == QDBusMessage::ReplyMessage)
+                    m_reading->objects[uid][i] = reply.arguments().value(0).toStringList();
+                else
+                    note(QStringLiteral("calendar %1 not read (%2)").arg(uid, reply.errorMessage()));
+                if (--m_reading->waiting == 0)
+                    readZones();
+            });
+        }
+    }
+    if (m_reading->waiting == 0)
+        readZones();
+}
+
+// The zones the objects name that only the calendar knows.
+void NyroEdsLink::readZones()
+{
+    for (auto it = m_reading->objects.cbegin(); it != m_reading->objects.cend(); ++it) {
+        const auto client = m_clients.find(it.key());
+        if (client == m_clients.end())
+            continue;
+        QStringList all;
+        for (const QStringList &window : it.value())
+            all += window;
+        for (const QString &id : zoneIds(all)) {
+            if (client->zones.contains(id))
+                continue;
+            client->zones.insert(id, QString());
+            if (knownZone(id))
+                continue;
+            QDBusMessage message = QDBusMessage::createMethodCall(client->service, client->path, calendarInterface,
+                                                                  QStringLiteral("GetTimezone"));
+            message << id;
+            ++m_reading->waiting;
+            call(message, [this, uid = it.key(), id](const QDBusMessage &reply) {
+                const auto client = m_clients.find(uid);
+                if (client != m_clients.end() && reply.type() == QDBusMessage::ReplyMessage)
+                    client->zones.insert(id, reply.arguments().value(0).toString());
+                if (--m_reading->waiting == 0)
+                    expand();
+            });
+        }
+    }
+    if (m_reading->waiting == 0)
+        expand();
+}
+
+// Expands every window in every calendar, then hands the result over whole.
+void NyroEdsLink::expand()
+{
+    Reading reading = std::move(*m_reading);
+    m_reading.reset();
+    for (qsizetype i = 0; i < reading.windows.size(); ++i) {
+        Window &window = reading.windows[i];
+        window.items.clear();
+        const QDateTime from = QDateTime::fromSecsSinceEpoch(window.from, Qt::UTC);
+        const QDateTime to = QDateTime::fromSecsSinceEpoch(window.to, Qt::UTC);
+        for (auto it = reading.objects.cbegin(); it != reading.objects.cend(); ++it) {
+            const auto client = m_clients.constFind(it.key());
+            if (client == m_clients.cend() || it.value()[i].isEmpty())
+                continue;
+            QList<QString> zones;
+            for (const QString &zone : client->zones) {
+                if (!zone.isEmpty())
+                    zones << zone;
+            }
+            const auto file = NyroICalendarFile::parse(calendarText(it.value()[i], zones), QString());
+            const qsizetype first = window.items.size();
+            file->appendOccurrences(from, to, window.items);
+            for (qsizetype k = first; k < window.items.size(); ++k)
+                window.items[k].calendar = it.key();
+        }
+        window.loaded = true;
+    }
+    {
+        QMutexLocker lock(&m_shared->mutex);
+        for (const Window &done : std::as_const(reading.windows)) {
+            for (Window &window : m_shared->windows) {
+                if (window.from == done.from && window.to == done.to)
+                    window = done;
+            }
+        }
+        if (reading.settled)
+            m_shared->pending.clear();
+    }
+    m_shared->announce();
+    if (m_readAgain) {
+        const bool settled = m_settledAgain;
+        m_readAgain = m_settledAgain = false;
+        readWindows(settled);
+    }
+}
+
+void NyroEdsLink::create(const QString &calendar, const QString &title, const QDateTime &start, const QDateTime &end)
+{
+    const auto failed = [this](const QString &problem) {
+        {
+            QMutexLocker lock(&m_shared->mutex);
+            m_shared->pending.clear();
+        }
+        m_shared->fail(problem);
+        m_shared->announce();
+    };
+    const auto client = m_clients.constFind(calendar);
+    if (client == m_clients.cend()) {
+        failed(QStringLiteral("The calendar is not available."));
+        return;
+    }
+    const QString uid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    const QString event = eventComponent(NyroICalendarFile::newEvent(uid, title, start, end, QDateTime::currentDateTimeUtc()));
+    QDBusMessage message = QDBusMessage::createMethodCall(client->service, client->path, calendarInterface,
+                                                          QStringLiteral("CreateObjects"));
+    message << QStringList{event} << 0u;
+    call(message, [this, failed](const QDBusMessage &reply) {
+        if (reply.type() == QDBusMessage::ReplyMessage)
+            readWindows(true);
+        else
+            failed(reply.errorMessage().isEmpty() ? QStringLiteral("The event could not be written.") : reply.errorMessage());
+    });
+}
+
+NyroEdsEventStore::NyroEdsEventStore() : d(std::make_unique<Shared>()) {}
 
 NyroEdsEventStore::~NyroEdsEventStore() = default;
 
@@ -464,7 +778,7 @@ QList<NyroEventStore::Occurrence> NyroEdsEventStore::events(const QDateTime &sta
                 known = true;
                 if (window.loaded)
                     seen = window.items;
-            } else if (window.loaded && !(window.from == from && window.to == to) && seen.isEmpty()) {
+            } else if (window.loaded && seen.isEmpty()) {
                 // Until this window is read, what an overlapping one knows of it.
                 for (const Occurrence &o : window.items) {
                     if (o.start < end && (o.end > start || (o.end == o.start && o.start >= start)))
@@ -484,11 +798,8 @@ QList<NyroEventStore::Occurrence> NyroEdsEventStore::events(const QDateTime &sta
         }
     }
     if (!known) {
-        Worker *worker = d.get();
-        d->post([worker] {
-            if (worker->registry)
-                worker->readWindows();
-        });
+        NyroEdsLink *link = d->link;
+        d->post([link] { link->readWindows(); });
     }
     return result;
 }
@@ -519,8 +830,8 @@ std::optional<QString> NyroEdsEventStore::saveEvent(const QString &calendarIdent
         d->pending.append({QStringLiteral("pending-") + QString::number(d->pending.size()), title, start, end, false,
                            QString(), calendarIdentifier});
     }
-    Worker *worker = d.get();
-    d->post([worker, calendarIdentifier, title, start, end] { worker->create(calendarIdentifier, title, start, end); });
+    NyroEdsLink *link = d->link;
+    d->post([link, calendarIdentifier, title, start, end] { link->create(calendarIdentifier, title, start, end); });
     return std::nullopt;
 }
 
@@ -536,4 +847,4 @@ void NyroEdsEventStore::setFailureHandler(std::function<void(const QString &)> h
     d->onFailure = std::move(handler);
 }
 
-NyroEventStore *nyroCreateEdsEventStore() { return new NyroEdsEventStore(); }
+#include "NyroEdsEventStore.moc"
