@@ -42,6 +42,11 @@ const QByteArray calendarText =
     "DTEND;VALUE=DATE:20261219\nEND:VEVENT\n"
     "BEGIN:VEVENT\nUID:later\nDTSTAMP:20261201T000000Z\nSUMMARY:Later\nDTSTART:20261230T090000Z\n"
     "DTEND:20261230T100000Z\nEND:VEVENT\n"
+    // A zone of the calendar's own that no zone database knows: only EDS can say where it lies.
+    "BEGIN:VTIMEZONE\nTZID:Nyro Test Zone\nBEGIN:STANDARD\nDTSTART:19700101T000000\nTZOFFSETFROM:+0530\n"
+    "TZOFFSETTO:+0530\nEND:STANDARD\nEND:VTIMEZONE\n"
+    "BEGIN:VEVENT\nUID:abroad\nDTSTAMP:20261201T000000Z\nSUMMARY:Abroad\n"
+    "DTSTART;TZID=Nyro Test Zone:20261215T100000\nDTEND;TZID=Nyro Test Zone:20261215T110000\nEND:VEVENT\n"
     "END:VCALENDAR\n";
 
 QStringList titles(const QList<NyroEventStore::Occurrence> &occurrences)
@@ -124,7 +129,7 @@ void TestEdsCalendars::eventsAndRecurrencesInTheWindow()
     // The first question starts the reading; the answer follows, announced.
     eds.events(windowStart, windowEnd);
     QTRY_COMPARE_WITH_TIMEOUT(titles(eds.events(windowStart, windowEnd)),
-                              QStringList({"Holiday", "Review", "Standup", "Standup"}), edsWaitMs);
+                              QStringList({"Abroad", "Holiday", "Review", "Standup", "Standup"}), edsWaitMs);
     QVERIFY(changes > 0);
     QList<QDateTime> standups;
     for (const auto &o : eds.events(windowStart, windowEnd)) {
@@ -140,6 +145,8 @@ void TestEdsCalendars::eventsAndRecurrencesInTheWindow()
             QCOMPARE(o.location, QStringLiteral("Room 4"));
             QCOMPARE(o.end.toUTC(), QDateTime(QDate(2026, 12, 17), QTime(15, 0), Qt::UTC));
         }
+        if (o.title == u"Abroad")
+            QCOMPARE(o.start.toUTC(), QDateTime(QDate(2026, 12, 15), QTime(4, 30), Qt::UTC));
         if (o.title == u"Holiday") {
             QVERIFY(o.allDay);
             QVERIFY(o.alarms.isEmpty());

@@ -318,10 +318,12 @@ void NyroEdsLink::start()
     m_settle->setSingleShot(true);
     m_settle->setInterval(NyroEdsEventStore::settleMs);
     connect(m_settle, &QTimer::timeout, this, [this] {
+        // A new list of sources is read first; the windows follow it.
         if (m_sourcesChanged)
             listSources();
+        else
+            readWindows();
         m_sourcesChanged = false;
-        readWindows();
     });
     // Started first: signals are matched by the owner the name has when they are asked for.
     QDBusMessage startIt = QDBusMessage::createMethodCall(
@@ -427,10 +429,7 @@ void NyroEdsLink::sourcesListed(const QDBusMessage &reply)
         m_shared->state = NyroEdsEventStore::State::ready;
     }
     publishCalendars();
-    if (first)
-        readWindows();
-    else
-        m_shared->announce();
+    readWindows();
 }
 
 void NyroEdsLink::publishCalendars()
