@@ -16,10 +16,8 @@ NyroEdsEventStore::Shared::Shared()
 NyroEdsEventStore::Shared::~Shared()
 {
     // The link goes on its own thread, before the loop ends: its calls and signals go with it.
-    QMetaObject::invokeMethod(link, [this] {
-        delete link;
-        thread.quit();
-    }, Qt::QueuedConnection);
+    QObject::connect(link, &QObject::destroyed, [this] { thread.quit(); });
+    link->deleteLater();
     thread.wait();
 }
 
