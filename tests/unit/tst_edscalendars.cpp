@@ -8,14 +8,17 @@
 #include "PrivateSessionBus.h"
 
 #include <QCoreApplication>
+#include <QDBusConnectionInterface>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
+#include <csignal>
 #include <ctime>
 
 namespace {
@@ -76,6 +79,7 @@ private slots:
     void eventFromAnotherProgramAppearsLive();
     void eventSavedHereIsReadBackThroughEds();
     void eventGoesToThePickedCalendar();
+    void calendarServiceRestarted();
     void calendarRemovedWhileRunning();
     void withoutEdsTheFolderCarriesOn();
 
@@ -247,6 +251,34 @@ void TestEdsCalendars::eventGoesToThePickedCalendar()
     QVERIFY(store.createCalendarEvent(QStringLiteral("Walk"), start, 30, sourceUid));
     QCOMPARE(QDir(folder.filePath(QStringLiteral("home"))).entryList(QDir::Files).size(), 1);
     QVERIFY(!titles(reader.events(windowStart, windowEnd)).contains(QStringLiteral("Walk")));
+}
+
+void TestEdsCalendars::calendarServiceRestarted()
+{
+    NyroEdsEventStore eds;
+    eds.events(windowStart, windowEnd);
+    QTRY_VERIFY_WITH_TIMEOUT(titles(eds.events(windowStart, windowEnd)).contains(QStringLiteral("Review")), edsWaitMs);
+
+    // EDS's calendar service ends, as it does when EDS is upgraded; the bus starts it again on demand.
+    QDBusConnectionInterface *daemon = m_bus->connection().interface();
+    const QStringList names = daemon->registeredServiceNames().value().filter(
+        QRegularExpression(QStringLiteral("^org\\.gnome\\.evolution\\.dataserver\\.Calendar[0-9]+$")));
+    QCOMPARE(names.size(), 1);
+    const uint pid = daemon->servicePid(names.first()).value();
+    QVERIFY(pid > 0);
+    QVERIFY(::kill(pid_t(pid), SIGTERM) == 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!daemon->isServiceRegistered(names.first()).value(), edsWaitMs);
+
+    // The store opens its calendars again and follows their changes as before.
+    QProcess client;
+    client.start(tool(), {QStringLiteral("add"), sourceUid,
+                          QStringLiteral("BEGIN:VEVENT\nUID:coffee\nDTSTAMP:20261201T000000Z\nSUMMARY:Coffee\n"
+                                         "DTSTART:20261216T150000Z\nDTEND:20261216T153000Z\nEND:VEVENT\n")});
+    QVERIFY(client.waitForFinished(edsWaitMs));
+    QVERIFY2(client.exitCode() == 0, client.readAllStandardError().constData());
+    QTRY_VERIFY_WITH_TIMEOUT(titles(eds.events(windowStart, windowEnd)).contains(QStringLiteral("Coffee")), edsWaitMs);
+    QVERIFY(eds.owns(sourceUid));
+    QVERIFY(titles(eds.events(windowStart, windowEnd)).contains(QStringLiteral("Review")));
 }
 
 void TestEdsCalendars::calendarRemovedWhileRunning()

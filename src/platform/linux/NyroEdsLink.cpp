@@ -7,6 +7,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
+#include <QDBusServiceWatcher>
 #include <QRegularExpression>
 #include <QTimeZone>
 #include <QUuid>
@@ -168,6 +169,8 @@ void NyroEdsLink::start()
         absent(QStringLiteral("no source registry on the session bus"));
         return;
     }
+    m_services = new QDBusServiceWatcher(QString(), m_bus, QDBusServiceWatcher::WatchForOwnerChange, this);
+    connect(m_services, &QDBusServiceWatcher::serviceOwnerChanged, this, &NyroEdsLink::onServiceOwnerChanged);
     m_settle = new QTimer(this);
     m_settle->setSingleShot(true);
     m_settle->setInterval(NyroEdsEventStore::settleMs);
@@ -189,6 +192,7 @@ void NyroEdsLink::start()
             absent(reply.errorMessage());
             return;
         }
+        m_services->addWatchedService(m_registry);
         m_bus.connect(m_registry, managerPath, objectManager, QStringLiteral("InterfacesAdded"), this,
                       SLOT(onSourcesChanged()));
         m_bus.connect(m_registry, managerPath, objectManager, QStringLiteral("InterfacesRemoved"), this,
@@ -349,6 +353,7 @@ void NyroEdsLink::opened(const QString &uid, const Client &client)
         return;
     }
     m_clients.insert(uid, client);
+    m_services->addWatchedService(client.service);
     // Access as it changes; a calendar that comes online later (a server's) is read again then.
     m_bus.connect(client.service, client.path, properties, QStringLiteral("PropertiesChanged"), this,
                   SLOT(onPropertiesChanged(QDBusMessage)));
@@ -395,7 +400,7 @@ void NyroEdsLink::startView(const QString &uid)
     });
 }
 
-void NyroEdsLink::drop(const Client &client)
+void NyroEdsLink::forget(const Client &client)
 {
     m_bus.disconnect(client.service, client.path, properties, QStringLiteral("PropertiesChanged"), this,
                      SLOT(onPropertiesChanged(QDBusMessage)));
@@ -404,10 +409,33 @@ void NyroEdsLink::drop(const Client &client)
             m_bus.disconnect(client.service, client.view, viewInterface, QString::fromLatin1(signal), this,
                              SLOT(onObjectsChanged()));
         }
-        m_bus.send(QDBusMessage::createMethodCall(client.service, client.view, viewInterface,
-                                                  QStringLiteral("Dispose")));
     }
+}
+
+void NyroEdsLink::drop(const Client &client)
+{
+    forget(client);
+    if (!client.view.isEmpty())
+        m_bus.send(QDBusMessage::createMethodCall(client.service, client.view, viewInterface, QStringLiteral("Dispose")));
     m_bus.send(QDBusMessage::createMethodCall(client.service, client.path, calendarInterface, QStringLiteral("Close")));
+}
+
+void NyroEdsLink::onServiceOwnerChanged(const QString &service, const QString &oldOwner, const QString &)
+{
+    if (oldOwner.isEmpty())
+        return;
+    // The service that held these calendars ended (EDS restarted, or crashed): they are opened anew. Nothing
+    // is sent to the gone ones, which would only start the service again for them.
+    for (auto it = m_clients.begin(); it != m_clients.end();) {
+        if (it->service != service) {
+            ++it;
+            continue;
+        }
+        forget(*it);
+        it = m_clients.erase(it);
+    }
+    publishCalendars();
+    changed(true);
 }
 
 void NyroEdsLink::onSourcesChanged() { changed(true); }

@@ -15,6 +15,7 @@
 #include <optional>
 
 class NyroEdsLink;
+class QDBusServiceWatcher;
 
 // One window of time asked for, and what is in it once read.
 struct NyroEdsWindow {
@@ -65,6 +66,7 @@ public slots:
     void onSourcePropertiesChanged(const QDBusMessage &message);
     void onObjectsChanged();
     void onPropertiesChanged(const QDBusMessage &message);
+    void onServiceOwnerChanged(const QString &service, const QString &oldOwner, const QString &newOwner);
 
 private:
     struct Client {
@@ -81,6 +83,7 @@ private:
     void open(const QString &uid);
     void opened(const QString &uid, const Client &client);
     void startView(const QString &uid);
+    void forget(const Client &client);
     void drop(const Client &client);
     void changed(bool sources);
     void publishCalendars();
@@ -98,6 +101,7 @@ private:
     QHash<QString, Client> m_clients;
     QSet<QString> m_opening;
     QTimer *m_settle = nullptr;
+    QDBusServiceWatcher *m_services = nullptr; // the services that hold the open calendars
     bool m_sourcesChanged = false;
 
     // One reading of the windows at a time; asks arriving meanwhile start another once it is done.
