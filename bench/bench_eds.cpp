@@ -83,7 +83,7 @@ int main(int argc, char **argv)
         return false;
     };
     // Event 0 recurs daily: it is in every week.
-    if (!QTest::qWaitFor([&] { return shows(QStringLiteral("Event 0")); }, 120000)) {
+    if (!waitAwake([&] { return shows(QStringLiteral("Event 0")); }, 120000)) {
         std::printf("eds: the week never arrived\n");
         return 1;
     }
@@ -98,7 +98,7 @@ int main(int argc, char **argv)
                   QStringLiteral("BEGIN:VEVENT\nUID:added\nDTSTAMP:20260101T000000Z\nSUMMARY:Added\nDTSTART:")
                       + start.toString(QStringLiteral("yyyyMMddTHHmmssZ"))
                       + QStringLiteral("\nDURATION:PT1H\nEND:VEVENT\n")});
-    if (!QTest::qWaitFor([&] { return shows(QStringLiteral("Added")); }, 120000)) {
+    if (!waitAwake([&] { return shows(QStringLiteral("Added")); }, 120000)) {
         std::printf("eds: the change never arrived\n");
         return 1;
     }

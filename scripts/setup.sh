@@ -11,7 +11,8 @@ NYRO_PACKAGES=(
   qt6-qpa-plugins libqt6svg6 qt6-image-formats-plugins
   libical-dev libcanberra-dev libxcb1-dev libsodium-dev libglib2.0-dev openssl libdeflate-dev
   libxcb-randr0-dev
-  # calendars of Evolution Data Server, and the server itself for the tests
+  # Evolution Data Server for the tests, and its client library for the test tool that writes into it as
+  # another program would (Nyro itself speaks to EDS over D-Bus)
   libecal2.0-dev evolution-data-server
   fonts-material-design-icons-iconfont fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji adwaita-icon-theme
   dbus dbus-x11 xvfb xauth xdotool xclip x11-utils

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-// The libraries that Nyro loads only when they are needed (EDS calendars, the camera, the network).
+// The libraries that Nyro loads only when they are needed (the camera, the network).
 namespace NyroModuleFile {
 // `name` under plugins/ beside the program (or one folder up) in the build tree, or under the library
 // folder's nyro/plugins once installed; empty when none holds it.

@@ -8,14 +8,17 @@
 #include "PrivateSessionBus.h"
 
 #include <QCoreApplication>
+#include <QDBusConnectionInterface>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
+#include <csignal>
 #include <ctime>
 
 namespace {
@@ -42,6 +45,11 @@ const QByteArray calendarText =
     "DTEND;VALUE=DATE:20261219\nEND:VEVENT\n"
     "BEGIN:VEVENT\nUID:later\nDTSTAMP:20261201T000000Z\nSUMMARY:Later\nDTSTART:20261230T090000Z\n"
     "DTEND:20261230T100000Z\nEND:VEVENT\n"
+    // A zone of the calendar's own that no zone database knows: only EDS can say where it lies.
+    "BEGIN:VTIMEZONE\nTZID:Nyro Test Zone\nBEGIN:STANDARD\nDTSTART:19700101T000000\nTZOFFSETFROM:+0530\n"
+    "TZOFFSETTO:+0530\nEND:STANDARD\nEND:VTIMEZONE\n"
+    "BEGIN:VEVENT\nUID:abroad\nDTSTAMP:20261201T000000Z\nSUMMARY:Abroad\n"
+    "DTSTART;TZID=Nyro Test Zone:20261215T100000\nDTEND;TZID=Nyro Test Zone:20261215T110000\nEND:VEVENT\n"
     "END:VCALENDAR\n";
 
 QStringList titles(const QList<NyroEventStore::Occurrence> &occurrences)
@@ -71,6 +79,7 @@ private slots:
     void eventFromAnotherProgramAppearsLive();
     void eventSavedHereIsReadBackThroughEds();
     void eventGoesToThePickedCalendar();
+    void calendarServiceRestarted();
     void calendarRemovedWhileRunning();
     void withoutEdsTheFolderCarriesOn();
 
@@ -124,7 +133,7 @@ void TestEdsCalendars::eventsAndRecurrencesInTheWindow()
     // The first question starts the reading; the answer follows, announced.
     eds.events(windowStart, windowEnd);
     QTRY_COMPARE_WITH_TIMEOUT(titles(eds.events(windowStart, windowEnd)),
-                              QStringList({"Holiday", "Review", "Standup", "Standup"}), edsWaitMs);
+                              QStringList({"Abroad", "Holiday", "Review", "Standup", "Standup"}), edsWaitMs);
     QVERIFY(changes > 0);
     QList<QDateTime> standups;
     for (const auto &o : eds.events(windowStart, windowEnd)) {
@@ -140,6 +149,8 @@ void TestEdsCalendars::eventsAndRecurrencesInTheWindow()
             QCOMPARE(o.location, QStringLiteral("Room 4"));
             QCOMPARE(o.end.toUTC(), QDateTime(QDate(2026, 12, 17), QTime(15, 0), Qt::UTC));
         }
+        if (o.title == u"Abroad")
+            QCOMPARE(o.start.toUTC(), QDateTime(QDate(2026, 12, 15), QTime(4, 30), Qt::UTC));
         if (o.title == u"Holiday") {
             QVERIFY(o.allDay);
             QVERIFY(o.alarms.isEmpty());
@@ -240,6 +251,34 @@ void TestEdsCalendars::eventGoesToThePickedCalendar()
     QVERIFY(store.createCalendarEvent(QStringLiteral("Walk"), start, 30, sourceUid));
     QCOMPARE(QDir(folder.filePath(QStringLiteral("home"))).entryList(QDir::Files).size(), 1);
     QVERIFY(!titles(reader.events(windowStart, windowEnd)).contains(QStringLiteral("Walk")));
+}
+
+void TestEdsCalendars::calendarServiceRestarted()
+{
+    NyroEdsEventStore eds;
+    eds.events(windowStart, windowEnd);
+    QTRY_VERIFY_WITH_TIMEOUT(titles(eds.events(windowStart, windowEnd)).contains(QStringLiteral("Review")), edsWaitMs);
+
+    // EDS's calendar service ends, as it does when EDS is upgraded; the bus starts it again on demand.
+    QDBusConnectionInterface *daemon = m_bus->connection().interface();
+    const QStringList names = daemon->registeredServiceNames().value().filter(
+        QRegularExpression(QStringLiteral("^org\\.gnome\\.evolution\\.dataserver\\.Calendar[0-9]+$")));
+    QCOMPARE(names.size(), 1);
+    const uint pid = daemon->servicePid(names.first()).value();
+    QVERIFY(pid > 0);
+    QVERIFY(::kill(pid_t(pid), SIGTERM) == 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!daemon->isServiceRegistered(names.first()).value(), edsWaitMs);
+
+    // The store opens its calendars again and follows their changes as before.
+    QProcess client;
+    client.start(tool(), {QStringLiteral("add"), sourceUid,
+                          QStringLiteral("BEGIN:VEVENT\nUID:coffee\nDTSTAMP:20261201T000000Z\nSUMMARY:Coffee\n"
+                                         "DTSTART:20261216T150000Z\nDTEND:20261216T153000Z\nEND:VEVENT\n")});
+    QVERIFY(client.waitForFinished(edsWaitMs));
+    QVERIFY2(client.exitCode() == 0, client.readAllStandardError().constData());
+    QTRY_VERIFY_WITH_TIMEOUT(titles(eds.events(windowStart, windowEnd)).contains(QStringLiteral("Coffee")), edsWaitMs);
+    QVERIFY(eds.owns(sourceUid));
+    QVERIFY(titles(eds.events(windowStart, windowEnd)).contains(QStringLiteral("Review")));
 }
 
 void TestEdsCalendars::calendarRemovedWhileRunning()

@@ -1,5 +1,7 @@
-// The EDS calendars are loaded from their own library only when EDS is on the session bus. Each case has
-// a bus of its own whose configuration names exactly the services it can start.
+// The EDS calendars are made only when EDS is on the session bus, and speak to it over the bus without
+// EDS's client libraries. Each case has a bus of its own whose configuration names exactly the services it
+// can start.
+#include "platform/linux/NyroEdsEventStore.h"
 #include "platform/linux/NyroEdsModule.h"
 #include "PrivateSessionBus.h"
 
@@ -36,8 +38,8 @@ class TestEdsModule : public QObject {
 private slots:
     void availableOnlyWhenTheRegistryCanAnswer_data();
     void availableOnlyWhenTheRegistryCanAnswer();
-    void loadsOnlyWhenAsked();
-    void aMissingLibraryGivesNoStore();
+    void withoutARegistryInItsTermsNoCalendars_data();
+    void withoutARegistryInItsTermsNoCalendars();
 };
 
 void TestEdsModule::availableOnlyWhenTheRegistryCanAnswer_data()
@@ -84,38 +86,39 @@ void TestEdsModule::availableOnlyWhenTheRegistryCanAnswer()
         QVERIFY(!bus.connection().interface()->isServiceRegistered(startable).value());
 }
 
-void TestEdsModule::loadsOnlyWhenAsked()
+void TestEdsModule::withoutARegistryInItsTermsNoCalendars_data()
 {
-    // Deciding, with or without EDS, maps nothing of it.
-    PrivateSessionBus bus;
-    QVERIFY(bus.isValid());
-    NyroEdsModule::availableOn(bus.connection());
-    QVERIFY(!mapped("libecal"));
-    QVERIFY(!mapped("libnyro-eds"));
+    QTest::addColumn<QString>("owned");
+    QTest::newRow("nothing on the bus") << QString();
+    // A later EDS whose registry no longer offers the objects this store reads.
+    QTest::newRow("a registry speaking otherwise") << "org.gnome.evolution.dataserver.Sources99";
+}
 
-    // The store it makes talks to the session bus through GIO: give it one without EDS.
+void TestEdsModule::withoutARegistryInItsTermsNoCalendars()
+{
+    QFETCH(QString, owned);
     QTemporaryDir folder;
     QFile config(folder.filePath(QStringLiteral("bus.conf")));
     QVERIFY(config.open(QIODevice::WriteOnly));
     config.write(busConfig(folder.path(), folder.filePath(QStringLiteral("none"))).toUtf8());
     config.close();
-    PrivateSessionBus empty(config.fileName());
-    QVERIFY(empty.isValid());
-    qputenv("DBUS_SESSION_BUS_ADDRESS", empty.address().toUtf8());
+    PrivateSessionBus bus(config.fileName());
+    QVERIFY(bus.isValid());
+    if (!owned.isEmpty())
+        QVERIFY(bus.connection().registerService(owned));
+    qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8());
 
-    auto store = NyroEdsModule::create(QStringLiteral(NYRO_BINARY_DIR "/plugins/libnyro-eds.so"));
-    QVERIFY(store);
-    QVERIFY(mapped("libnyro-eds"));
-    QVERIFY(mapped("libecal"));
-    QVERIFY(store->calendars().isEmpty());
-    QVERIFY(!store->defaultCalendarForNewEvents());
-}
-
-void TestEdsModule::aMissingLibraryGivesNoStore()
-{
-    QTemporaryDir folder;
-    QVERIFY(!NyroEdsModule::create(folder.filePath(QStringLiteral("libnyro-eds.so"))));
-    QVERIFY(!NyroEdsModule::create(QString()));
+    NyroEdsEventStore store;
+    QTRY_COMPARE_WITH_TIMEOUT(store.state(), NyroEdsEventStore::State::absent, 30000);
+    QVERIFY(store.calendars().isEmpty());
+    QVERIFY(!store.defaultCalendarForNewEvents());
+    QCOMPARE(store.access(), NyroEventStore::Access::NotDetermined);
+    const QDateTime start(QDate(2026, 12, 14), QTime(0, 0), Qt::UTC);
+    QVERIFY(store.events(start, start.addDays(7)).isEmpty());
+    QVERIFY(store.saveEvent(QStringLiteral("any"), QStringLiteral("Lost"), start, start.addSecs(60)));
+    // None of EDS's client libraries comes with it.
+    QVERIFY(!mapped("libecal"));
+    QVERIFY(!mapped("libedataserver"));
 }
 
 QTEST_GUILESS_MAIN(TestEdsModule)

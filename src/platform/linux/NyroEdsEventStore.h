@@ -4,22 +4,18 @@
 
 #include <memory>
 
-// Built into a library of its own; only the store and the factory below leave it.
-#define NYRO_EDS_EXPORT __attribute__((visibility("default")))
-
 // The calendars of Evolution Data Server, the store behind GNOME Calendar, Evolution and the online
-// accounts: every enabled calendar of the source registry, with recurrences expanded by EDS itself.
+// accounts: every enabled calendar of its source registry, spoken to over D-Bus, with recurrences
+// expanded here by libical as the calendar folder's are.
 //
-// Nothing here waits on EDS on the calling thread. A worker thread with a GLib main context of its own
-// connects to the registry and the calendars, follows their changes through client views and keeps a
+// Nothing here waits on EDS on the calling thread. A worker thread with a bus connection of its own
+// reads the registry, opens the calendars, follows their changes through calendar views and keeps a
 // copy of the windows asked for; the calling thread reads that copy and hears through the change
 // handler when it is new. A window not loaded yet answers what is known of it and is loaded meanwhile.
-// Without EDS on the bus the store simply has no calendars.
-class NYRO_EDS_EXPORT NyroEdsEventStore : public NyroEventStore {
+// Without EDS on the bus, or with one that speaks other interfaces, the store simply has no calendars.
+class NyroEdsEventStore : public NyroEventStore {
 public:
     enum class State { starting, ready, absent };
-    // How long a calendar may take to come online as it opens; calendars open side by side.
-    static constexpr int onlineWaitSeconds = 10;
     // Changes arriving together are read once.
     static constexpr int settleMs = 120;
     // The visible week and this week, with one to spare.
@@ -45,11 +41,8 @@ public:
     // What it answers is a copy kept under a lock; the reading itself happens on its own thread.
     bool readsOffMainThread() const override { return true; }
 
-    struct Worker;
+    struct Shared;
 
 private:
-    std::unique_ptr<Worker> d;
+    std::unique_ptr<Shared> d;
 };
-
-// What the program looks up after loading the library: a new store, owned by the caller.
-extern "C" NYRO_EDS_EXPORT NyroEventStore *nyroCreateEdsEventStore();

@@ -1,12 +1,10 @@
 #include "platform/linux/NyroEdsModule.h"
 
-#include "platform/NyroModuleFile.h"
+#include "platform/linux/NyroEdsEventStore.h"
 
 #include <QDBusConnectionInterface>
-#include <QLibrary>
 #include <QStringList>
 #include <algorithm>
-#include <cstdio>
 
 namespace NyroEdsModule {
 
@@ -28,31 +26,11 @@ bool availableOn(const QDBusConnection &bus)
     return activatable.isValid() && named(activatable.value());
 }
 
-QString defaultFile() { return NyroModuleFile::find(QStringLiteral("libnyro-eds.so")); }
-
-std::shared_ptr<NyroEventStore> create(const QString &file)
-{
-    if (file.isEmpty()) {
-        std::fprintf(stderr, "nyro: the calendars of Evolution Data Server are not installed with this program\n");
-        return {};
-    }
-    // Kept loaded for the life of the process: the store's worker and GLib's types live in it.
-    QLibrary library(file);
-    library.setLoadHints(QLibrary::PreventUnloadHint);
-    using Factory = NyroEventStore *(*)();
-    const auto factory = reinterpret_cast<Factory>(library.resolve("nyroCreateEdsEventStore"));
-    if (!factory) {
-        std::fprintf(stderr, "nyro: cannot load %s: %s\n", qPrintable(file), qPrintable(library.errorString()));
-        return {};
-    }
-    return std::shared_ptr<NyroEventStore>(factory());
-}
-
 std::shared_ptr<NyroEventStore> createIfAvailable()
 {
     if (!availableOn(QDBusConnection::sessionBus()))
         return {};
-    return create();
+    return std::make_shared<NyroEdsEventStore>();
 }
 
 } // namespace NyroEdsModule
