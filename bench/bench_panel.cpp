@@ -9,6 +9,7 @@
 #include "panel/NyroPanel.h"
 #include "panel/NyroWindowController.h"
 #include "PanelHarness.h"
+#include "platform/linux/NyroDesktopWorkspace.h"
 #include "platform/linux/NyroQtScreens.h"
 #include "platform/linux/NyroSystemClock.h"
 #include "shell/NyroRootView.h"
@@ -114,6 +115,8 @@ struct LivePanel {
         NyroPlatform platform = env.platform();
         platform.clock = std::make_shared<NyroSystemClock>();
         platform.screens = std::make_shared<NyroQtScreens>();
+        // The program's own: icons from the desktop's theme, looked up as the program does.
+        platform.workspace = std::make_shared<NyroDesktopWorkspace>();
         store = std::make_unique<NyroStore>(platform);
         controller = std::make_unique<NyroWindowController>(store.get());
         controller->hoverTimer()->stop(); // the bench moves the panel itself

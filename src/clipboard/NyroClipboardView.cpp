@@ -4,6 +4,7 @@
 #include "core/NyroLanguage.h"
 #include "core/NyroStore.h"
 #include "platform/NyroPasteboard.h"
+#include "ui/NyroClearButton.h"
 #include "ui/NyroFonts.h"
 #include "ui/NyroIconButton.h"
 #include "ui/NyroLiquidSurface.h"
@@ -147,7 +148,7 @@ QWidget *NyroClipboardView::buildFilter()
     m_filter->setObjectName(QStringLiteral("clipboardFilter"));
     m_filter->setFrame(false);
     m_filter->setFont(NyroFonts::system(fieldTextSize));
-    m_filter->setClearButtonEnabled(true);
+    NyroClearButton::enable(m_filter, m_store->platform().workspace.get());
     m_filter->installEventFilter(this);
     inside->addWidget(m_filter, 1);
     connect(m_filter, &QLineEdit::textChanged, this, &NyroClipboardView::applyFilter);

@@ -124,7 +124,10 @@ QString NyroLanguage::displayName(const QString &code)
 
 QString NyroLanguage::resolvedCode(const QString &selection)
 {
-    return resolvedCode(selection, QLocale::system().uiLanguages());
+    // The system's languages come from the environment, which stays as it was at start; asked of Qt on
+    // every lookup (each text and font of every paint) they cost more than the rest of it.
+    static const QStringList preferred = QLocale::system().uiLanguages();
+    return resolvedCode(selection, preferred);
 }
 
 QString NyroLanguage::resolvedCode(const QString &selection, const QStringList &preferredLanguages)

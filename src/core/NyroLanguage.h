@@ -17,7 +17,8 @@ const QStringList &codes();
 // Each code's name in its own language.
 QString displayName(const QString &code);
 
-// The code for a selection; "Automatic" and unknown selections follow the preferred languages.
+// The code for a selection; "Automatic" and unknown selections follow the preferred languages (the
+// system's, as they were when first asked, unless given).
 QString resolvedCode(const QString &selection);
 QString resolvedCode(const QString &selection, const QStringList &preferredLanguages);
 

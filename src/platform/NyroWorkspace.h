@@ -27,6 +27,17 @@ public:
         Q_UNUSED(context)
         done(QImage());
     }
+    // The icon of the desktop's icon theme under the first of `names` that the theme holds, as QIcon's
+    // own lookup would find it, read off the main thread where the platform can. `done` runs on the
+    // main thread while `context` lives, with a null icon when the caller should ask QIcon instead.
+    virtual void requestThemeIcon(const QStringList &names, int pixels, QObject *context,
+                                  std::function<void(const QIcon &)> done)
+    {
+        Q_UNUSED(names)
+        Q_UNUSED(pixels)
+        Q_UNUSED(context)
+        done(QIcon());
+    }
     // A picture of the file's contents, looked for (and, for images, made) off the main thread.
     // `done` runs later on the main thread while `context` lives, with a null image when there is none.
     virtual void requestThumbnail(const QString &path, QObject *context, std::function<void(const QImage &)> done)

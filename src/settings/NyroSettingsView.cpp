@@ -7,6 +7,7 @@
 #include "platform/NyroWorkspace.h"
 #include "settings/NyroSettingsCard.h"
 #include "ui/NyroClampedText.h"
+#include "ui/NyroClearButton.h"
 #include "ui/NyroFonts.h"
 #include "ui/NyroPicker.h"
 #include "ui/NyroPushButton.h"
@@ -207,7 +208,7 @@ QWidget *NyroSettingsView::buildCard()
     m_clipboardNeverFrom->setObjectName(QStringLiteral("clipboardNeverFrom"));
     m_clipboardNeverFrom->setFont(controlFont());
     m_clipboardNeverFrom->setFixedWidth(pickerWidth);
-    m_clipboardNeverFrom->setClearButtonEnabled(true);
+    NyroClearButton::enable(m_clipboardNeverFrom, m_store->platform().workspace.get());
     connect(m_clipboardNeverFrom, &QLineEdit::editingFinished, this, [this] {
         QStringList names;
         for (const QString &name : m_clipboardNeverFrom->text().split(u','))
@@ -225,7 +226,7 @@ QWidget *NyroSettingsView::buildCard()
     m_ignoredPlayers->setObjectName(QStringLiteral("ignoredPlayers"));
     m_ignoredPlayers->setFont(controlFont());
     m_ignoredPlayers->setFixedWidth(pickerWidth);
-    m_ignoredPlayers->setClearButtonEnabled(true);
+    NyroClearButton::enable(m_ignoredPlayers, m_store->platform().workspace.get());
     connect(m_ignoredPlayers, &QLineEdit::editingFinished, this, [this] {
         QStringList names;
         for (const QString &name : m_ignoredPlayers->text().split(u','))

@@ -5,10 +5,15 @@
 #include "ui/NyroCrossFade.h"
 #include "ui/NyroPanelMotion.h"
 
+#include <utility>
+
 NyroTabContentHost::NyroTabContentHost(NyroStore *store, QWidget *parent)
     : QWidget(parent), m_store(store), m_tab(store->selectedTab()), m_fade(new NyroCrossFade(this))
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_fadeStart.setSingleShot(true);
+    m_fadeStart.setInterval(0);
+    connect(&m_fadeStart, &QTimer::timeout, this, &NyroTabContentHost::startFade);
     connect(store, &NyroStore::selectedTabChanged, this, [this] {
         if (m_store->selectedTab() != m_tab)
             show(m_store->selectedTab(), isVisible());
@@ -16,29 +21,55 @@ NyroTabContentHost::NyroTabContentHost(NyroStore *store, QWidget *parent)
     show(m_tab, false);
 }
 
-bool NyroTabContentHost::isFading() const { return m_fade->isRunning(); }
+bool NyroTabContentHost::isFading() const { return m_fadeStart.isActive() || m_fade->isRunning(); }
 
-void NyroTabContentHost::settle() { m_fade->finish(); }
+void NyroTabContentHost::settle()
+{
+    if (m_fadeStart.isActive()) {
+        m_fadeStart.stop();
+        startFade();
+    }
+    m_fade->finish();
+}
 
 void NyroTabContentHost::show(NyroTab tab, bool animated)
 {
     m_fade->finish();
     m_tab = tab;
-    const QPixmap before = animated && m_current ? m_current->grab() : QPixmap();
-    if (m_current) {
-        // Later, not now: the old view may be the one whose click asked for the switch.
-        m_current->hide();
-        m_current->deleteLater();
-    }
+    // The view on screen; one built for a switch whose fade has not begun was never seen.
+    QWidget *shown = m_outgoing ? m_outgoing.data() : m_current.data();
+    if (m_outgoing && m_current)
+        retire(m_current);
+    m_outgoing = nullptr;
+    m_fadeStart.stop();
 
     QWidget *view = NyroTabViews::make(tab, m_store, this);
     m_current = view;
     view->setGeometry(rect());
-    if (before.isNull()) {
+    if (!animated || !shown) {
+        if (shown)
+            retire(shown);
         view->show();
         return;
     }
+    // The old view stays a moment longer: both are drawn for the fade in the next pass of the event
+    // loop, so that building a view and drawing two never fall into one stall.
     view->hide();
+    m_outgoing = shown;
+    m_fadeStart.start();
+}
+
+void NyroTabContentHost::startFade()
+{
+    QWidget *view = m_current;
+    if (!view)
+        return;
+    if (!m_outgoing) {
+        view->show();
+        return;
+    }
+    const QPixmap before = m_outgoing->grab();
+    retire(std::exchange(m_outgoing, nullptr));
     const QPixmap after = view->grab();
     m_fade->start(before, after, NyroPanelMotion::msec(NyroPanelMotion::tabSwitchDuration),
                   NyroPanelMotion::easeInOut(), [guard = QPointer<QWidget>(view)] {
@@ -47,8 +78,17 @@ void NyroTabContentHost::show(NyroTab tab, bool animated)
                   });
 }
 
+void NyroTabContentHost::retire(QWidget *view)
+{
+    // Later, not now: the old view may be the one whose click asked for the switch.
+    view->hide();
+    view->deleteLater();
+}
+
 void NyroTabContentHost::resizeEvent(QResizeEvent *)
 {
-    if (m_current)
-        m_current->setGeometry(rect());
+    for (QWidget *view : {m_current.data(), m_outgoing.data()}) {
+        if (view)
+            view->setGeometry(rect());
+    }
 }

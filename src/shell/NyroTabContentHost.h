@@ -3,14 +3,16 @@
 #include "core/NyroRecords.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 class NyroStore;
 class NyroCrossFade;
 
 // The content area of the expanded panel: the view of the store's selected tab. A change of tab
-// cross-fades from the old view to the new one over the tab switch animation; the old view is
-// destroyed at once (its resources, such as the camera, end with it).
+// cross-fades from the old view to the new one over the tab switch animation; the new view is built at
+// once, the fade begins in the next pass of the event loop, and the old view is destroyed then (its
+// resources, such as the camera, end with it).
 class NyroTabContentHost : public QWidget {
     Q_OBJECT
 public:
@@ -18,8 +20,9 @@ public:
 
     QWidget *currentView() const { return m_current; }
     NyroTab currentTab() const { return m_tab; }
+    // Whether a fade is in flight or about to begin.
     bool isFading() const;
-    // Ends a fade in flight, showing the new view.
+    // Ends a fade in flight (or about to begin), showing the new view.
     void settle();
 
 protected:
@@ -27,9 +30,14 @@ protected:
 
 private:
     void show(NyroTab tab, bool animated);
+    void startFade();
+    void retire(QWidget *view);
 
     NyroStore *m_store;
     NyroTab m_tab;
     QPointer<QWidget> m_current;
+    // The view on screen while the new one waits for its fade to begin.
+    QPointer<QWidget> m_outgoing;
+    QTimer m_fadeStart;
     NyroCrossFade *m_fade;
 };

@@ -1,5 +1,6 @@
 #include "core/NyroLanguage.h"
 #include "core/NyroStore.h"
+#include "notes/NyroNotesView.h"
 #include "NyroTestPlatform.h"
 #include "shell/NyroCollapsedContent.h"
 #include "shell/NyroCollapsedView.h"
@@ -54,6 +55,7 @@ private slots:
     void clickOnTheNotchOpensThePreview();
     void pinAndMinimize();
     void tabSwitch();
+    void tabSwitchesFasterThanTheirFades();
     void keyboardAndScreenReaders();
     void tabRowKeepsTheChosenTabInView_data();
     void tabRowKeepsTheChosenTabInView();
@@ -290,6 +292,40 @@ void TestRootView::tabSwitch()
     QTRY_COMPARE(focus->selection(), 1.0);
     QCOMPARE(panel->tabBar()->button(NyroTab::media)->selection(), 0.0);
     QCOMPARE(focus->labelColour(), NyroPalette::paleGold()); // dark appearance
+}
+
+void TestRootView::tabSwitchesFasterThanTheirFades()
+{
+    Rig rig;
+    rig.store.showTab(NyroTab::media);
+    NyroRootView root(&rig.store);
+    root.resize(684, 435);
+    root.show();
+    NyroTabContentHost *content = root.expandedView()->content();
+    QPointer<QWidget> first = content->currentView();
+
+    // Two switches before the loop runs: the view of the first is never seen, the second fades in
+    // from the view that was on screen.
+    rig.store.setSelectedTab(NyroTab::focus);
+    QPointer<QWidget> skipped = content->currentView();
+    QVERIFY(first->isVisible());
+    rig.store.setSelectedTab(NyroTab::calendar);
+    QPointer<QWidget> last = content->currentView();
+    QVERIFY(content->isFading());
+    QVERIFY(first->isVisible());
+    QTRY_VERIFY(!skipped);
+    QTRY_VERIFY(!first);
+    QTRY_VERIFY(last->isVisible());
+    QVERIFY(!content->isFading());
+
+    // Settled before its fade began, a switch shows its view at once.
+    rig.store.setSelectedTab(NyroTab::notes);
+    QPointer<QWidget> notes = content->currentView();
+    content->settle();
+    QVERIFY(notes->isVisible());
+    QVERIFY(!last->isVisible());
+    QTRY_VERIFY(!last);
+    QCOMPARE(content->findChildren<NyroNotesView *>(Qt::FindDirectChildrenOnly).size(), 1);
 }
 
 void TestRootView::keyboardAndScreenReaders()

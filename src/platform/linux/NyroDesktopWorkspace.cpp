@@ -140,6 +140,27 @@ void NyroDesktopWorkspace::requestIcon(const QString &path, int pixels, QObject 
     });
 }
 
+void NyroDesktopWorkspace::requestThemeIcon(const QStringList &names, int pixels, QObject *context,
+                                            std::function<void(const QIcon &)> done)
+{
+    chooseIconTheme();
+    QPointer<QObject> guard(context);
+    QThreadPool::globalInstance()->start([names, pixels, theme = QIcon::themeName(), searchPaths = QIcon::themeSearchPaths(),
+                                          guard, done = std::move(done)] {
+        const QString file = NyroIconTheme::find(names, pixels, theme, searchPaths);
+        // A picture is kept at its own size for QIcon to scale, as a themed QIcon does; a drawing is
+        // drawn at the size asked for.
+        const QImage image = file.isEmpty() ? QImage()
+                                            : NyroIconTheme::load(file, file.endsWith(QLatin1String(".svg")) ? pixels : 0);
+        QMetaObject::invokeMethod(
+            qApp, [guard, done, image] {
+                if (guard)
+                    done(image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image)));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
 QIcon NyroDesktopWorkspace::iconForFile(const QString &path) const
 {
     const QFileInfo info(path);

@@ -23,6 +23,9 @@ public:
     // The type's icon found in the theme and decoded on a worker (QIcon's theme lookup is not
     // thread-safe, so the worker reads the theme itself).
     void requestIcon(const QString &path, int pixels, QObject *context, std::function<void(const QImage &)> done) override;
+    // Found and decoded on a worker as requestIcon does; null when the theme has none of the names.
+    void requestThemeIcon(const QStringList &names, int pixels, QObject *context,
+                          std::function<void(const QIcon &)> done) override;
     std::optional<QStringList> pickFiles() override;
     void requestThumbnail(const QString &path, QObject *context, std::function<void(const QImage &)> done) override;
     // Linux has no scriptable players to look for: every player speaks MPRIS.

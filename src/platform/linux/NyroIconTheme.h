@@ -18,7 +18,8 @@ inline const QStringList fileContexts = {QStringLiteral("MimeTypes"), QStringLit
 QString find(const QStringList &names, int pixels, const QString &theme, const QStringList &searchPaths,
              const QStringList &contexts = {});
 
-// The picture in the file, fitted into `pixels` × `pixels`; null when it cannot be read.
+// The picture in the file, fitted into `pixels` × `pixels` (at its own size when `pixels` is 0); null
+// when it cannot be read.
 QImage load(const QString &file, int pixels);
 
 } // namespace NyroIconTheme
