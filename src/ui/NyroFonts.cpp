@@ -4,6 +4,7 @@
 
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QHash>
 #include <QStringList>
 
 namespace NyroFonts {
@@ -71,9 +72,22 @@ QFont sized(QFont font, double size, QFont::Weight weight, double letterSpacing)
     if (letterSpacing != 0)
         font.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
     font.setHintingPreference(QFont::PreferNoHinting);
-    return font;
+    return kept(font);
 }
 } // namespace
+
+QFont kept(const QFont &font)
+{
+    // Bounded all the same: letter spacing and sizes come from callers.
+    static QHash<QString, QFont> held;
+    constexpr qsizetype most = 128;
+    const QString key = font.key();
+    if (const auto it = held.constFind(key); it != held.constEnd())
+        return *it;
+    if (held.size() < most)
+        held.insert(key, font);
+    return font;
+}
 
 QFont forText(const QFont &font, const QString &text)
 {

@@ -23,6 +23,11 @@ QFont forText(const QFont &font, const QString &text);
 // fonts for the current language already; this re-targets a font made before a change of language.
 QFont forLanguage(QFont font, const QString &code);
 
+// `font`, held for the rest of the program. Qt frees the faces of fonts no widget holds once its cache is
+// full, and with them the fallback faces found for letters the face lacks; each new view then loads and
+// matches them again. The panel's fonts are a few dozen, so holding them is cheap.
+QFont kept(const QFont &font);
+
 // The family used for "rounded design"; the system family when no rounded face is installed.
 QString roundedFamily();
 

@@ -1,5 +1,7 @@
 #include "ui/NyroSymbols.h"
 
+#include "ui/NyroFonts.h"
+
 #include <QDebug>
 #include <QFontDatabase>
 #include <QHash>
@@ -117,7 +119,7 @@ QFont font(double size)
     f.setPixelSize(qMax(1, qRound(size * inkScale)));
     f.setHintingPreference(QFont::PreferNoHinting);
     f.setStyleStrategy(QFont::NoFontMerging);
-    return f;
+    return NyroFonts::kept(f);
 }
 
 void paint(QPainter &painter, const QRectF &box, const QString &name, double size, const QColor &colour)
