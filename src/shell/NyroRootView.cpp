@@ -2,6 +2,7 @@
 
 #include "core/NyroLanguage.h"
 #include "core/NyroStore.h"
+#include "platform/NyroMemory.h"
 #include "shell/NyroCollapsedView.h"
 #include "shell/NyroExpandedView.h"
 #include "shell/NyroPreviewView.h"
@@ -15,6 +16,10 @@
 #include <QEvent>
 #include <utility>
 
+namespace {
+// Between building a view ahead and drawing it: time for input and frames in between.
+constexpr int drawAheadDelayMs = 20;
+} // namespace
 
 NyroRootView::NyroRootView(NyroStore *store, QWidget *parent)
     : QWidget(parent), m_store(store)
@@ -50,8 +55,14 @@ QWidget *NyroRootView::surface(Presentation p) const
 
 NyroPreviewView *NyroRootView::previewView() const { return m_preview; }
 NyroExpandedView *NyroRootView::expandedView() const { return m_expanded; }
-NyroPreviewView *NyroRootView::readyPreview() const { return m_readyPreview; }
-NyroExpandedView *NyroRootView::readyExpanded() const { return m_readyExpanded; }
+NyroPreviewView *NyroRootView::readyPreview() const
+{
+    return m_readyPreview == m_undrawn ? nullptr : m_readyPreview.data();
+}
+NyroExpandedView *NyroRootView::readyExpanded() const
+{
+    return m_readyExpanded == m_undrawn ? nullptr : m_readyExpanded.data();
+}
 
 QWidget *NyroRootView::currentSurface() const { return surface(m_presentation); }
 
@@ -143,6 +154,7 @@ void NyroRootView::retire(QWidget *surface)
     surface->hide();
     if (surface != m_collapsed) {
         surface->deleteLater();
+        NyroMemory::releaseFreedSoon();
         m_ahead.start(buildAheadDelayMs);
     }
 }
@@ -161,17 +173,27 @@ void NyroRootView::buildAhead()
         m_ahead.start(buildAheadDelayMs);
         return;
     }
-    // Drawn once, unseen: it polishes and lays out every widget inside and fills the caches of glyphs and
-    // glass that the first picture of the opening would otherwise fill.
-    const auto prepare = [](QWidget *view) {
+    // Drawn once, unseen, in the next step: it polishes and lays out every widget inside and fills the
+    // caches of glyphs and glass that the first picture of the opening would otherwise fill.
+    if (QWidget *view = std::exchange(m_undrawn, nullptr)) {
+        if (view == m_readyPreview || view == m_readyExpanded)
+            view->grab();
+        // The presentation may have moved on meanwhile, with another view to build.
+        m_ahead.start(buildAheadDelayMs);
+        return;
+    }
+    const auto prepare = [this](QWidget *view) {
         view->hide();
-        view->grab();
+        m_undrawn = view;
+        m_ahead.start(drawAheadDelayMs);
     };
     // Only the next step is built: the notch opens to the preview, the preview to the expanded panel.
     // The expanded panel's megabytes are then held only while the preview shows, not while the notch rests.
     // Back at rest, the next opening is the preview again.
-    if (m_presentation == Presentation::collapsed && m_readyExpanded)
+    if (m_presentation == Presentation::collapsed && m_readyExpanded) {
         std::exchange(m_readyExpanded, nullptr)->deleteLater();
+        NyroMemory::releaseFreedSoon();
+    }
     if (m_presentation == Presentation::collapsed && !m_readyPreview)
         prepare(m_readyPreview = new NyroPreviewView(m_store, this));
     else if (m_presentation == Presentation::preview && !m_readyExpanded)

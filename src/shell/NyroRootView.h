@@ -35,8 +35,8 @@ public:
     // The surface of the current presentation (hidden under the cross-fade while one runs).
     QWidget *currentSurface() const;
     bool isTransitioning() const;
-    // The view built ahead, waiting hidden for the next step: the preview once the notch has rested, the
-    // expanded panel once the preview has.
+    // The view built and drawn ahead, waiting hidden for the next step: the preview once the notch has
+    // rested, the expanded panel once the preview has.
     NyroPreviewView *readyPreview() const;
     NyroExpandedView *readyExpanded() const;
     // How long the panel rests before the next view is built: past any animation of the frame.
@@ -63,6 +63,8 @@ private:
     QPointer<NyroPreviewView> m_readyPreview;
     QPointer<NyroExpandedView> m_readyExpanded;
     QTimer m_ahead;
+    // The view just built ahead, drawn in a later pass so that building and drawing never share a stall.
+    QPointer<QWidget> m_undrawn;
     NyroCrossFade *m_fade;
     bool m_light = false;
     QString m_languageCode;
