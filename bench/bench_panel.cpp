@@ -227,8 +227,10 @@ void benchStalls()
     const double first = open();
     double tabs = 0;
     NyroTab worst = NyroTab::media;
+    QStringList eachTab;
     for (NyroTab tab : NyroTabs::allCases) {
         const double stall = stallOf([&] { live.store->setSelectedTab(tab); }, 150);
+        eachTab << QStringLiteral("%1 %2").arg(NyroTabs::rawValue(tab)).arg(stall, 0, 'f', 1);
         if (stall > tabs) {
             tabs = stall;
             worst = tab;
@@ -248,6 +250,7 @@ void benchStalls()
     print("longest main-thread stall, building the next view ahead while the panel rests: %.2f ms\n", ahead);
     print("longest main-thread stall, switching through every tab: %.2f ms (%s)\n", tabs,
           qPrintable(NyroTabs::rawValue(worst)));
+    print("  each tab's first show, ms: %s\n", qPrintable(eachTab.join(QStringLiteral(", "))));
 }
 
 // --- Resident memory after every tab was shown once (run in a fresh process)

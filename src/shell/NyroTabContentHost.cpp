@@ -1,11 +1,34 @@
 #include "shell/NyroTabContentHost.h"
 
+#include "core/NyroLanguage.h"
 #include "core/NyroStore.h"
+#include "platform/NyroMemory.h"
 #include "shell/NyroTabViews.h"
 #include "ui/NyroCrossFade.h"
 #include "ui/NyroPanelMotion.h"
 
+#include <QSet>
 #include <utility>
+
+namespace {
+// Fonts and glyphs are cached for the whole program, so one drawing of each tab serves every panel
+// after it, until the language (and with it the faces) changes.
+struct Warmed {
+    QPointer<NyroStore> store;
+    QString language;
+    QSet<NyroTab> tabs;
+};
+Warmed &warmed(NyroStore *store)
+{
+    static Warmed w;
+    if (w.store != store || w.language != NyroLanguage::currentCode())
+        w = {store, NyroLanguage::currentCode(), {}};
+    return w;
+}
+// After the opening has settled; then one short step at a time, between the frames of any fade.
+constexpr int warmDelayMs = 250;
+constexpr int warmStepMs = 20;
+} // namespace
 
 NyroTabContentHost::NyroTabContentHost(NyroStore *store, QWidget *parent)
     : QWidget(parent), m_store(store), m_tab(store->selectedTab()), m_fade(new NyroCrossFade(this))
@@ -14,6 +37,8 @@ NyroTabContentHost::NyroTabContentHost(NyroStore *store, QWidget *parent)
     m_fadeStart.setSingleShot(true);
     m_fadeStart.setInterval(0);
     connect(&m_fadeStart, &QTimer::timeout, this, &NyroTabContentHost::startFade);
+    m_warm.setSingleShot(true);
+    connect(&m_warm, &QTimer::timeout, this, &NyroTabContentHost::warmNext);
     connect(store, &NyroStore::selectedTabChanged, this, [this] {
         if (m_store->selectedTab() != m_tab)
             show(m_store->selectedTab(), isVisible());
@@ -50,6 +75,7 @@ void NyroTabContentHost::show(NyroTab tab, bool animated)
         if (shown)
             retire(shown);
         view->show();
+        warmed(m_store).tabs.insert(tab);
         return;
     }
     // The old view stays a moment longer: both are drawn for the fade in the next pass of the event
@@ -71,6 +97,7 @@ void NyroTabContentHost::startFade()
     const QPixmap before = m_outgoing->grab();
     retire(std::exchange(m_outgoing, nullptr));
     const QPixmap after = view->grab();
+    warmed(m_store).tabs.insert(m_tab);
     m_fade->start(before, after, NyroPanelMotion::msec(NyroPanelMotion::tabSwitchDuration),
                   NyroPanelMotion::easeInOut(), [guard = QPointer<QWidget>(view)] {
                       if (guard)
@@ -83,6 +110,38 @@ void NyroTabContentHost::retire(QWidget *view)
     // Later, not now: the old view may be the one whose click asked for the switch.
     view->hide();
     view->deleteLater();
+    NyroMemory::releaseFreedSoon();
+}
+
+void NyroTabContentHost::showEvent(QShowEvent *)
+{
+    m_warm.start(warmDelayMs);
+}
+
+void NyroTabContentHost::warmNext()
+{
+    if (!isVisible())
+        return;
+    // Built in one pass and drawn in the next, so that the two never fall into one stall.
+    if (m_warming) {
+        m_warming->grab();
+        delete m_warming;
+        NyroMemory::releaseFreedSoon();
+        warmed(m_store).tabs.insert(m_warmingTab);
+        m_warm.start(warmStepMs);
+        return;
+    }
+    for (NyroTab tab : NyroTabs::allCases) {
+        // The mirror is left out: its view holds the camera's machinery.
+        if (warmed(m_store).tabs.contains(tab) || tab == NyroTab::mirror || tab == m_tab)
+            continue;
+        m_warming = NyroTabViews::make(tab, m_store, this);
+        m_warming->hide();
+        m_warming->setGeometry(rect());
+        m_warmingTab = tab;
+        m_warm.start(warmStepMs);
+        return;
+    }
 }
 
 void NyroTabContentHost::resizeEvent(QResizeEvent *)

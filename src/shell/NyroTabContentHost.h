@@ -12,7 +12,8 @@ class NyroCrossFade;
 // The content area of the expanded panel: the view of the store's selected tab. A change of tab
 // cross-fades from the old view to the new one over the tab switch animation; the new view is built at
 // once, the fade begins in the next pass of the event loop, and the old view is destroyed then (its
-// resources, such as the camera, end with it).
+// resources, such as the camera, end with it). While the panel rests open, the other tabs are
+// drawn once each, unseen, so that the first switch to one does not wait for its fonts and glyphs.
 class NyroTabContentHost : public QWidget {
     Q_OBJECT
 public:
@@ -27,11 +28,13 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void show(NyroTab tab, bool animated);
     void startFade();
     void retire(QWidget *view);
+    void warmNext();
 
     NyroStore *m_store;
     NyroTab m_tab;
@@ -40,4 +43,8 @@ private:
     QPointer<QWidget> m_outgoing;
     QTimer m_fadeStart;
     NyroCrossFade *m_fade;
+    QTimer m_warm;
+    // A tab's view built to be drawn once in the next pass, then dropped.
+    QPointer<QWidget> m_warming;
+    NyroTab m_warmingTab = NyroTab::media;
 };

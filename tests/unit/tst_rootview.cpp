@@ -56,6 +56,7 @@ private slots:
     void pinAndMinimize();
     void tabSwitch();
     void tabSwitchesFasterThanTheirFades();
+    void restingPanelDrawsEveryOtherTabOnce();
     void keyboardAndScreenReaders();
     void tabRowKeepsTheChosenTabInView_data();
     void tabRowKeepsTheChosenTabInView();
@@ -326,6 +327,53 @@ void TestRootView::tabSwitchesFasterThanTheirFades()
     QVERIFY(!last->isVisible());
     QTRY_VERIFY(!last);
     QCOMPARE(content->findChildren<NyroNotesView *>(Qt::FindDirectChildrenOnly).size(), 1);
+}
+
+void TestRootView::restingPanelDrawsEveryOtherTabOnce()
+{
+    Rig rig;
+    rig.store.showTab(NyroTab::notes);
+    NyroRootView root(&rig.store);
+    root.resize(684, 435);
+    NyroTabContentHost *content = root.expandedView()->content();
+    // A view is polished when it is first drawn.
+    struct Drawn : QObject {
+        QStringList views;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::ChildPolished)
+                views.append(QString::fromLatin1(static_cast<QChildEvent *>(event)->child()->metaObject()->className()));
+            return false;
+        }
+    } drawn;
+    content->installEventFilter(&drawn);
+    QPointer<QWidget> notes = content->currentView();
+    root.show();
+
+    // Every tab but the one on screen, and never the mirror, whose view holds the camera's machinery.
+    const QStringList others = {"NyroMusicView", "NyroShelfView",    "NyroClipboardView", "NyroTasksView",
+                                "NyroFocusView", "NyroCalendarView", "NyroDownloadsView", "NyroSettingsView"};
+    QTRY_VERIFY_WITH_TIMEOUT(drawn.views.contains(QStringLiteral("NyroSettingsView")), 5000);
+    QTest::qWait(100);
+    for (const QString &view : others)
+        QCOMPARE(drawn.views.count(view), 1);
+    QVERIFY(!drawn.views.contains(QStringLiteral("NyroMirrorView")));
+    // Dropped once drawn: the view on screen is the only one left.
+    const auto children = content->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    const auto isView = [](QWidget *w) { return !w->inherits("NyroCrossFade"); };
+    QCOMPARE(std::count_if(children.begin(), children.end(), isView), 1);
+    QCOMPARE(content->currentView(), notes.data());
+    QVERIFY(notes->isVisible());
+
+    // Once is enough: the next panel draws nothing ahead.
+    drawn.views.clear();
+    rig.store.dismissPanel();
+    QTRY_VERIFY(!root.expandedView());
+    rig.store.showTab(NyroTab::shelf);
+    QTRY_VERIFY(root.expandedView() && root.expandedView()->isVisible());
+    root.expandedView()->content()->installEventFilter(&drawn);
+    QTest::qWait(600);
+    QVERIFY2(drawn.views.isEmpty(), qPrintable(drawn.views.join(u' ')));
 }
 
 void TestRootView::keyboardAndScreenReaders()
