@@ -7,6 +7,7 @@
 #include "ui/NyroCrossFade.h"
 #include "ui/NyroPanelMotion.h"
 
+#include <QApplication>
 #include <QSet>
 #include <utility>
 
@@ -122,6 +123,11 @@ void NyroTabContentHost::warmNext()
 {
     if (!isVisible())
         return;
+    // Not under an open menu: building some views (Settings) closes it.
+    if (QApplication::activePopupWidget()) {
+        m_warm.start(warmDelayMs);
+        return;
+    }
     // Built in one pass and drawn in the next, so that the two never fall into one stall.
     if (m_warming) {
         m_warming->grab();
