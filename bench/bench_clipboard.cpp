@@ -6,6 +6,7 @@
 //   filter keystroke:    one key typed into the filter, 30 items (texts up to the 19,999-character
 //                        limit), repaint included; median and worst of 100
 #include "BenchWaits.h"
+#include "ProcessMaps.h"
 #include "clipboard/NyroClipboardView.h"
 #include "core/NyroStore.h"
 #include "NyroTestPlatform.h"
@@ -31,18 +32,6 @@ double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
-}
-
-qint64 residentKiB()
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(getpid()));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
 }
 
 QByteArray png(QSize size, bool noise, quint32 seed)

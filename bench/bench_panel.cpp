@@ -9,6 +9,7 @@
 #include "panel/NyroPanel.h"
 #include "panel/NyroWindowController.h"
 #include "PanelHarness.h"
+#include "ProcessMaps.h"
 #include "platform/linux/NyroDesktopWorkspace.h"
 #include "platform/linux/NyroQtScreens.h"
 #include "platform/linux/NyroSystemClock.h"
@@ -254,18 +255,6 @@ void benchStalls()
 }
 
 // --- Resident memory after every tab was shown once (run in a fresh process)
-
-qint64 residentKiB(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
 
 int tabsChild()
 {

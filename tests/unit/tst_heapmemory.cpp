@@ -1,6 +1,6 @@
 #include "platform/NyroMemory.h"
+#include "ProcessMaps.h"
 
-#include <QFile>
 #include <QTest>
 
 #include <cstdlib>
@@ -12,20 +12,6 @@ class TestHeapMemory : public QObject {
 private slots:
     void freedPagesGoBackToTheSystem();
 };
-
-namespace {
-qint64 residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
-} // namespace
 
 void TestHeapMemory::freedPagesGoBackToTheSystem()
 {
