@@ -2,6 +2,7 @@
 
 #include "platform/NyroDefaults.h"
 #include "platform/NyroEventStore.h"
+#include "platform/NyroWorkPool.h"
 #include "platform/NyroWorkspace.h"
 
 #include <QFutureWatcher>
@@ -119,7 +120,7 @@ void NyroStore::loadCalendar()
     });
     watcher->setFuture(promise->future());
     promise->start();
-    QThreadPool::globalInstance()->start(
+    NyroWorkPool::instance()->start(
         [promise, store = m_platform.eventStore, start = startOfDay(m_calendarVisibleStart), today = startOfDay(now()),
          moment = now(), hidden = m_hiddenCalendars] {
             promise->addResult(loadWeeks(store.get(), start, today, moment, hidden));

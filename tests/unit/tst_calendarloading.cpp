@@ -5,10 +5,12 @@
 #include "calendar/NyroCalendarView.h"
 #include "core/NyroStore.h"
 #include "NyroTestPlatform.h"
+#include "platform/NyroWorkPool.h"
 #include "platform/linux/NyroVdirEventStore.h"
 #include "ui/NyroPalette.h"
 
 #include <QDir>
+#include <QPainter>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
@@ -16,6 +18,7 @@
 #include <QThreadPool>
 
 #include <atomic>
+#include <thread>
 #include <ctime>
 
 static const bool berlin = [] {
@@ -57,7 +60,7 @@ struct LoadingFixture {
         calendar = std::make_shared<HeldEventStore>(dir.path());
         calendar->held = held;
         // A held load and a newer one side by side, however few cores the machine has.
-        QThreadPool::globalInstance()->setMaxThreadCount(qMax(3, QThreadPool::globalInstance()->maxThreadCount()));
+        NyroWorkPool::instance()->setMaxThreadCount(qMax(3, NyroWorkPool::instance()->maxThreadCount()));
         env.clock->set(QDateTime(today, QTime(10, 0)));
         save(QStringLiteral("Standup"), 12);
     }
@@ -66,7 +69,7 @@ struct LoadingFixture {
     {
         // A failed check must not leave a worker waiting for ever.
         calendar->release.release(100);
-        QThreadPool::globalInstance()->waitForDone();
+        NyroWorkPool::instance()->waitForDone();
     }
 
     void save(const QString &title, int hour) const
@@ -87,7 +90,7 @@ struct LoadingFixture {
     void finishLoads(int count)
     {
         calendar->release.release(count);
-        QThreadPool::globalInstance()->waitForDone();
+        NyroWorkPool::instance()->waitForDone();
         QCoreApplication::processEvents();
     }
 
@@ -108,6 +111,7 @@ private slots:
     void olderLoadLosesToNewer_data();
     void olderLoadLosesToNewer();
     void storeGoneWhileItsLoadRuns();
+    void paintingGoesOnWhileLoadsHang();
 };
 
 void TestCalendarLoading::tabShowsLoadingThenTheWeek()
@@ -137,7 +141,7 @@ void TestCalendarLoading::tabShowsLoadingThenTheWeek()
     f.store->loadCalendar();
     QVERIFY(!view.showsLoading());
     QCOMPARE(view.agendaNames(), QStringList{"Standup"});
-    QThreadPool::globalInstance()->waitForDone();
+    NyroWorkPool::instance()->waitForDone();
     QTRY_VERIFY(!view.showsAccessView());
 }
 
@@ -186,6 +190,44 @@ void TestCalendarLoading::storeGoneWhileItsLoadRuns()
     // The load ran to its end on the calendar the worker kept, and nothing was called back.
     QCOMPARE(f.calendar->cachedFiles(), 1);
     QVERIFY(f.calendar.use_count() == 1);
+}
+
+void TestCalendarLoading::paintingGoesOnWhileLoadsHang()
+{
+    // Qt's raster engine hands pieces of a large fill to its own pool and waits for them: loads stuck on
+    // a slow disk, as many as that pool has threads, must not stop the main thread from painting.
+    const int stuck = QThreadPool::globalInstance()->maxThreadCount();
+    LoadingFixture f(stuck);
+    NyroWorkPool::instance()->setMaxThreadCount(stuck + 1);
+    f.start();
+    for (int i = 1; i < stuck; ++i)
+        f.store->loadCalendar();
+    QTRY_COMPARE(f.calendar->held.load(), 0);
+
+    // Should painting wait for the loads after all, they are let go after a while, so the test ends.
+    std::atomic_bool letGo{false};
+    std::atomic_bool painted{false};
+    std::thread watchdog([&] {
+        for (int i = 0; i < 100 && !painted; ++i)
+            QThread::msleep(50);
+        if (!painted) {
+            letGo = true;
+            f.calendar->release.release(stuck);
+        }
+    });
+    QImage canvas(480, 480, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    {
+        QPainter p(&canvas);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(QColor(200, 160, 60, 180));
+        p.setPen(QPen(Qt::white, 8));
+        p.drawEllipse(canvas.rect().adjusted(10, 10, -10, -10));
+    }
+    painted = true;
+    watchdog.join();
+    QVERIFY(!letGo);
+    QCOMPARE(canvas.pixelColor(240, 240).alpha(), 180);
 }
 
 QTEST_MAIN(TestCalendarLoading)

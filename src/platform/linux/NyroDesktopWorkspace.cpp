@@ -1,6 +1,7 @@
 #include "platform/linux/NyroDesktopWorkspace.h"
 
 #include "platform/NyroLocalFile.h"
+#include "platform/NyroWorkPool.h"
 #include "platform/linux/NyroIconTheme.h"
 #include "platform/linux/NyroThumbnails.h"
 
@@ -129,7 +130,7 @@ void NyroDesktopWorkspace::requestIcon(const QString &path, int pixels, QObject 
 {
     chooseIconTheme();
     QPointer<QObject> guard(context);
-    QThreadPool::globalInstance()->start([path, pixels, theme = QIcon::themeName(), searchPaths = QIcon::themeSearchPaths(),
+    NyroWorkPool::instance()->start([path, pixels, theme = QIcon::themeName(), searchPaths = QIcon::themeSearchPaths(),
                                           guard, done = std::move(done)] {
         const QMimeType type = typeOf(path);
         const QString file = NyroIconTheme::find({type.iconName(), type.genericIconName()}, pixels, theme, searchPaths,
@@ -145,7 +146,7 @@ void NyroDesktopWorkspace::requestThemeIcon(const QStringList &names, int pixels
 {
     chooseIconTheme();
     QPointer<QObject> guard(context);
-    QThreadPool::globalInstance()->start([names, pixels, theme = QIcon::themeName(), searchPaths = QIcon::themeSearchPaths(),
+    NyroWorkPool::instance()->start([names, pixels, theme = QIcon::themeName(), searchPaths = QIcon::themeSearchPaths(),
                                           guard, done = std::move(done)] {
         const QString file = NyroIconTheme::find(names, pixels, theme, searchPaths);
         // A picture is kept at its own size for QIcon to scale, as a themed QIcon does; a drawing is
@@ -188,7 +189,7 @@ void NyroDesktopWorkspace::requestThumbnail(const QString &path, QObject *contex
                                             std::function<void(const QImage &)> done)
 {
     QPointer<QObject> guard(context);
-    QThreadPool::globalInstance()->start([path, guard, done = std::move(done)] {
+    NyroWorkPool::instance()->start([path, guard, done = std::move(done)] {
         const QImage image = NyroThumbnails::find(path);
         QMetaObject::invokeMethod(
             qApp, [guard, done, image] { if (guard) done(image); }, Qt::QueuedConnection);

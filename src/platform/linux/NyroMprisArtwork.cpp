@@ -2,6 +2,7 @@
 
 #include "platform/NyroCappedDownload.h"
 #include "platform/NyroLocalFile.h"
+#include "platform/NyroWorkPool.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -83,7 +84,7 @@ void NyroMprisArtwork::start(const QUrl &url)
         }
         // The answer is posted to the application object and dropped if this cache is gone by then.
         QPointer<NyroMprisArtwork> self(this);
-        QThreadPool::globalInstance()->start([self, serial, path = *path] {
+        NyroWorkPool::instance()->start([self, serial, path = *path] {
             FileRead read = readCapped(path, maxBytes);
             QMetaObject::invokeMethod(QCoreApplication::instance(), [self, serial, read] {
                 if (self)
