@@ -105,14 +105,15 @@ int main(int argc, char **argv)
     for (int i = 0; i < 50; ++i)
         loads << loadOnWorker([&] { store->loadCalendar(); });
     const double stall = watch.worst;
+    const double stallCpu = watch.worstCpu;
     // The same time with nothing to do: what the machine's other work alone costs the main thread.
     const int took = int(span.elapsed());
     watch.worst = 0;
     waitAwake([] { return false; }, took);
     std::sort(loads.begin(), loads.end());
     std::printf("calendar minute's load (median of 50): %8.2f ms to the week (max %.2f); longest main-thread "
-                "stall %.2f ms (%.2f ms idle over the same %d ms)\n",
-                loads.at(25), loads.constLast(), stall, watch.worst, took);
+                "stall %.2f ms, %.2f ms of it the main thread's own CPU (%.2f ms idle over the same %d ms)\n",
+                loads.at(25), loads.constLast(), stall, stallCpu, watch.worst, took);
 
     QList<double> mainLoads;
     for (int i = 0; i < 50; ++i)

@@ -3,7 +3,8 @@
 //   first load:   from the store's start to the week shown (registry, calendar, expansion)
 //   one change:   from another program adding an event to the store showing it
 //   longest main-thread stall: the largest gap between ticks of a 1 ms timer on the main thread while
-//                 both happen (the store's own reloads included)
+//                 both happen (the store's own reloads included), and the main thread's own CPU time in
+//                 it (the rest it spent waiting for a core while EDS's services worked)
 #include "core/NyroStore.h"
 #include "BenchWaits.h"
 #include "NyroTestPlatform.h"
@@ -17,6 +18,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -75,12 +77,13 @@ int main(int argc, char **argv)
     auto eds = std::make_shared<NyroEdsEventStore>();
     platform.eventStore = eds;
     NyroStore store(platform);
+    // Looked at every millisecond while the watch runs: without copying the lists, which would be the
+    // benchmark's own stall.
     const auto shows = [&](const QString &name) {
-        for (const NyroEvent &e : store.upcomingEvents() + store.calendarEvents()) {
-            if (e.name == name)
-                return true;
-        }
-        return false;
+        const auto named = [&](const NyroEvent &e) { return e.name == name; };
+        const auto &upcoming = store.upcomingEvents();
+        const auto &week = store.calendarEvents();
+        return std::any_of(upcoming.cbegin(), upcoming.cend(), named) || std::any_of(week.cbegin(), week.cend(), named);
     };
     // Event 0 recurs daily: it is in every week.
     if (!waitAwake([&] { return shows(QStringLiteral("Event 0")); }, 120000)) {
@@ -98,6 +101,7 @@ int main(int argc, char **argv)
                   QStringLiteral("BEGIN:VEVENT\nUID:added\nDTSTAMP:20260101T000000Z\nSUMMARY:Added\nDTSTART:")
                       + start.toString(QStringLiteral("yyyyMMddTHHmmssZ"))
                       + QStringLiteral("\nDURATION:PT1H\nEND:VEVENT\n")});
+    watch.resume(); // forking the other program is the benchmark's own doing
     if (!waitAwake([&] { return shows(QStringLiteral("Added")); }, 120000)) {
         std::printf("eds: the change never arrived\n");
         return 1;
@@ -107,6 +111,7 @@ int main(int argc, char **argv)
 
     std::printf("eds first load (5,000 events, %d in the week):  %.0f ms\n", count, firstLoad);
     std::printf("eds one change, another program to the store:   %.0f ms\n", change);
-    std::printf("eds longest main-thread stall:                   %.1f ms\n", watch.worst);
+    std::printf("eds longest main-thread stall:                   %.1f ms, of which %.2f ms the main thread's own CPU\n",
+                watch.worst, watch.worstCpu);
     return 0;
 }

@@ -217,6 +217,7 @@ int main(int argc, char **argv)
     const double mainCpu = (threadCpuMicroseconds() - cpu) / changes - benchCpu;
     const double allCpu = (processCpuMicroseconds() - all) / changes - benchCpu;
     double stall = 0;
+    double stallCpu = 0;
     double idleStall = 0;
     {
         LoopWatch watch;
@@ -224,7 +225,10 @@ int main(int argc, char **argv)
         for (int i = 0; i < changes; ++i) {
             change(&watch);
             waitFor([] { return false; }, 5);
-            stall = std::max(stall, watch.worst);
+            if (watch.worst > stall) {
+                stall = watch.worst;
+                stallCpu = watch.worstCpu;
+            }
         }
         // The same time with nothing to do, for comparison on a busy machine.
         watch.worst = 0;
@@ -234,7 +238,8 @@ int main(int argc, char **argv)
     out << "  track change with a new 600x600 PNG cover: " << QString::number(mainCpu, 'f', 1)
         << " us main-thread CPU, " << QString::number(allCpu, 'f', 1)
         << " us CPU in all threads per change (D-Bus, file, decoding); longest main-thread stall "
-        << QString::number(stall, 'f', 2) << " ms (" << QString::number(idleStall, 'f', 2) << " ms idle); "
+        << QString::number(stall, 'f', 2) << " ms, " << QString::number(stallCpu, 'f', 2)
+        << " ms of it the main thread's own CPU (" << QString::number(idleStall, 'f', 2) << " ms idle); "
         << "not counted: the bench's own command to the player, " << QString::number(benchCpu, 'f', 1) << " us"
         << Qt::endl;
     const auto jpeg = [&](int side) {

@@ -196,6 +196,16 @@ void benchAnimations()
 void benchStalls()
 {
     LivePanel live;
+    // A full shelf of several file types, each with an icon of its own to look up and draw.
+    QTemporaryDir shelved;
+    QStringList files;
+    for (int i = 0; i < 30; ++i) {
+        static const char *const suffixes[] = {".txt", ".pdf", ".png", ".zip", ".mp3", ".html"};
+        QFile file(shelved.filePath(QStringLiteral("shelved%1%2").arg(i).arg(QLatin1String(suffixes[i % 6]))));
+        file.open(QIODevice::WriteOnly);
+        files << file.fileName();
+    }
+    live.store->addFiles(files);
     expectReached(QTest::qWaitForWindowExposed(live.controller->panel()), "the panel window showing");
     QTest::qWait(300);
     QPropertyAnimation *animation = live.controller->frameAnimation();
@@ -251,7 +261,7 @@ void benchStalls()
     print("longest main-thread stall, building the next view ahead while the panel rests: %.2f ms\n", ahead);
     print("longest main-thread stall, switching through every tab: %.2f ms (%s)\n", tabs,
           qPrintable(NyroTabs::rawValue(worst)));
-    print("  each tab's first show, ms: %s\n", qPrintable(eachTab.join(QStringLiteral(", "))));
+    print("  each tab's first show (30 files on the shelf), ms: %s\n", qPrintable(eachTab.join(QStringLiteral(", "))));
 }
 
 // --- Resident memory after every tab was shown once (run in a fresh process)

@@ -115,6 +115,32 @@ int main(int argc, char **argv)
     });
     std::printf("tab, 30 tiles, warm: %.2f ms (%.2f ms main-thread CPU)\n", warm, mainCpuMs);
     delete again;
+    // As a tab switch in the panel: into a window already on screen, built, laid out and drawn.
+    {
+        QWidget host;
+        host.resize(640, 280);
+        host.show();
+        (void)QTest::qWaitForWindowExposed(&host);
+        QApplication::processEvents();
+        QList<double> walls, cpus;
+        for (int i = 0; i < 7; ++i) {
+            NyroShelfView *shown = nullptr;
+            walls << millisecondsOf([&] {
+                shown = new NyroShelfView(&store, &host);
+                shown->resize(host.size());
+                shown->show();
+                QApplication::processEvents();
+                host.repaint(); // the paint is still pending after one pass of events
+            });
+            cpus << mainCpuMs;
+            delete shown;
+            QApplication::processEvents();
+        }
+        std::sort(walls.begin(), walls.end());
+        std::sort(cpus.begin(), cpus.end());
+        std::printf("tab switch to 30 tiles, in a shown window: median %.2f ms, worst %.2f ms (%.2f ms main-thread CPU)\n",
+                    walls.at(3), walls.last(), cpus.at(3));
+    }
     double follow = 0;
     for (int i = 10; i < 20; ++i) {
         follow += millisecondsOf([&] {

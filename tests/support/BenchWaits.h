@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 // A figure taken after a wait that timed out measures something else; say so beside it.
 inline void expectReached(bool reached, const char *what)
@@ -17,22 +18,44 @@ inline void expectReached(bool reached, const char *what)
 }
 
 // Whether anything keeps the main thread from its events: a 1 ms timer should fire every 1 ms.
+// Beside the longest gap, the main thread's own CPU time within it: a gap the thread spent working is
+// the program's, one it spent waiting for a core that other processes held is the machine's.
 struct LoopWatch {
     QTimer timer;
     QElapsedTimer clock;
     qint64 last = 0;
+    double lastCpu = 0;
     double worst = 0;
+    double worstCpu = 0;
+    static double threadCpuMs()
+    {
+        timespec now {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+    }
     LoopWatch()
     {
         timer.setInterval(1);
         timer.setTimerType(Qt::PreciseTimer);
         QObject::connect(&timer, &QTimer::timeout, [this] {
             const qint64 now = clock.nsecsElapsed();
-            worst = std::max(worst, (now - last) / 1e6);
+            const double cpu = threadCpuMs();
+            if ((now - last) / 1e6 > worst) {
+                worst = (now - last) / 1e6;
+                worstCpu = cpu - lastCpu;
+            }
             last = now;
+            lastCpu = cpu;
         });
         clock.start();
+        lastCpu = threadCpuMs();
         timer.start();
+    }
+    // Leaves out of the figure the gap of what the benchmark itself has just done (starting a process).
+    void resume()
+    {
+        last = clock.nsecsElapsed();
+        lastCpu = threadCpuMs();
     }
 };
 
