@@ -37,7 +37,7 @@ NyroTabContentHost::NyroTabContentHost(NyroStore *store, QWidget *parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_fadeStart.setSingleShot(true);
     m_fadeStart.setInterval(0);
-    connect(&m_fadeStart, &QTimer::timeout, this, &NyroTabContentHost::startFade);
+    connect(&m_fadeStart, &QTimer::timeout, this, [this] { startFade(false); });
     m_warm.setSingleShot(true);
     connect(&m_warm, &QTimer::timeout, this, &NyroTabContentHost::warmNext);
     connect(store, &NyroStore::selectedTabChanged, this, [this] {
@@ -53,7 +53,7 @@ void NyroTabContentHost::settle()
 {
     if (m_fadeStart.isActive()) {
         m_fadeStart.stop();
-        startFade();
+        startFade(true);
     }
     m_fade->finish();
 }
@@ -67,6 +67,7 @@ void NyroTabContentHost::show(NyroTab tab, bool animated)
     if (m_outgoing && m_current)
         retire(m_current);
     m_outgoing = nullptr;
+    m_before.reset();
     m_fadeStart.stop();
 
     QWidget *view = NyroTabViews::make(tab, m_store, this);
@@ -79,27 +80,36 @@ void NyroTabContentHost::show(NyroTab tab, bool animated)
         warmed(m_store).tabs.insert(tab);
         return;
     }
-    // The old view stays a moment longer: both are drawn for the fade in the next pass of the event
-    // loop, so that building a view and drawing two never fall into one stall.
+    // The old view stays a moment longer: it is drawn for the fade in the next pass of the event loop
+    // and the new one in the pass after, so that building a view and drawing each fall into stalls of
+    // their own.
     view->hide();
     m_outgoing = shown;
     m_fadeStart.start();
 }
 
-void NyroTabContentHost::startFade()
+void NyroTabContentHost::startFade(bool allAtOnce)
 {
     QWidget *view = m_current;
     if (!view)
         return;
     if (!m_outgoing) {
+        m_before.reset();
         view->show();
         return;
     }
-    const QPixmap before = m_outgoing->grab();
-    retire(std::exchange(m_outgoing, nullptr));
+    // The old view stays on screen until the fade covers it.
+    if (!m_before) {
+        m_before = m_outgoing->grab();
+        if (!allAtOnce) {
+            m_fadeStart.start();
+            return;
+        }
+    }
     const QPixmap after = view->grab();
+    retire(std::exchange(m_outgoing, nullptr));
     warmed(m_store).tabs.insert(m_tab);
-    m_fade->start(before, after, NyroPanelMotion::msec(NyroPanelMotion::tabSwitchDuration),
+    m_fade->start(*std::exchange(m_before, std::nullopt), after, NyroPanelMotion::msec(NyroPanelMotion::tabSwitchDuration),
                   NyroPanelMotion::easeInOut(), [guard = QPointer<QWidget>(view)] {
                       if (guard)
                           guard->show();

@@ -2,18 +2,22 @@
 
 #include "core/NyroRecords.h"
 
+#include <QPixmap>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+
+#include <optional>
 
 class NyroStore;
 class NyroCrossFade;
 
 // The content area of the expanded panel: the view of the store's selected tab. A change of tab
 // cross-fades from the old view to the new one over the tab switch animation; the new view is built at
-// once, the fade begins in the next pass of the event loop, and the old view is destroyed then (its
-// resources, such as the camera, end with it). While the panel rests open, the other tabs are
-// drawn once each, unseen, so that the first switch to one does not wait for its fonts and glyphs.
+// once, the old view's picture is taken in the next pass of the event loop and the new one's in the pass
+// after, when the fade begins and the old view is destroyed (its resources, such as the camera, end
+// with it). While the panel rests open, the other tabs are drawn once each, unseen, so that the first
+// switch to one does not wait for its fonts and glyphs.
 class NyroTabContentHost : public QWidget {
     Q_OBJECT
 public:
@@ -32,7 +36,8 @@ protected:
 
 private:
     void show(NyroTab tab, bool animated);
-    void startFade();
+    // One step towards the fade, or every step left when `allAtOnce`.
+    void startFade(bool allAtOnce);
     void retire(QWidget *view);
     void warmNext();
 
@@ -41,6 +46,7 @@ private:
     QPointer<QWidget> m_current;
     // The view on screen while the new one waits for its fade to begin.
     QPointer<QWidget> m_outgoing;
+    std::optional<QPixmap> m_before; // the outgoing view's picture, once taken
     QTimer m_fadeStart;
     NyroCrossFade *m_fade;
     QTimer m_warm;

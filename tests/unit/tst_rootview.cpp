@@ -56,6 +56,7 @@ private slots:
     void pinAndMinimize();
     void tabSwitch();
     void tabSwitchesFasterThanTheirFades();
+    void tabSwitchDrawsEachViewInAPassOfItsOwn();
     void restingPanelDrawsEveryOtherTabOnce();
     void keyboardAndScreenReaders();
     void tabRowKeepsTheChosenTabInView_data();
@@ -327,6 +328,55 @@ void TestRootView::tabSwitchesFasterThanTheirFades()
     QVERIFY(!last->isVisible());
     QTRY_VERIFY(!last);
     QCOMPARE(content->findChildren<NyroNotesView *>(Qt::FindDirectChildrenOnly).size(), 1);
+}
+
+void TestRootView::tabSwitchDrawsEachViewInAPassOfItsOwn()
+{
+    Rig rig;
+    rig.store.showTab(NyroTab::notes);
+    NyroRootView root(&rig.store);
+    root.resize(684, 435);
+    root.show();
+    NyroTabContentHost *content = root.expandedView()->content();
+    QPointer<QWidget> notes = content->currentView();
+    QVERIFY(QTest::qWaitForWindowExposed(&root));
+    QTest::qWait(50);
+
+    struct Paints : QObject {
+        QPointer<QWidget> view;
+        int count = 0;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint && view && watched->isWidgetType()
+                && (watched == view || view->isAncestorOf(static_cast<QWidget *>(watched))))
+                ++count;
+            return false;
+        }
+    } before, after;
+    before.view = notes;
+    qApp->installEventFilter(&before);
+    qApp->installEventFilter(&after);
+    rig.store.setSelectedTab(NyroTab::focus);
+    after.view = content->currentView();
+    QVERIFY(after.view && before.view);
+
+    // Pass by pass until the fade runs: the old view is drawn in one, the new one in a later one, and
+    // the old one stays on screen until the fade covers it.
+    bool oldDrawn = false;
+    for (int pass = 0; pass < 200 && content->isFading() && after.count == 0; ++pass) {
+        before.count = 0;
+        QCoreApplication::processEvents();
+        QVERIFY2(!(before.count > 0 && after.count > 0), "both views drawn in one pass");
+        oldDrawn = oldDrawn || before.count > 0;
+        if (after.count == 0)
+            QVERIFY(notes && notes->isVisible());
+    }
+    QVERIFY(oldDrawn);
+    QVERIFY(after.count > 0);
+    QTRY_VERIFY(!notes);
+    QTRY_VERIFY(after.view->isVisible());
+    qApp->removeEventFilter(&before);
+    qApp->removeEventFilter(&after);
 }
 
 void TestRootView::restingPanelDrawsEveryOtherTabOnce()
