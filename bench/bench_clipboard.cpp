@@ -2,7 +2,8 @@
 //   16 MB PNG capture:   another program (xclip) copies a PNG of almost 16 MB; from the tick to the
 //                        item in the list: wall time, the longest the main thread was kept from its
 //                        events meanwhile, and the resident memory it added (item bytes beside it)
-//   tab, 30 images:      from building the Clipboard tab to its list's first paint, 30 image items
+//   tab, 30 images:      from building the Clipboard tab to its list's first paint, 30 image items; then
+//                        the same view built and drawn into a window already on screen, as a tab switch
 //   filter keystroke:    one key typed into the filter, 30 items (texts up to the 19,999-character
 //                        limit), repaint included; median and worst of 100
 #include "BenchWaits.h"
@@ -145,6 +146,28 @@ void benchTab()
     expectReached(QTest::qWaitFor([&] { return paint.at >= 0; }, 30000), "the list painting");
     std::printf("tab, 30 image items:           first paint after %.2f ms (%.1f MB held)\n", paint.at,
                 store.clipboardMemoryUse() / 1048576.0);
+
+    // As a tab switch in the panel: into a window already on screen, built, laid out and drawn.
+    QWidget host;
+    host.resize(640, 300);
+    host.show();
+    expectReached(QTest::qWaitForWindowExposed(&host), "the window showing");
+    QList<double> switches;
+    for (int i = 0; i < 7; ++i) {
+        QElapsedTimer once;
+        once.start();
+        auto *shown = new NyroClipboardView(&store, &host);
+        shown->resize(host.size());
+        shown->show();
+        QCoreApplication::processEvents();
+        host.repaint(); // the paint is still pending after one pass of events
+        switches << once.nsecsElapsed() / 1e6;
+        delete shown;
+        QCoreApplication::processEvents();
+    }
+    std::sort(switches.begin(), switches.end());
+    std::printf("tab switch to 30 image items, in a shown window: median %.2f ms, worst %.2f ms\n", switches.at(3),
+                switches.last());
 }
 
 void benchFilter()

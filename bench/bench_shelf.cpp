@@ -5,6 +5,8 @@
 //   tab, 30 tiles:       the view's build with 30 entries, icons from the desktop workspace: the first
 //                        in the process (fonts and caches cold) and a second one; then the time until
 //                        every tile has its icon, which is looked up off the main thread
+//   tab switch:          the same view built, laid out and drawn into a window already on screen, as
+//                        a switch of tabs in the panel does (median and worst of 7)
 //   tab, one more file:  the view following addFiles of 1 path onto a full shelf
 // The same figures follow from a second process that looks icons up on the main thread, as the tab did
 // before, for comparison in the same run.
