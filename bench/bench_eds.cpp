@@ -83,7 +83,8 @@ int main(int argc, char **argv)
         const auto named = [&](const NyroEvent &e) { return e.name == name; };
         const auto &upcoming = store.upcomingEvents();
         const auto &week = store.calendarEvents();
-        return std::any_of(upcoming.cbegin(), upcoming.cend(), named) || std::any_of(week.cbegin(), week.cend(), named);
+        return std::any_of(upcoming.cbegin(), upcoming.cend(), named)
+               || std::any_of(week.cbegin(), week.cend(), named);
     };
     // Event 0 recurs daily: it is in every week.
     if (!waitAwake([&] { return shows(QStringLiteral("Event 0")); }, 120000)) {

@@ -140,7 +140,8 @@ int main(int argc, char **argv)
         }
         std::sort(walls.begin(), walls.end());
         std::sort(cpus.begin(), cpus.end());
-        std::printf("tab switch to 30 tiles, in a shown window: median %.2f ms, worst %.2f ms (%.2f ms main-thread CPU)\n",
+        std::printf("tab switch to 30 tiles, in a shown window: median %.2f ms, worst %.2f ms "
+                    "(%.2f ms main-thread CPU)\n",
                     walls.at(3), walls.last(), cpus.at(3));
     }
     double follow = 0;

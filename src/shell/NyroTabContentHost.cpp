@@ -109,7 +109,8 @@ void NyroTabContentHost::startFade(bool allAtOnce)
     const QPixmap after = view->grab();
     retire(std::exchange(m_outgoing, nullptr));
     warmed(m_store).tabs.insert(m_tab);
-    m_fade->start(*std::exchange(m_before, std::nullopt), after, NyroPanelMotion::msec(NyroPanelMotion::tabSwitchDuration),
+    const QPixmap before = *std::exchange(m_before, std::nullopt);
+    m_fade->start(before, after, NyroPanelMotion::msec(NyroPanelMotion::tabSwitchDuration),
                   NyroPanelMotion::easeInOut(), [guard = QPointer<QWidget>(view)] {
                       if (guard)
                           guard->show();
