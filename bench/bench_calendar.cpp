@@ -12,7 +12,7 @@
 #include "core/NyroStore.h"
 #include "BenchWaits.h"
 #include "NyroTestPlatform.h"
-#include "platform/linux/NyroVdirEventStore.h"
+#include "platform/linux/calendar/NyroVdirEventStore.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -11,7 +11,7 @@
 #include "clipboard/NyroClipboardView.h"
 #include "core/NyroStore.h"
 #include "NyroTestPlatform.h"
-#include "platform/linux/NyroQtPasteboard.h"
+#include "platform/linux/x11/NyroQtPasteboard.h"
 
 #include <QApplication>
 #include <QBuffer>

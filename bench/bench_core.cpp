@@ -4,7 +4,7 @@
 //   start-up:          `nyro` with a populated settings file, to its first event-loop turn (target < 300 ms)
 #include "core/NyroStore.h"
 #include "NyroTestPlatform.h"
-#include "platform/linux/NyroSystemClock.h"
+#include "platform/linux/system/NyroSystemClock.h"
 #include "platform/NyroPasteboard.h"
 
 #include <QApplication>

@@ -8,7 +8,7 @@
 #include "core/NyroStore.h"
 #include "BenchWaits.h"
 #include "NyroTestPlatform.h"
-#include "platform/linux/NyroEdsEventStore.h"
+#include "platform/linux/calendar/NyroEdsEventStore.h"
 #include "PrivateSessionBus.h"
 
 #include <QCoreApplication>

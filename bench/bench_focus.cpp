@@ -6,7 +6,7 @@
 #include "focus/NyroFocusShortcuts.h"
 #include "focus/NyroFocusView.h"
 #include "NyroTestPlatform.h"
-#include "platform/linux/NyroCompanionShortcuts.h"
+#include "platform/linux/desktop/NyroCompanionShortcuts.h"
 #include "ui/NyroPalette.h"
 
 #include <QApplication>

@@ -5,7 +5,7 @@
 #include "BenchWaits.h"
 #include "core/nowplaying/MediaService.h"
 #include "core/nowplaying/NyroArtworkImage.h"
-#include "platform/linux/NyroMprisBridge.h"
+#include "platform/linux/mpris/NyroMprisBridge.h"
 #include "PrivateSessionBus.h"
 #include "TestMprisPlayer.h"
 

@@ -11,7 +11,7 @@
 #include "mirror/NyroCameraPreview.h"
 #include "mirror/NyroMirrorView.h"
 #include "NyroTestPlatform.h"
-#include "platform/linux/NyroQtCameraDevices.h"
+#include "platform/linux/camera/NyroQtCameraDevices.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

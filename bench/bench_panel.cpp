@@ -10,9 +10,9 @@
 #include "panel/NyroWindowController.h"
 #include "PanelHarness.h"
 #include "ProcessMaps.h"
-#include "platform/linux/NyroDesktopWorkspace.h"
-#include "platform/linux/NyroQtScreens.h"
-#include "platform/linux/NyroSystemClock.h"
+#include "platform/linux/desktop/NyroDesktopWorkspace.h"
+#include "platform/linux/display/NyroQtScreens.h"
+#include "platform/linux/system/NyroSystemClock.h"
 #include "shell/NyroRootView.h"
 
 #include <QApplication>

@@ -12,7 +12,7 @@
 // before, for comparison in the same run.
 #include "core/NyroStore.h"
 #include "NyroTestPlatform.h"
-#include "platform/linux/NyroDesktopWorkspace.h"
+#include "platform/linux/desktop/NyroDesktopWorkspace.h"
 #include "shelf/NyroShelfView.h"
 
 #include "shelf/NyroShelfTile.h"

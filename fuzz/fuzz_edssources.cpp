@@ -1,6 +1,6 @@
 // The sources of Evolution Data Server's registry, whose Data text any program on the session bus can
 // write: each reads, and which are calendars in use is decided without a loop, whatever names whom.
-#include "platform/linux/NyroEdsSources.h"
+#include "platform/linux/calendar/NyroEdsSources.h"
 
 #include <QRegularExpression>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Calendar files, as any program or sync tool may write them: parsing and expanding one week stays
 // bounded whatever the rules, zones and dates say.
-#include "platform/linux/NyroICalendarFile.h"
+#include "platform/linux/calendar/NyroICalendarFile.h"
 
 #include <cstdint>
 

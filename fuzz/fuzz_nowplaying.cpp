@@ -4,7 +4,7 @@
 // gives). Whatever arrives, the reading holds plain Qt values only, a finite rate and a cover address
 // that is a file, http or https or nothing.
 #include "platform/NyroMediaBridge.h"
-#include "platform/linux/NyroMprisMetadata.h"
+#include "platform/linux/mpris/NyroMprisMetadata.h"
 
 #include <QCoreApplication>
 #include <QDBusArgument>

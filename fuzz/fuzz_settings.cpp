@@ -1,6 +1,6 @@
 // The settings file, as a person or a broken disk might leave it: it loads, every typed read answers,
 // and what Nyro writes back reads again.
-#include "platform/linux/NyroJsonDefaults.h"
+#include "platform/linux/config/NyroJsonDefaults.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -3,7 +3,7 @@
 // name, and a name given to "run" starts the script of that name in the scripts folder or nothing;
 // never anything outside the folder.
 #include "focus/NyroFocusShortcuts.h"
-#include "platform/linux/NyroCompanionShortcuts.h"
+#include "platform/linux/desktop/NyroCompanionShortcuts.h"
 
 #include <QCoreApplication>
 #include <QDir>

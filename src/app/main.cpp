@@ -4,9 +4,9 @@
 #include "app/NyroSessionEnd.h"
 #include "core/NyroLanguage.h"
 #include "platform/NyroLocalFile.h"
-#include "platform/linux/NyroDisplayPlatform.h"
-#include "platform/linux/NyroGraphicalSession.h"
-#include "platform/linux/NyroJsonDefaults.h"
+#include "platform/linux/display/NyroDisplayPlatform.h"
+#include "platform/linux/display/NyroGraphicalSession.h"
+#include "platform/linux/config/NyroJsonDefaults.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -1,6 +1,6 @@
 #include "CompositorSession.h"
 #include "core/NyroStore.h"
-#include "platform/linux/NyroJsonDefaults.h"
+#include "platform/linux/config/NyroJsonDefaults.h"
 
 #include <QImage>
 #include <QJsonObject>

@@ -11,9 +11,9 @@
 #include "shell/NyroCollapsedView.h"
 #include "shell/NyroPreviewView.h"
 #include "shell/NyroQuickCard.h"
-#include "platform/linux/NyroQtScreens.h"
-#include "platform/linux/NyroSystemClock.h"
-#include "platform/linux/NyroVdirEventStore.h"
+#include "platform/linux/display/NyroQtScreens.h"
+#include "platform/linux/system/NyroSystemClock.h"
+#include "platform/linux/calendar/NyroVdirEventStore.h"
 
 #include <QDir>
 #include <QFile>

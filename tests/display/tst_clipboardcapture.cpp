@@ -2,8 +2,8 @@
 #include "clipboard/NyroClipboardView.h"
 #include "core/NyroStore.h"
 #include "NyroTestPlatform.h"
-#include "platform/linux/NyroQtPasteboard.h"
-#include "platform/linux/NyroXcbLiveArea.h"
+#include "platform/linux/x11/NyroQtPasteboard.h"
+#include "platform/linux/x11/NyroXcbLiveArea.h"
 #include "ui/NyroSurfaceButton.h"
 
 #include <QFile>

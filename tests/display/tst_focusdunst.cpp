@@ -1,6 +1,6 @@
 #include "focus/NyroFocusScripts.h"
 #include "focus/NyroFocusShortcuts.h"
-#include "platform/linux/NyroCompanionShortcuts.h"
+#include "platform/linux/desktop/NyroCompanionShortcuts.h"
 #include "PrivateSessionBus.h"
 
 #include <QDBusConnectionInterface>

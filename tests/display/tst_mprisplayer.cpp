@@ -1,6 +1,6 @@
 #include "core/nowplaying/MediaService.h"
 #include "platform/linux/NyroLinuxScriptRunner.h"
-#include "platform/linux/NyroMprisBridge.h"
+#include "platform/linux/mpris/NyroMprisBridge.h"
 #include "PrivateSessionBus.h"
 #include "RecordingWorkspace.h"
 

@@ -3,7 +3,7 @@
 #include "media/NyroTransportButton.h"
 #include "NyroTestPlatform.h"
 #include "platform/linux/NyroLinuxScriptRunner.h"
-#include "platform/linux/NyroMprisBridge.h"
+#include "platform/linux/mpris/NyroMprisBridge.h"
 #include "PrivateSessionBus.h"
 #include "RecordingWorkspace.h"
 #include "TestMprisPlayer.h"

@@ -6,9 +6,9 @@
 #include "panel/NyroFileDropHostingView.h"
 #include "panel/NyroPanel.h"
 #include "panel/NyroWindowController.h"
-#include "platform/linux/NyroQtScreens.h"
-#include "platform/linux/NyroSystemClock.h"
-#include "platform/linux/NyroXcbLiveArea.h"
+#include "platform/linux/display/NyroQtScreens.h"
+#include "platform/linux/system/NyroSystemClock.h"
+#include "platform/linux/x11/NyroXcbLiveArea.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -1,6 +1,6 @@
 // The desktop's light or dark preference from the settings portal, over a private bus with a portal
 // of the test's own.
-#include "platform/linux/NyroPortalAppearance.h"
+#include "platform/linux/desktop/NyroPortalAppearance.h"
 #include "PrivateSessionBus.h"
 #include "TestSettingsPortal.h"
 

@@ -1,5 +1,5 @@
 #include "platform/NyroLocalFile.h"
-#include "platform/linux/NyroDesktopWorkspace.h"
+#include "platform/linux/desktop/NyroDesktopWorkspace.h"
 #include "PrivateSessionBus.h"
 
 #include <QDBusConnectionInterface>

@@ -1,7 +1,7 @@
 #include "core/nowplaying/MediaService.h"
 #include "media/NyroPlayerPicker.h"
 #include "platform/linux/NyroLinuxScriptRunner.h"
-#include "platform/linux/NyroMprisBridge.h"
+#include "platform/linux/mpris/NyroMprisBridge.h"
 #include "PrivateSessionBus.h"
 #include "RecordingWorkspace.h"
 #include "TestMprisPlayer.h"

@@ -1,5 +1,5 @@
 #include "core/NyroStore.h"
-#include "platform/linux/NyroJsonDefaults.h"
+#include "platform/linux/config/NyroJsonDefaults.h"
 
 #include <QDir>
 #include <QFile>

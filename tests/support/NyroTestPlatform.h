@@ -2,8 +2,8 @@
 
 #include "FakeClock.h"
 #include "core/NyroRecords.h"
-#include "platform/linux/NyroAutostartLoginItem.h"
-#include "platform/linux/NyroJsonDefaults.h"
+#include "platform/linux/desktop/NyroAutostartLoginItem.h"
+#include "platform/linux/config/NyroJsonDefaults.h"
 #include "platform/NyroEventStore.h"
 #include "platform/NyroMotionPreference.h"
 #include "platform/NyroPlatform.h"

@@ -1,5 +1,5 @@
 // Writes the settings file at argv[1] over and over, each time with a larger note, until killed.
-#include "platform/linux/NyroJsonDefaults.h"
+#include "platform/linux/config/NyroJsonDefaults.h"
 
 #include <QCoreApplication>
 #include <cstdio>

@@ -6,7 +6,7 @@
 #include "core/NyroStore.h"
 #include "NyroTestPlatform.h"
 #include "platform/NyroWorkPool.h"
-#include "platform/linux/NyroVdirEventStore.h"
+#include "platform/linux/calendar/NyroVdirEventStore.h"
 #include "ui/NyroPalette.h"
 
 #include <QDir>

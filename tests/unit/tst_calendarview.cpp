@@ -7,7 +7,7 @@
 #include "core/NyroStore.h"
 #include "NyroTestPlatform.h"
 #include "RecordingWorkspace.h"
-#include "platform/linux/NyroVdirEventStore.h"
+#include "platform/linux/calendar/NyroVdirEventStore.h"
 #include "ui/NyroPalette.h"
 #include "ui/NyroPicker.h"
 

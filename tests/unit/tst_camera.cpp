@@ -5,7 +5,7 @@
 #include "mirror/NyroMirrorView.h"
 #include "NyroTestPlatform.h"
 #include "ProcessMaps.h"
-#include "platform/linux/NyroQtCameraDevices.h"
+#include "platform/linux/camera/NyroQtCameraDevices.h"
 #include "shell/NyroRootView.h"
 #include "ui/NyroPalette.h"
 

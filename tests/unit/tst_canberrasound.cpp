@@ -1,6 +1,6 @@
 // The alert sound's library is loaded at the first alert, not before; with no sound device here the
 // alert passes quietly.
-#include "platform/linux/NyroCanberraSound.h"
+#include "platform/linux/desktop/NyroCanberraSound.h"
 #include "ProcessMaps.h"
 
 #include <QTest>

@@ -1,5 +1,5 @@
-#include "platform/linux/NyroDesktopWorkspace.h"
-#include "platform/linux/NyroIconTheme.h"
+#include "platform/linux/desktop/NyroDesktopWorkspace.h"
+#include "platform/linux/desktop/NyroIconTheme.h"
 #include "ProcessMaps.h"
 #include "ui/NyroClearButton.h"
 

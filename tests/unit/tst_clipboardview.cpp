@@ -2,7 +2,7 @@
 #include "clipboard/NyroClipboardView.h"
 #include "core/NyroStore.h"
 #include "NyroTestPlatform.h"
-#include "platform/linux/NyroQtPasteboard.h"
+#include "platform/linux/x11/NyroQtPasteboard.h"
 #include "ui/NyroClampedText.h"
 #include "ui/NyroIconButton.h"
 #include "ui/NyroSurfaceButton.h"

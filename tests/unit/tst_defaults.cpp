@@ -1,4 +1,4 @@
-#include "platform/linux/NyroJsonDefaults.h"
+#include "platform/linux/config/NyroJsonDefaults.h"
 
 #include <QDir>
 #include <QFile>

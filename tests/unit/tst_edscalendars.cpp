@@ -1,9 +1,9 @@
 // Evolution Data Server for real: D-Bus-activated from Debian's package on a bus of the test's own, with
 // private folders and one calendar defined by a key file, a local calendar kept in a file of the test.
 #include "core/NyroStore.h"
-#include "platform/linux/NyroCombinedEventStore.h"
-#include "platform/linux/NyroEdsEventStore.h"
-#include "platform/linux/NyroVdirEventStore.h"
+#include "platform/linux/calendar/NyroCombinedEventStore.h"
+#include "platform/linux/calendar/NyroEdsEventStore.h"
+#include "platform/linux/calendar/NyroVdirEventStore.h"
 #include "NyroTestPlatform.h"
 #include "PrivateSessionBus.h"
 

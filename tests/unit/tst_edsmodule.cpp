@@ -1,8 +1,8 @@
 // The EDS calendars are made only when EDS is on the session bus, and speak to it over the bus without
 // EDS's client libraries. Each case has a bus of its own whose configuration names exactly the services it
 // can start.
-#include "platform/linux/NyroEdsEventStore.h"
-#include "platform/linux/NyroEdsModule.h"
+#include "platform/linux/calendar/NyroEdsEventStore.h"
+#include "platform/linux/calendar/NyroEdsModule.h"
 #include "PrivateSessionBus.h"
 
 #include <QDBusConnectionInterface>

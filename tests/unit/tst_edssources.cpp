@@ -1,6 +1,6 @@
 // Which of Evolution Data Server's sources are calendars in use, read from the key-file text the registry
 // hands over, the way EDS itself counts them.
-#include "platform/linux/NyroEdsSources.h"
+#include "platform/linux/calendar/NyroEdsSources.h"
 
 #include <QTest>
 

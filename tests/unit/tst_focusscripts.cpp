@@ -3,7 +3,7 @@
 #include "focus/NyroFocusScripts.h"
 #include "NyroTestPlatform.h"
 #include "focus/NyroFocusShortcuts.h"
-#include "platform/linux/NyroCompanionShortcuts.h"
+#include "platform/linux/desktop/NyroCompanionShortcuts.h"
 
 #include <QDir>
 #include <QFile>

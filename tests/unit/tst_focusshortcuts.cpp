@@ -1,7 +1,7 @@
 #include "core/NyroStore.h"
 #include "focus/NyroFocusShortcuts.h"
 #include "NyroTestPlatform.h"
-#include "platform/linux/NyroCompanionShortcuts.h"
+#include "platform/linux/desktop/NyroCompanionShortcuts.h"
 
 #include <QDir>
 #include <QElapsedTimer>

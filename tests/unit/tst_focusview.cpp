@@ -6,7 +6,7 @@
 #include "focus/NyroFocusStartButton.h"
 #include "focus/NyroFocusView.h"
 #include "NyroTestPlatform.h"
-#include "platform/linux/NyroCompanionShortcuts.h"
+#include "platform/linux/desktop/NyroCompanionShortcuts.h"
 #include "RecordingWorkspace.h"
 #include "ui/NyroIconButton.h"
 #include "ui/NyroPalette.h"

@@ -1,6 +1,6 @@
 // khal, the other program people use on these folders, as a real peer: what it writes Nyro reads on
 // the right days and hours, and what Nyro writes it lists with the same title, start and end.
-#include "platform/linux/NyroVdirEventStore.h"
+#include "platform/linux/calendar/NyroVdirEventStore.h"
 
 #include <QDir>
 #include <QFile>

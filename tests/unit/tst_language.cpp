@@ -1,5 +1,5 @@
 #include "core/NyroLanguage.h"
-#include "platform/linux/NyroJsonDefaults.h"
+#include "platform/linux/config/NyroJsonDefaults.h"
 
 #include <QTemporaryDir>
 #include <QTest>

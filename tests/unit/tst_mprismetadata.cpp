@@ -1,4 +1,4 @@
-#include "platform/linux/NyroMprisMetadata.h"
+#include "platform/linux/mpris/NyroMprisMetadata.h"
 
 #include <QDBusObjectPath>
 #include <QDBusSignature>

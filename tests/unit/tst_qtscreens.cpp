@@ -1,4 +1,4 @@
-#include "platform/linux/NyroQtScreens.h"
+#include "platform/linux/display/NyroQtScreens.h"
 
 #include <QCursor>
 #include <QGuiApplication>

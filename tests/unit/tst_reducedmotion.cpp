@@ -7,7 +7,7 @@
 #include "PanelHarness.h"
 #include "PrivateSessionBus.h"
 #include "TestSettingsPortal.h"
-#include "platform/linux/NyroDesktopMotion.h"
+#include "platform/linux/desktop/NyroDesktopMotion.h"
 #include "ui/NyroEqualizer.h"
 
 #include <QDBusConnection>

@@ -2,7 +2,7 @@
 #include "core/NyroStore.h"
 #include "FakeScreens.h"
 #include "NyroTestPlatform.h"
-#include "platform/linux/NyroCompanionShortcuts.h"
+#include "platform/linux/desktop/NyroCompanionShortcuts.h"
 #include "RecordingWorkspace.h"
 #include "settings/NyroSettingsView.h"
 #include "shell/NyroExpandedView.h"

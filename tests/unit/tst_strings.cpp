@@ -1,7 +1,7 @@
 // The shipped string tables: complete in every language, placeholders intact, worded for Linux,
 // and counted texts in each language's plural forms.
 #include "core/NyroLanguage.h"
-#include "platform/linux/NyroJsonDefaults.h"
+#include "platform/linux/config/NyroJsonDefaults.h"
 #include "shell/NyroCollapsedContent.h"
 #include "shell/NyroPreviewView.h"
 

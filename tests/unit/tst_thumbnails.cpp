@@ -1,8 +1,8 @@
 #include "core/NyroStore.h"
 #include "NyroTestPlatform.h"
-#include "platform/linux/NyroDesktopWorkspace.h"
-#include "platform/linux/NyroIconTheme.h"
-#include "platform/linux/NyroThumbnails.h"
+#include "platform/linux/desktop/NyroDesktopWorkspace.h"
+#include "platform/linux/desktop/NyroIconTheme.h"
+#include "platform/linux/desktop/NyroThumbnails.h"
 #include "shelf/NyroShelfTile.h"
 
 #include <QDir>

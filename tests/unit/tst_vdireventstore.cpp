@@ -1,4 +1,4 @@
-#include "platform/linux/NyroVdirEventStore.h"
+#include "platform/linux/calendar/NyroVdirEventStore.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "platform/linux/NyroCombinedEventStore.h"
+#include "platform/linux/calendar/NyroCombinedEventStore.h"
 
-#include "platform/linux/NyroVdirEventStore.h"
+#include "platform/linux/calendar/NyroVdirEventStore.h"
 
 #include <algorithm>
 

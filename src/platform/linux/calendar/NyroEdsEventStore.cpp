@@ -1,6 +1,6 @@
-#include "platform/linux/NyroEdsEventStore.h"
+#include "platform/linux/calendar/NyroEdsEventStore.h"
 
-#include "platform/linux/NyroEdsLink.h"
+#include "platform/linux/calendar/NyroEdsLink.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "platform/linux/NyroEdsLink.h"
+#include "platform/linux/calendar/NyroEdsLink.h"
 
-#include "platform/linux/NyroICalendarFile.h"
+#include "platform/linux/calendar/NyroICalendarFile.h"
 
 #include <QAtomicInt>
 #include <QDBusArgument>

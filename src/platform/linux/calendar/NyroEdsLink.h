@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/linux/NyroEdsEventStore.h"
-#include "platform/linux/NyroEdsSources.h"
+#include "platform/linux/calendar/NyroEdsEventStore.h"
+#include "platform/linux/calendar/NyroEdsSources.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

@@ -1,6 +1,6 @@
-#include "platform/linux/NyroEdsModule.h"
+#include "platform/linux/calendar/NyroEdsModule.h"
 
-#include "platform/linux/NyroEdsEventStore.h"
+#include "platform/linux/calendar/NyroEdsEventStore.h"
 
 #include <QDBusConnectionInterface>
 #include <QStringList>

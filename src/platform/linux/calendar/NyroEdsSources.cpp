@@ -1,4 +1,4 @@
-#include "platform/linux/NyroEdsSources.h"
+#include "platform/linux/calendar/NyroEdsSources.h"
 
 #include <QHash>
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "platform/linux/NyroICalendarFile.h"
+#include "platform/linux/calendar/NyroICalendarFile.h"
 
 #include <QSet>
 #include <QTimeZone>

@@ -1,6 +1,6 @@
-#include "platform/linux/NyroVdirEventStore.h"
+#include "platform/linux/calendar/NyroVdirEventStore.h"
 
-#include "platform/linux/NyroICalendarFile.h"
+#include "platform/linux/calendar/NyroICalendarFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "platform/linux/NyroQtCameraDevices.h"
+#include "platform/linux/camera/NyroQtCameraDevices.h"
 
 #include "platform/NyroModuleFile.h"
 

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <mutex>
 
-// Cameras through Qt Multimedia, loaded from their own library (platform/linux/NyroQtCameraSession) the
+// Cameras through Qt Multimedia, loaded from their own library (platform/linux/camera/NyroQtCameraSession) the
 // first time a camera is asked for. Linux asks no permission of its own: whoever can open the device may
 // use it.
 class NyroQtCameraDevices : public NyroCameraDevices {

@@ -1,4 +1,4 @@
-#include "platform/linux/NyroQtCameraSession.h"
+#include "platform/linux/camera/NyroQtCameraSession.h"
 
 #include <QCamera>
 #include <QCameraDevice>

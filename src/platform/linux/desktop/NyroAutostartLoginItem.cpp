@@ -1,4 +1,4 @@
-#include "platform/linux/NyroAutostartLoginItem.h"
+#include "platform/linux/desktop/NyroAutostartLoginItem.h"
 
 #include <QCoreApplication>
 #include <QDir>

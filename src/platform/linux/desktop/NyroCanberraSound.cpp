@@ -1,4 +1,4 @@
-#include "platform/linux/NyroCanberraSound.h"
+#include "platform/linux/desktop/NyroCanberraSound.h"
 
 #include <QLibrary>
 #include <canberra.h>

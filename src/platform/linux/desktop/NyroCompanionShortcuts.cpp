@@ -1,4 +1,4 @@
-#include "platform/linux/NyroCompanionShortcuts.h"
+#include "platform/linux/desktop/NyroCompanionShortcuts.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

@@ -1,6 +1,6 @@
-#include "platform/linux/NyroDesktopMotion.h"
+#include "platform/linux/desktop/NyroDesktopMotion.h"
 
-#include "platform/linux/NyroPortalSetting.h"
+#include "platform/linux/desktop/NyroPortalSetting.h"
 
 #include <QDBusMessage>
 #include <QProcess>

@@ -1,9 +1,9 @@
-#include "platform/linux/NyroDesktopWorkspace.h"
+#include "platform/linux/desktop/NyroDesktopWorkspace.h"
 
 #include "platform/NyroLocalFile.h"
 #include "platform/NyroWorkPool.h"
-#include "platform/linux/NyroIconTheme.h"
-#include "platform/linux/NyroThumbnails.h"
+#include "platform/linux/desktop/NyroIconTheme.h"
+#include "platform/linux/desktop/NyroThumbnails.h"
 
 #include <QApplication>
 #include <QDBusMessage>

@@ -1,4 +1,4 @@
-#include "platform/linux/NyroIconTheme.h"
+#include "platform/linux/desktop/NyroIconTheme.h"
 
 #include <QDir>
 #include <QFileInfo>

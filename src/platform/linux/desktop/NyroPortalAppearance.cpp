@@ -1,6 +1,6 @@
-#include "platform/linux/NyroPortalAppearance.h"
+#include "platform/linux/desktop/NyroPortalAppearance.h"
 
-#include "platform/linux/NyroPortalSetting.h"
+#include "platform/linux/desktop/NyroPortalSetting.h"
 
 #include <QApplication>
 

@@ -1,4 +1,4 @@
-#include "platform/linux/NyroPortalSetting.h"
+#include "platform/linux/desktop/NyroPortalSetting.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>

@@ -1,4 +1,4 @@
-#include "platform/linux/NyroThumbnails.h"
+#include "platform/linux/desktop/NyroThumbnails.h"
 
 #include <QCryptographicHash>
 #include <QDir>

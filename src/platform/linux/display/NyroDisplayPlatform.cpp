@@ -1,4 +1,4 @@
-#include "platform/linux/NyroDisplayPlatform.h"
+#include "platform/linux/display/NyroDisplayPlatform.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "platform/linux/NyroGraphicalSession.h"
+#include "platform/linux/display/NyroGraphicalSession.h"
 
 #include <xcb/xcb.h>
 

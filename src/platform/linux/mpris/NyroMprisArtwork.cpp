@@ -1,4 +1,4 @@
-#include "platform/linux/NyroMprisArtwork.h"
+#include "platform/linux/mpris/NyroMprisArtwork.h"
 
 #include "platform/NyroCappedDownload.h"
 #include "platform/NyroLocalFile.h"

@@ -1,7 +1,7 @@
-#include "platform/linux/NyroMprisBridge.h"
+#include "platform/linux/mpris/NyroMprisBridge.h"
 
-#include "platform/linux/NyroMprisArtwork.h"
-#include "platform/linux/NyroMprisMetadata.h"
+#include "platform/linux/mpris/NyroMprisArtwork.h"
+#include "platform/linux/mpris/NyroMprisMetadata.h"
 
 #include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>

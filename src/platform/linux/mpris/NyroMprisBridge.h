@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/linux/NyroMprisPlayers.h"
+#include "platform/linux/mpris/NyroMprisPlayers.h"
 #include "platform/NyroMediaBridge.h"
 
 #include <QDBusConnection>

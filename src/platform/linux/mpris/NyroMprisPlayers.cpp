@@ -1,4 +1,4 @@
-#include "platform/linux/NyroMprisPlayers.h"
+#include "platform/linux/mpris/NyroMprisPlayers.h"
 
 #include <QRegularExpression>
 #include <algorithm>

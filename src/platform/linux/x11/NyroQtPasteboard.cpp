@@ -1,7 +1,7 @@
-#include "platform/linux/NyroQtPasteboard.h"
+#include "platform/linux/x11/NyroQtPasteboard.h"
 
-#include "platform/linux/NyroX11SelectionReader.h"
-#include "platform/linux/NyroX11SelectionWatcher.h"
+#include "platform/linux/x11/NyroX11SelectionReader.h"
+#include "platform/linux/x11/NyroX11SelectionWatcher.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

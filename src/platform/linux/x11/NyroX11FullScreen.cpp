@@ -1,4 +1,4 @@
-#include "platform/linux/NyroX11FullScreen.h"
+#include "platform/linux/x11/NyroX11FullScreen.h"
 
 #include <QGuiApplication>
 #include <QSocketNotifier>

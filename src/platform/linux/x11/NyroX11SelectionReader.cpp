@@ -1,4 +1,4 @@
-#include "platform/linux/NyroX11SelectionReader.h"
+#include "platform/linux/x11/NyroX11SelectionReader.h"
 
 #include "platform/NyroPasteboard.h"
 

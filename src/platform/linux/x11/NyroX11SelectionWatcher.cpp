@@ -1,4 +1,4 @@
-#include "platform/linux/NyroX11SelectionWatcher.h"
+#include "platform/linux/x11/NyroX11SelectionWatcher.h"
 
 #include <QSocketNotifier>
 #include <QtGlobal>

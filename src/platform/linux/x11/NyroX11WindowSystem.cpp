@@ -1,8 +1,8 @@
 #include "platform/NyroWindowSystem.h"
 
-#include "platform/linux/NyroDisplayPlatform.h"
-#include "platform/linux/NyroQtScreens.h"
-#include "platform/linux/NyroXcbLiveArea.h"
+#include "platform/linux/display/NyroDisplayPlatform.h"
+#include "platform/linux/display/NyroQtScreens.h"
+#include "platform/linux/x11/NyroXcbLiveArea.h"
 
 #include <QGuiApplication>
 #include <QSocketNotifier>

@@ -1,7 +1,7 @@
-#include "platform/linux/NyroXcbLiveArea.h"
+#include "platform/linux/x11/NyroXcbLiveArea.h"
 
-#include "platform/linux/NyroQtScreens.h"
-#include "platform/linux/NyroXcbPointerRelay.h"
+#include "platform/linux/display/NyroQtScreens.h"
+#include "platform/linux/x11/NyroXcbPointerRelay.h"
 
 #include <QGuiApplication>
 

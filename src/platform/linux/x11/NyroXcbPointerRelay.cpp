@@ -1,4 +1,4 @@
-#include "platform/linux/NyroXcbPointerRelay.h"
+#include "platform/linux/x11/NyroXcbPointerRelay.h"
 
 #include <xcb/xcb.h>
 #include <xcb/xcbext.h>
