@@ -20,7 +20,11 @@ NyroQtScreens::NyroQtScreens(QObject *parent) : NyroScreens(parent)
 {
     m_coalesce.setSingleShot(true);
     m_coalesce.setInterval(0);
-    connect(&m_coalesce, &QTimer::timeout, this, &NyroScreens::changed);
+    m_notch = NyroNotchProbe::readMachine();
+    connect(&m_coalesce, &QTimer::timeout, this, [this] {
+        m_notch = NyroNotchProbe::readMachine();
+        emit changed();
+    });
     if (QGuiApplication::platformName() == u"wayland")
         qGuiApp->installEventFilter(this);
 
@@ -49,13 +53,14 @@ void NyroQtScreens::watch(QScreen *screen)
     connect(screen, &QScreen::availableGeometryChanged, &m_coalesce, qOverload<>(&QTimer::start));
 }
 
-NyroScreenInfo NyroQtScreens::info(const QScreen *screen)
+NyroScreenInfo NyroQtScreens::info(const QScreen *screen, const std::optional<NyroBuiltInNotch> &notch)
 {
     NyroScreenInfo info;
     info.name = screen->name();
     // The whole screen, not its available part: the panel sits above the desktop's own panels.
     info.frame = QRectF(screen->geometry());
     info.topBarHeight = std::max(0, screen->availableGeometry().top() - screen->geometry().top());
+    NyroNotchProbe::apply(notch, info);
     return info;
 }
 
@@ -84,7 +89,7 @@ std::optional<NyroScreenInfo> NyroQtScreens::mainScreen() const
     if (!desktopNamesPrimary())
         return std::nullopt;
     if (const QScreen *primary = QGuiApplication::primaryScreen())
-        return info(primary);
+        return info(primary, m_notch);
     return std::nullopt;
 }
 
@@ -92,7 +97,7 @@ QList<NyroScreenInfo> NyroQtScreens::screens() const
 {
     QList<NyroScreenInfo> result;
     for (const QScreen *screen : QGuiApplication::screens())
-        result.append(info(screen));
+        result.append(info(screen, m_notch));
     return result;
 }
 

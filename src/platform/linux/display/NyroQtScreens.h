@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/NyroScreens.h"
+#include "platform/linux/notch/NyroNotchProbe.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -11,8 +12,9 @@ class NyroX11FullScreen;
 class NyroXcbPointerRelay;
 class QScreen;
 
-// Screens and pointer as Qt sees them on X11. No screen here reports a camera housing, so the
-// panel imitates a notch. Bursts of screen signals (a monitor plugged in moves, resizes and
+// Screens and pointer as Qt sees them. Only the built-in panel of a notched MacBook, with the notch
+// rows shown, reports a camera housing (see NyroNotchProbe); on every other screen the panel imitates
+// a notch. Bursts of screen signals (a monitor plugged in moves, resizes and
 // re-ranks screens at once) reach listeners as one changed().
 class NyroQtScreens : public NyroScreens {
     Q_OBJECT
@@ -28,7 +30,8 @@ public:
     std::optional<QRectF> fullScreenWindow() const override;
     bool keyboardLossIsTheirs() const override { return !isXWayland(); }
 
-    static NyroScreenInfo info(const QScreen *screen);
+    // `notch`: what the machine says about a camera notch, given to the screen that is its built-in panel.
+    static NyroScreenInfo info(const QScreen *screen, const std::optional<NyroBuiltInNotch> &notch = std::nullopt);
     // Whether the X server is an XWayland, by the names it gives its outputs.
     static bool isXWayland();
     // The pointer check's own X connection, opened on first use; none off X11.
@@ -44,6 +47,8 @@ private:
     void pointerReached(quint64 watch);
 
     QTimer m_coalesce;
+    // Read at start and again on every change of the screens (the driver's parameter may have changed).
+    std::optional<NyroBuiltInNotch> m_notch;
     NyroX11FullScreen *m_fullScreen = nullptr;
     // On a native Wayland platform: the window of ours the pointer is over and where, from the enter,
     // motion and leave events the compositor sends for our own surfaces.
