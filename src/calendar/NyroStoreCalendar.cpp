@@ -93,7 +93,7 @@ NyroStore::CalendarLoad NyroStore::loadWeeks(NyroEventStore *store, const QDateT
 void NyroStore::refreshCalendar()
 {
     m_lastCalendarScan = now();
-    ++m_calendarGeneration;
+    *m_calendarLatest = ++m_calendarGeneration;
     applyCalendarLoad(loadWeeks(m_platform.eventStore.get(), startOfDay(m_calendarVisibleStart), startOfDay(now()), now(),
                                 m_hiddenCalendars));
 }
@@ -106,6 +106,7 @@ void NyroStore::loadCalendar()
     }
     m_lastCalendarScan = now();
     const quint64 generation = ++m_calendarGeneration;
+    *m_calendarLatest = generation;
     if (!m_calendarAnswered)
         setCalendarLoading(true);
     // The worker holds the calendar itself, not the store: a store (or program) that ends while a load
@@ -120,10 +121,13 @@ void NyroStore::loadCalendar()
     });
     watcher->setFuture(promise->future());
     promise->start();
+    // A load that a newer one overtook before it began has nothing to tell, and one that is still
+    // waiting when Nyro quits is let go, so that neither a flood of them nor quitting waits on the disk.
     NyroWorkPool::instance()->start(
         [promise, store = m_platform.eventStore, start = startOfDay(m_calendarVisibleStart), today = startOfDay(now()),
-         moment = now(), hidden = m_hiddenCalendars] {
-            promise->addResult(loadWeeks(store.get(), start, today, moment, hidden));
+         moment = now(), hidden = m_hiddenCalendars, generation, latest = m_calendarLatest] {
+            if (*latest == generation && !NyroWorkPool::stopping())
+                promise->addResult(loadWeeks(store.get(), start, today, moment, hidden));
             promise->finish();
         });
 }
@@ -172,7 +176,7 @@ void NyroStore::setCalendarHidden(const QString &identifier, bool hidden)
                                  QJsonDocument(QJsonArray::fromStringList(m_hiddenCalendars)).toJson(QJsonDocument::Compact));
     emit calendarListChanged();
     emit stateChanged();
-    refreshCalendar();
+    loadCalendar();
 }
 
 void NyroStore::requestCalendar()
@@ -185,7 +189,7 @@ void NyroStore::requestCalendar()
             self->setCalendarMessage(*error);
             return;
         }
-        self->refreshCalendar();
+        self->loadCalendar();
     });
 }
 
@@ -201,7 +205,7 @@ void NyroStore::showCalendarPermissions()
 void NyroStore::setCalendarVisibleStart(const QDateTime &date)
 {
     setCalendarVisibleStartValue(startOfDay(date));
-    refreshCalendar();
+    loadCalendar();
 }
 
 QList<NyroEventStore::Calendar> NyroStore::writableCalendars() const
@@ -261,6 +265,6 @@ bool NyroStore::createCalendarEvent(const QString &title, const QDateTime &date,
         return false;
     }
     setCalendarMessage(QString());
-    refreshCalendar();
+    loadCalendar();
     return true;
 }

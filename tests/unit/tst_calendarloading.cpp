@@ -200,8 +200,11 @@ void TestCalendarLoading::paintingGoesOnWhileLoadsHang()
     LoadingFixture f(stuck);
     NyroWorkPool::instance()->setMaxThreadCount(stuck + 1);
     f.start();
-    for (int i = 1; i < stuck; ++i)
+    // Each asked for once the one before is held: a load overtaken before it begins reads nothing.
+    for (int i = 1; i < stuck; ++i) {
+        QTRY_COMPARE(f.calendar->held.load(), stuck - i);
         f.store->loadCalendar();
+    }
     QTRY_COMPARE(f.calendar->held.load(), 0);
 
     // Should painting wait for the loads after all, they are let go after a while, so the test ends.

@@ -8,6 +8,7 @@
 #include <libical/ical.h>
 
 #include <functional>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -380,6 +381,27 @@ NyroICalendarFile::~NyroICalendarFile()
 }
 
 qsizetype NyroICalendarFile::componentCount() const { return d->events.size(); }
+
+std::pair<qint64, qint64> NyroICalendarFile::span() const
+{
+    qint64 first = std::numeric_limits<qint64>::max();
+    qint64 last = std::numeric_limits<qint64>::min();
+    for (const Event &event : std::as_const(d->events)) {
+        first = std::min(first, event.startMs);
+        last = std::max(last, event.endMs);
+        for (const QDateTime &extra : event.extraStarts) {
+            first = std::min(first, extra.toMSecsSinceEpoch());
+            last = std::max(last, endOf(event, extra).toMSecsSinceEpoch());
+        }
+        if (event.hasRule) {
+            const std::optional<qint64> lastStart = event.recurrence->lastStartMs;
+            last = std::max(last, lastStart ? endOf(event, QDateTime::fromMSecsSinceEpoch(*lastStart, Qt::UTC))
+                                                  .toMSecsSinceEpoch()
+                                            : std::numeric_limits<qint64>::max());
+        }
+    }
+    return {first, last};
+}
 
 std::shared_ptr<const NyroICalendarFile> NyroICalendarFile::parse(const QByteArray &data,
                                                                   const QString &fallbackIdentifier)
