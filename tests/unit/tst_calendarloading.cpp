@@ -38,6 +38,9 @@ public:
 
     QList<Occurrence> events(const QDateTime &start, const QDateTime &end) const override
     {
+        ++reads;
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
+            ++mainThreadReads;
         QList<Occurrence> found = NyroVdirEventStore::events(start, end);
         if (QThread::currentThread() != QCoreApplication::instance()->thread() && held.fetch_sub(1) > 0)
             release.acquire();
@@ -45,6 +48,8 @@ public:
     }
 
     mutable std::atomic_int held{0}; // how many worker loads still to hold
+    mutable std::atomic_int reads{0};
+    mutable std::atomic_int mainThreadReads{0};
     mutable QSemaphore release;
 };
 
@@ -111,6 +116,8 @@ private slots:
     void olderLoadLosesToNewer_data();
     void olderLoadLosesToNewer();
     void storeGoneWhileItsLoadRuns();
+    void everyChangeLoadsOnAWorker();
+    void overtakenLoadsReadNothing();
     void paintingGoesOnWhileLoadsHang();
 };
 
@@ -190,6 +197,41 @@ void TestCalendarLoading::storeGoneWhileItsLoadRuns()
     // The load ran to its end on the calendar the worker kept, and nothing was called back.
     QCOMPARE(f.calendar->cachedFiles(), 1);
     QVERIFY(f.calendar.use_count() == 1);
+}
+
+// A move of the week, a saved event and a calendar hidden never read the calendar on the main thread,
+// however slow the calendar is: the panel goes on drawing and the week follows.
+void TestCalendarLoading::everyChangeLoadsOnAWorker()
+{
+    LoadingFixture f(0);
+    f.start();
+    QTRY_COMPARE(f.names(), QStringList{"Standup"});
+
+    f.store->setCalendarVisibleStart(QDateTime(today.addDays(7), QTime(0, 0)));
+    QTRY_VERIFY(f.names().isEmpty());
+    f.store->setCalendarVisibleStart(QDateTime(today, QTime(0, 0)));
+    QTRY_COMPARE(f.names(), QStringList{"Standup"});
+    QVERIFY(f.store->createCalendarEvent(QStringLiteral("Review"), QDateTime(today, QTime(14, 0))));
+    QTRY_COMPARE(f.names(), (QStringList{"Standup", "Review"}));
+    f.store->setCalendarHidden(QStringLiteral("personal"), true);
+    QTRY_VERIFY(f.names().isEmpty());
+    QCOMPARE(f.calendar->mainThreadReads.load(), 0);
+}
+
+// Loads asked for while one hangs on a slow disk wait in the pool; when it ends, only the newest of them
+// reads the calendar, so neither a flood of them nor quitting waits for each in turn.
+void TestCalendarLoading::overtakenLoadsReadNothing()
+{
+    LoadingFixture f(1);
+    NyroWorkPool::instance()->setMaxThreadCount(1);
+    f.start();
+    QTRY_COMPARE(f.calendar->held.load(), 0);
+    for (int i = 0; i < 5; ++i)
+        f.store->loadCalendar();
+    f.save(QStringLiteral("Review"), 14);
+    f.finishLoads(1);
+    QTRY_COMPARE(f.names(), (QStringList{"Standup", "Review"}));
+    QCOMPARE(f.calendar->reads.load(), 2); // the start-up load and the newest
 }
 
 void TestCalendarLoading::paintingGoesOnWhileLoadsHang()

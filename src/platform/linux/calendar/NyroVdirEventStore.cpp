@@ -247,6 +247,10 @@ QList<NyroEventStore::Occurrence> NyroVdirEventStore::events(const QDateTime &st
                     parsed = parsedFile(folderPath + QLatin1Char('/') + QFile::decodeName(name), entry);
                 if (!parsed)
                     continue;
+                if (!(entry.firstMs < toMs && entry.lastMs >= fromMs)) {
+                    entry.parsed.reset(); // read for its span only
+                    continue;
+                }
                 entry.usedIn = load;
                 const qsizetype first = result.size();
                 parsed->appendOccurrences(from, to, result);
