@@ -225,6 +225,8 @@ QList<NyroEventStore::Occurrence> NyroVdirEventStore::events(const QDateTime &st
             }
             std::sort(names.begin(), names.end());
             for (const QByteArray &name : std::as_const(names)) {
+                if (NyroWorkPool::stopping())
+                    break;
                 struct stat status;
                 if (::fstatat(::dirfd(listing), name.constData(), &status, 0) != 0 || !S_ISREG(status.st_mode))
                     continue;
