@@ -113,10 +113,14 @@ void NyroStore::loadCalendar()
     // runs lets the load finish unheard, and the pool is waited for when the application goes.
     auto promise = std::make_shared<QPromise<CalendarLoad>>();
     auto *watcher = new QFutureWatcher<CalendarLoad>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
+    connect(watcher, &QFutureWatcherBase::finished, this,
+            [this, watcher, generation, week = startOfDay(m_calendarVisibleStart)] {
         watcher->deleteLater();
-        // An older load finishing after a newer one was asked for is out of date, whichever ends first.
-        if (generation == m_calendarGeneration && watcher->future().resultCount() > 0)
+        // An older load finishing after a newer one was asked for is out of date, whichever ends first;
+        // but the first answer of the week shown is taken, so that loads slower than the minute's
+        // reload, each overtaken by the next, still end the wait.
+        const bool first = !m_calendarAnswered && week == startOfDay(m_calendarVisibleStart);
+        if ((generation == m_calendarGeneration || first) && watcher->future().resultCount() > 0)
             applyCalendarLoad(watcher->future().result());
     });
     watcher->setFuture(promise->future());

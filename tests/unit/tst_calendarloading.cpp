@@ -42,8 +42,12 @@ public:
         if (QThread::currentThread() == QCoreApplication::instance()->thread())
             ++mainThreadReads;
         QList<Occurrence> found = NyroVdirEventStore::events(start, end);
-        if (QThread::currentThread() != QCoreApplication::instance()->thread() && held.fetch_sub(1) > 0)
-            release.acquire();
+        if (QThread::currentThread() != QCoreApplication::instance()->thread() && held.fetch_sub(1) > 0) {
+            if (firstApart && !firstTaken.exchange(true))
+                releaseFirst.acquire();
+            else
+                release.acquire();
+        }
         return found;
     }
 
@@ -51,6 +55,10 @@ public:
     mutable std::atomic_int reads{0};
     mutable std::atomic_int mainThreadReads{0};
     mutable QSemaphore release;
+    // When set, the first load held waits for releaseFirst instead, to be let go on its own.
+    bool firstApart = false;
+    mutable std::atomic_bool firstTaken{false};
+    mutable QSemaphore releaseFirst;
 };
 
 struct LoadingFixture {
@@ -74,6 +82,7 @@ struct LoadingFixture {
     {
         // A failed check must not leave a worker waiting for ever.
         calendar->release.release(100);
+        calendar->releaseFirst.release(1);
         NyroWorkPool::instance()->waitForDone();
     }
 
@@ -118,6 +127,7 @@ private slots:
     void storeGoneWhileItsLoadRuns();
     void everyChangeLoadsOnAWorker();
     void overtakenLoadsReadNothing();
+    void firstAnswerEndsTheWaitEvenWhenOvertaken();
     void paintingGoesOnWhileLoadsHang();
 };
 
@@ -232,6 +242,25 @@ void TestCalendarLoading::overtakenLoadsReadNothing()
     f.finishLoads(1);
     QTRY_COMPARE(f.names(), (QStringList{"Standup", "Review"}));
     QCOMPARE(f.calendar->reads.load(), 2); // the start-up load and the newest
+}
+
+// Loads slower than the minute's reload are each overtaken by the next: the first to end is shown all
+// the same, and the newer one replaces it when it ends.
+void TestCalendarLoading::firstAnswerEndsTheWaitEvenWhenOvertaken()
+{
+    LoadingFixture f(2);
+    f.calendar->firstApart = true;
+    f.start();
+    QTRY_COMPARE(f.calendar->held.load(), 1);
+    f.save(QStringLiteral("Review"), 14);
+    f.store->loadCalendar(); // the minute's reload, while the start-up load still runs
+    QTRY_COMPARE(f.calendar->held.load(), 0);
+    f.calendar->releaseFirst.release(1); // the start-up load ends first
+    QTRY_VERIFY(!f.store->isCalendarLoading());
+    QVERIFY(f.store->calendarPermission());
+    QCOMPARE(f.names(), QStringList{"Standup"});
+    f.finishLoads(1);
+    QTRY_COMPARE(f.names(), (QStringList{"Standup", "Review"}));
 }
 
 void TestCalendarLoading::paintingGoesOnWhileLoadsHang()
