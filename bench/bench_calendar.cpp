@@ -9,6 +9,13 @@
 //   memory:         resident size before and after 1,000 further loads
 //   routine tick:   one tick with the default reminder on, checking every event still to come (median
 //                   of 2,000 runs of 100 ticks)
+// Then two calendars of their own, each in a store of its own:
+//   counted rules:  one file of 300 events "FREQ=DAILY;COUNT=5000" begun in 2015 (and one of 200
+//                   "FREQ=SECONDLY;COUNT=…"): first load and minute's load on a worker, and a step to the
+//                   next week as the tab's button makes it, each with the longest main-thread stall
+//   large folder:   NYRO_BENCH_CALENDAR_FILES single events (100,000 unless told), one file each, over ten
+//                   years: resident memory before and after the first load, its time, a week step
+// The large folder comes first, so that its resident figure is the calendar's alone.
 #include "core/NyroStore.h"
 #include "BenchWaits.h"
 #include "NyroTestPlatform.h"
@@ -18,6 +25,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
@@ -54,11 +62,129 @@ double millisecondsOf(const std::function<void()> &work)
     work();
     return double(timer.nsecsElapsed()) / 1e6;
 }
+
+void writeFile(const QString &path, const QByteArray &data)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(data);
+}
+
+// A store on its own calendar root: the first load, the minute's load and a step to the next week, each
+// timed from asking to the week on the main thread, with the longest main-thread stall meanwhile.
+void loadsOf(const char *name, const QString &root, NyroTestPlatform &env, bool memory)
+{
+    NyroPlatform platform = env.platform();
+    auto vdir = std::make_shared<NyroVdirEventStore>(root);
+    platform.eventStore = vdir;
+    std::unique_ptr<NyroStore> store;
+    int answers = 0;
+    LoopWatch watch;
+    const auto timed = [&](const std::function<void()> &ask, double *stall) {
+        waitAwake([] { return false; }, 20);
+        watch.worst = 0;
+        const int before = answers;
+        QElapsedTimer timer;
+        timer.start();
+        ask();
+        expectReached(waitAwake([&] { return answers > before; }, 600000), "the week arriving");
+        *stall = watch.worst;
+        return double(timer.nsecsElapsed()) / 1e6;
+    };
+    const double resident = residentMegabytes();
+    double firstStall = 0;
+    const double first = timed([&] {
+        store = std::make_unique<NyroStore>(platform);
+        store->routineTimer()->stop();
+        QObject::connect(store.get(), &NyroStore::calendarEventsChanged, [&] { ++answers; });
+    }, &firstStall);
+    std::printf("%s first load:  %9.2f ms to the week, %lld events in it; longest main-thread stall %.2f ms\n",
+                name, first, qlonglong(store->calendarEvents().size()), firstStall);
+    if (memory)
+        std::printf("%s resident memory: %.2f MB before the first load, %.2f MB after (%lld files known, %lld kept "
+                    "parsed)\n",
+                    name, resident, residentMegabytes(), qlonglong(vdir->cachedFiles()), qlonglong(vdir->parsedFiles()));
+    QList<double> loads;
+    double worstStall = 0;
+    for (int i = 0; i < 5; ++i) {
+        double stall = 0;
+        loads << timed([&] { store->loadCalendar(); }, &stall);
+        worstStall = std::max(worstStall, stall);
+    }
+    std::sort(loads.begin(), loads.end());
+    std::printf("%s minute's load: %9.2f ms to the week (median of 5); longest main-thread stall %.2f ms\n", name,
+                loads.at(2), worstStall);
+    double stepStall = 0;
+    double call = 0;
+    const double step = timed([&] {
+        call = millisecondsOf([&] { store->setCalendarVisibleStart(store->calendarVisibleStart().addDays(7)); });
+    }, &stepStall);
+    std::printf("%s week step:   %9.2f ms to the next week, %lld events in it; the click itself %.2f ms, longest "
+                "main-thread stall %.2f ms\n",
+                name, step, qlonglong(store->calendarEvents().size()), call, stepStall);
+}
+
+QByteArray wrapped(const QByteArray &events)
+{
+    return "BEGIN:VCALENDAR\nVERSION:2.0\nPRODID:-//bench//EN\n" + events + "END:VCALENDAR\n";
+}
+
+void largeFolder(NyroTestPlatform &env)
+{
+    const int files = qEnvironmentVariableIsSet("NYRO_BENCH_CALENDAR_FILES")
+        ? qEnvironmentVariableIntValue("NYRO_BENCH_CALENDAR_FILES") : 100000;
+    QTemporaryDir dir;
+    const QString root = dir.filePath(QStringLiteral("calendars"));
+    const QDate today = env.clock->now().toLocalTime().date();
+    QDir().mkpath(root + QStringLiteral("/personal"));
+    for (int i = 0; i < files; ++i) {
+        const QDate day = today.addDays(i % 3650 - 3000);
+        const QByteArray start = day.toString(QStringLiteral("yyyyMMdd")).toLatin1() + "T"
+                               + QByteArray::number(80000 + (i % 10) * 10000).rightJustified(6, '0');
+        writeFile(root + QStringLiteral("/personal/%1.ics").arg(i),
+                  wrapped("BEGIN:VEVENT\nUID:large-" + QByteArray::number(i) + "\nDTSTAMP:20260101T000000Z\nSUMMARY:Meeting "
+                          + QByteArray::number(i) + " with a longer title\nLOCATION:Room " + QByteArray::number(i % 40)
+                          + "\nDESCRIPTION:Notes of the meeting, agenda and the people asked to come along.\n"
+                            "DTSTART;TZID=Europe/Berlin:" + start + "\nDURATION:PT45M\n"
+                            "BEGIN:VALARM\nACTION:DISPLAY\nDESCRIPTION:Reminder\nTRIGGER:-PT15M\nEND:VALARM\n"
+                            "END:VEVENT\n"));
+    }
+    const QByteArray name = "calendar " + QByteArray::number(files) + " files,";
+    loadsOf(name.constData(), root, env, true);
+}
+
+void countedRules(NyroTestPlatform &env)
+{
+    QTemporaryDir dir;
+    const QString root = dir.filePath(QStringLiteral("calendars"));
+    QByteArray daily;
+    for (int i = 0; i < 300; ++i)
+        daily += "BEGIN:VEVENT\nUID:daily-" + QByteArray::number(i) + "\nDTSTAMP:20150101T000000Z\nSUMMARY:Daily "
+               + QByteArray::number(i) + "\nDTSTART;TZID=Europe/Berlin:201501" + QByteArray::number(1 + i % 28).rightJustified(2, '0')
+               + "T0" + QByteArray::number(7 + i % 3) + "0000\nDURATION:PT15M\nRRULE:FREQ=DAILY;COUNT=5000\nEND:VEVENT\n";
+    writeFile(root + QStringLiteral("/personal/daily.ics"), wrapped(daily));
+    loadsOf("calendar 300 daily COUNT=5000,", root, env, false);
+
+    QTemporaryDir secondsDir;
+    const QString seconds = secondsDir.filePath(QStringLiteral("calendars"));
+    QByteArray often;
+    for (int i = 0; i < 200; ++i)
+        often += "BEGIN:VEVENT\nUID:often-" + QByteArray::number(i) + "\nDTSTAMP:20150101T000000Z\nSUMMARY:Often\n"
+                 "DTSTART:20150101T000000Z\nRRULE:FREQ=SECONDLY;INTERVAL=" + QByteArray::number(1 + i % 7)
+               + ";COUNT=" + QByteArray::number(100000 + i * 1000) + "\nEND:VEVENT\n";
+    writeFile(seconds + QStringLiteral("/personal/often.ics"), wrapped(often));
+    loadsOf("calendar 200 SECONDLY COUNT=,", seconds, env, false);
+}
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    {
+        NyroTestPlatform large;
+        largeFolder(large);
+    }
     QTemporaryDir dir;
     const QString root = dir.filePath(QStringLiteral("calendars"));
     NyroTestPlatform env;
@@ -146,5 +272,7 @@ int main(int argc, char **argv)
     std::sort(ticks.begin(), ticks.end());
     std::printf("calendar routine tick with reminders:  %8.2f µs median (max %.2f), %lld events to come\n",
                 ticks.at(1000), ticks.constLast(), qlonglong(store->upcomingEvents().size()));
+    store.reset();
+    countedRules(env);
     return 0;
 }

@@ -4,43 +4,53 @@
 NYRO_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 NYRO_BUILD=${NYRO_BUILD:-$NYRO_ROOT/build}
 
-# Debian 12 packages for building, running and testing.
-NYRO_PACKAGES=(
+# Debian 12 packages that build and run Nyro: all that scripts/run installs on a person's desktop.
+NYRO_RUN_PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-multimedia-dev libgl-dev libxkbcommon-dev
   qt6-qpa-plugins libqt6svg6 qt6-image-formats-plugins
-  libical-dev libcanberra-dev libxcb1-dev libsodium-dev libglib2.0-dev openssl libdeflate-dev
-  libxcb-randr0-dev
+  libical-dev libcanberra-dev libxcb1-dev libsodium-dev libglib2.0-dev libdeflate-dev
+  libxcb-randr0-dev libxcb-shape0-dev libxcb-xfixes0-dev
+  fonts-material-design-icons-iconfont fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji adwaita-icon-theme
+  dbus libglib2.0-bin gsettings-desktop-schemas qt6-translations-l10n
+  # the camera: v4l2 capture for Qt Multimedia's GStreamer backend
+  gstreamer1.0-plugins-good
+  # the panel as a native layer surface on wlroots compositors and KWin: Qt's Wayland platform, its
+  # private Gui headers and protocol scanner (QtWaylandClient's few private headers are in third_party/)
+  libwayland-dev qt6-wayland qt6-wayland-dev qt6-wayland-dev-tools qt6-base-private-dev wayland-protocols
+)
+
+# What the tests and benchmarks add (scripts/test, scripts/bench, scripts/sanitize, CI): a private X
+# server, real players, calendars and desktops.
+NYRO_PACKAGES=(
+  openssl
   # Evolution Data Server for the tests, and its client library for the test tool that writes into it as
   # another program would (Nyro itself speaks to EDS over D-Bus)
   libecal2.0-dev evolution-data-server
-  fonts-material-design-icons-iconfont fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji adwaita-icon-theme
-  dbus dbus-x11 xvfb xauth xdotool xclip x11-utils
+  dbus-x11 xvfb xauth xdotool xclip x11-utils
   mpv mpv-mpris playerctl ffmpeg khal imagemagick
-  libglib2.0-bin gsettings-desktop-schemas dunst qt6-translations-l10n
-  # the camera: v4l2 capture for Qt Multimedia's GStreamer backend
-  gstreamer1.0-plugins-good
+  dunst
   dpkg-dev appstream desktop-file-utils
   # real Wayland desktops for the tests: sway and mutter with XWayland, their pointer, keys and pictures
-  sway mutter xwayland wtype grim libwayland-dev x11-xserver-utils
+  sway mutter xwayland wtype grim x11-xserver-utils
   # KDE's KWin, headless, and its fake-input protocol for the tests' pointer and keys (about 30 MB to fetch)
   kwin-wayland plasma-wayland-protocols
-  libxcb-shape0-dev libxcb-xfixes0-dev
   # copies made by a native Wayland program, for the clipboard tests of the native panel
   wl-clipboard
-  # the panel as a native layer surface on wlroots compositors and KWin: Qt's Wayland platform, its
-  # private Gui headers and protocol scanner (QtWaylandClient's few private headers are in third_party/)
-  qt6-wayland qt6-wayland-dev qt6-wayland-dev-tools qt6-base-private-dev wayland-protocols
 )
 
 nyro_sudo() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
+# Installs what is missing of the packages that build and run Nyro and, unless called as
+# `nyro_install_missing run`, of those the tests and benchmarks add.
 nyro_install_missing() {
+  local wanted=("${NYRO_RUN_PACKAGES[@]}")
+  [ "${1:-}" = run ] || wanted+=("${NYRO_PACKAGES[@]}")
   local missing=()
   local pkg
-  for pkg in "${NYRO_PACKAGES[@]}"; do
+  for pkg in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
   done
   [ ${#missing[@]} -eq 0 ] && return 0

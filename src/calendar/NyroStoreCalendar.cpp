@@ -93,7 +93,7 @@ NyroStore::CalendarLoad NyroStore::loadWeeks(NyroEventStore *store, const QDateT
 void NyroStore::refreshCalendar()
 {
     m_lastCalendarScan = now();
-    ++m_calendarGeneration;
+    *m_calendarLatest = ++m_calendarGeneration;
     applyCalendarLoad(loadWeeks(m_platform.eventStore.get(), startOfDay(m_calendarVisibleStart), startOfDay(now()), now(),
                                 m_hiddenCalendars));
 }
@@ -106,24 +106,32 @@ void NyroStore::loadCalendar()
     }
     m_lastCalendarScan = now();
     const quint64 generation = ++m_calendarGeneration;
+    *m_calendarLatest = generation;
     if (!m_calendarAnswered)
         setCalendarLoading(true);
     // The worker holds the calendar itself, not the store: a store (or program) that ends while a load
     // runs lets the load finish unheard, and the pool is waited for when the application goes.
     auto promise = std::make_shared<QPromise<CalendarLoad>>();
     auto *watcher = new QFutureWatcher<CalendarLoad>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
+    connect(watcher, &QFutureWatcherBase::finished, this,
+            [this, watcher, generation, week = startOfDay(m_calendarVisibleStart)] {
         watcher->deleteLater();
-        // An older load finishing after a newer one was asked for is out of date, whichever ends first.
-        if (generation == m_calendarGeneration && watcher->future().resultCount() > 0)
+        // An older load finishing after a newer one was asked for is out of date, whichever ends first;
+        // but the first answer of the week shown is taken, so that loads slower than the minute's
+        // reload, each overtaken by the next, still end the wait.
+        const bool first = !m_calendarAnswered && week == startOfDay(m_calendarVisibleStart);
+        if ((generation == m_calendarGeneration || first) && watcher->future().resultCount() > 0)
             applyCalendarLoad(watcher->future().result());
     });
     watcher->setFuture(promise->future());
     promise->start();
+    // A load that a newer one overtook before it began has nothing to tell, and one that is still
+    // waiting when Nyro quits is let go, so that neither a flood of them nor quitting waits on the disk.
     NyroWorkPool::instance()->start(
         [promise, store = m_platform.eventStore, start = startOfDay(m_calendarVisibleStart), today = startOfDay(now()),
-         moment = now(), hidden = m_hiddenCalendars] {
-            promise->addResult(loadWeeks(store.get(), start, today, moment, hidden));
+         moment = now(), hidden = m_hiddenCalendars, generation, latest = m_calendarLatest] {
+            if (*latest == generation && !NyroWorkPool::stopping())
+                promise->addResult(loadWeeks(store.get(), start, today, moment, hidden));
             promise->finish();
         });
 }
@@ -172,7 +180,7 @@ void NyroStore::setCalendarHidden(const QString &identifier, bool hidden)
                                  QJsonDocument(QJsonArray::fromStringList(m_hiddenCalendars)).toJson(QJsonDocument::Compact));
     emit calendarListChanged();
     emit stateChanged();
-    refreshCalendar();
+    loadCalendar();
 }
 
 void NyroStore::requestCalendar()
@@ -185,7 +193,7 @@ void NyroStore::requestCalendar()
             self->setCalendarMessage(*error);
             return;
         }
-        self->refreshCalendar();
+        self->loadCalendar();
     });
 }
 
@@ -201,7 +209,7 @@ void NyroStore::showCalendarPermissions()
 void NyroStore::setCalendarVisibleStart(const QDateTime &date)
 {
     setCalendarVisibleStartValue(startOfDay(date));
-    refreshCalendar();
+    loadCalendar();
 }
 
 QList<NyroEventStore::Calendar> NyroStore::writableCalendars() const
@@ -261,6 +269,6 @@ bool NyroStore::createCalendarEvent(const QString &title, const QDateTime &date,
         return false;
     }
     setCalendarMessage(QString());
-    refreshCalendar();
+    loadCalendar();
     return true;
 }

@@ -12,7 +12,9 @@
 #include <QSizeF>
 #include <QStringList>
 #include <QTimer>
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class MediaService;
@@ -340,11 +342,12 @@ public:
     void openDownload(const NyroDownload &download);
     static QString downloadsFolder();
     // Calendar
-    // Loads the visible week now, on the main thread: for moves of the week, saves and access changes,
-    // whose result is shown at once. A load still running elsewhere then loses to this one.
+    // Loads the visible week now, on the calling thread, whatever the calendar; the program itself
+    // always goes through loadCalendar(). A load still running elsewhere then loses to this one.
     void refreshCalendar();
     // The same load on a worker thread when the calendar can be read from one (start-up, the minute's
-    // reload, the tab being shown); its result is applied on the main thread unless a later load came first.
+    // reload, the tab shown, a move of the week, a save, a calendar hidden); its result is applied on the
+    // main thread unless a later load came first.
     void loadCalendar();
     // No load has answered yet and one is running: the tab shows that it is loading.
     bool isCalendarLoading() const { return m_calendarLoading; }
@@ -526,6 +529,8 @@ private:
     void applyCalendarLoad(const CalendarLoad &load);
     void setCalendarLoading(bool loading);
     quint64 m_calendarGeneration = 0; // the latest load asked for; only its answer is applied
+    // The same, for loads waiting on a worker to see that they have been overtaken.
+    std::shared_ptr<std::atomic<quint64>> m_calendarLatest = std::make_shared<std::atomic<quint64>>(0);
     bool m_calendarAnswered = false;
     bool m_calendarLoading = false;
     QList<NyroEventStore::Calendar> m_calendarList;

@@ -13,4 +13,7 @@ namespace NyroWorkPool {
 // Made on first use; waited for and gone when the application object goes, as Qt's own pool is.
 QThreadPool *instance();
 
+// Set once the application is quitting: long work checks it and gives up, and work not begun is dropped.
+bool stopping();
+
 } // namespace NyroWorkPool

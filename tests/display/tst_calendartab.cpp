@@ -115,7 +115,7 @@ void TestCalendarTab::khalsEventShowsAndTypedEventReachesKhal()
     xdotool({"key", "Return"});
 
     QTRY_VERIFY(!view->isCreating());
-    QVERIFY(view->agendaNames().contains(QStringLiteral("Review, then; notes")));
+    QTRY_VERIFY(view->agendaNames().contains(QStringLiteral("Review, then; notes"))); // read back on a worker
     QProcess::execute(QStringLiteral("import"), {"-window", "root", QStringLiteral(NYRO_BINARY_DIR "/calendar-tab.png")});
     const QString listed = khal(dir, calendar, {"list", "--format", "{title}", today, "2d"});
     QVERIFY2(listed.contains(QStringLiteral("Review, then; notes")), qPrintable(listed));

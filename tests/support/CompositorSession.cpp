@@ -545,13 +545,24 @@ bool CompositorSession::pointerCommands(const QStringList &commands)
 {
     if (m_pointer.state() != QProcess::Running) {
         m_pointer.setProcessEnvironment(waylandEnvironment());
-        const QString tool = QStringLiteral(NYRO_TEST_TOOLS_DIR "/nyro_wl_pointer");
+        QString tool = QStringLiteral(NYRO_TEST_TOOLS_DIR "/nyro_wl_pointer");
         const QStringList size{QString::number(swayOutput.width()), QString::number(swayOutput.height())};
         // KWin lets a client have fake input only when it can tell which program it is, from its /proc
         // entry, which it can read for programs of its own user.
-        if (m_kind == KWin && isRoot())
+        if (m_kind == KWin && isRoot()) {
+            // Run as nobody, from a copy in nobody's own folder: the checkout may lie below a folder
+            // that only root may enter.
+            const QString copy = m_runtimeDir + QStringLiteral("/nyro_wl_pointer");
+            if (!QFile::exists(copy)) {
+                if (!QFile::copy(tool, copy) || ::chown(QFile::encodeName(copy).constData(), nobody, nobody) != 0
+                    || ::chmod(QFile::encodeName(copy).constData(), 0755) != 0) {
+                    qWarning("nyro_wl_pointer: cannot copy it to %s", qPrintable(m_runtimeDir));
+                    return false;
+                }
+            }
+            tool = copy;
             m_pointer.start(QStringLiteral("setpriv"), QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", tool} + size);
-        else
+        } else
             m_pointer.start(tool, size);
         if (!m_pointer.waitForStarted() || !readPointerAnswer("ready"))
             return false;

@@ -38,14 +38,27 @@ public:
 
     QList<Occurrence> events(const QDateTime &start, const QDateTime &end) const override
     {
+        ++reads;
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
+            ++mainThreadReads;
         QList<Occurrence> found = NyroVdirEventStore::events(start, end);
-        if (QThread::currentThread() != QCoreApplication::instance()->thread() && held.fetch_sub(1) > 0)
-            release.acquire();
+        if (QThread::currentThread() != QCoreApplication::instance()->thread() && held.fetch_sub(1) > 0) {
+            if (firstApart && !firstTaken.exchange(true))
+                releaseFirst.acquire();
+            else
+                release.acquire();
+        }
         return found;
     }
 
     mutable std::atomic_int held{0}; // how many worker loads still to hold
+    mutable std::atomic_int reads{0};
+    mutable std::atomic_int mainThreadReads{0};
     mutable QSemaphore release;
+    // When set, the first load held waits for releaseFirst instead, to be let go on its own.
+    bool firstApart = false;
+    mutable std::atomic_bool firstTaken{false};
+    mutable QSemaphore releaseFirst;
 };
 
 struct LoadingFixture {
@@ -69,6 +82,7 @@ struct LoadingFixture {
     {
         // A failed check must not leave a worker waiting for ever.
         calendar->release.release(100);
+        calendar->releaseFirst.release(1);
         NyroWorkPool::instance()->waitForDone();
     }
 
@@ -111,6 +125,9 @@ private slots:
     void olderLoadLosesToNewer_data();
     void olderLoadLosesToNewer();
     void storeGoneWhileItsLoadRuns();
+    void everyChangeLoadsOnAWorker();
+    void overtakenLoadsReadNothing();
+    void firstAnswerEndsTheWaitEvenWhenOvertaken();
     void paintingGoesOnWhileLoadsHang();
 };
 
@@ -192,6 +209,60 @@ void TestCalendarLoading::storeGoneWhileItsLoadRuns()
     QVERIFY(f.calendar.use_count() == 1);
 }
 
+// A move of the week, a saved event and a calendar hidden never read the calendar on the main thread,
+// however slow the calendar is: the panel goes on drawing and the week follows.
+void TestCalendarLoading::everyChangeLoadsOnAWorker()
+{
+    LoadingFixture f(0);
+    f.start();
+    QTRY_COMPARE(f.names(), QStringList{"Standup"});
+
+    f.store->setCalendarVisibleStart(QDateTime(today.addDays(7), QTime(0, 0)));
+    QTRY_VERIFY(f.names().isEmpty());
+    f.store->setCalendarVisibleStart(QDateTime(today, QTime(0, 0)));
+    QTRY_COMPARE(f.names(), QStringList{"Standup"});
+    QVERIFY(f.store->createCalendarEvent(QStringLiteral("Review"), QDateTime(today, QTime(14, 0))));
+    QTRY_COMPARE(f.names(), (QStringList{"Standup", "Review"}));
+    f.store->setCalendarHidden(QStringLiteral("personal"), true);
+    QTRY_VERIFY(f.names().isEmpty());
+    QCOMPARE(f.calendar->mainThreadReads.load(), 0);
+}
+
+// Loads asked for while one hangs on a slow disk wait in the pool; when it ends, only the newest of them
+// reads the calendar, so neither a flood of them nor quitting waits for each in turn.
+void TestCalendarLoading::overtakenLoadsReadNothing()
+{
+    LoadingFixture f(1);
+    NyroWorkPool::instance()->setMaxThreadCount(1);
+    f.start();
+    QTRY_COMPARE(f.calendar->held.load(), 0);
+    for (int i = 0; i < 5; ++i)
+        f.store->loadCalendar();
+    f.save(QStringLiteral("Review"), 14);
+    f.finishLoads(1);
+    QTRY_COMPARE(f.names(), (QStringList{"Standup", "Review"}));
+    QCOMPARE(f.calendar->reads.load(), 2); // the start-up load and the newest
+}
+
+// Loads slower than the minute's reload are each overtaken by the next: the first to end is shown all
+// the same, and the newer one replaces it when it ends.
+void TestCalendarLoading::firstAnswerEndsTheWaitEvenWhenOvertaken()
+{
+    LoadingFixture f(2);
+    f.calendar->firstApart = true;
+    f.start();
+    QTRY_COMPARE(f.calendar->held.load(), 1);
+    f.save(QStringLiteral("Review"), 14);
+    f.store->loadCalendar(); // the minute's reload, while the start-up load still runs
+    QTRY_COMPARE(f.calendar->held.load(), 0);
+    f.calendar->releaseFirst.release(1); // the start-up load ends first
+    QTRY_VERIFY(!f.store->isCalendarLoading());
+    QVERIFY(f.store->calendarPermission());
+    QCOMPARE(f.names(), QStringList{"Standup"});
+    f.finishLoads(1);
+    QTRY_COMPARE(f.names(), (QStringList{"Standup", "Review"}));
+}
+
 void TestCalendarLoading::paintingGoesOnWhileLoadsHang()
 {
     // Qt's raster engine hands pieces of a large fill to its own pool and waits for them: loads stuck on
@@ -200,8 +271,11 @@ void TestCalendarLoading::paintingGoesOnWhileLoadsHang()
     LoadingFixture f(stuck);
     NyroWorkPool::instance()->setMaxThreadCount(stuck + 1);
     f.start();
-    for (int i = 1; i < stuck; ++i)
+    // Each asked for once the one before is held: a load overtaken before it begins reads nothing.
+    for (int i = 1; i < stuck; ++i) {
+        QTRY_COMPARE(f.calendar->held.load(), stuck - i);
         f.store->loadCalendar();
+    }
     QTRY_COMPARE(f.calendar->held.load(), 0);
 
     // Should painting wait for the loads after all, they are let go after a while, so the test ends.

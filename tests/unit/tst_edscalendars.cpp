@@ -50,6 +50,9 @@ const QByteArray calendarText =
     "TZOFFSETTO:+0530\nEND:STANDARD\nEND:VTIMEZONE\n"
     "BEGIN:VEVENT\nUID:abroad\nDTSTAMP:20261201T000000Z\nSUMMARY:Abroad\n"
     "DTSTART;TZID=Nyro Test Zone:20261215T100000\nDTEND;TZID=Nyro Test Zone:20261215T110000\nEND:VEVENT\n"
+    // Daily since 2015, 5,000 times, in that zone: every day of the window, found without walking there.
+    "BEGIN:VEVENT\nUID:counted\nDTSTAMP:20150101T000000Z\nSUMMARY:Counted\n"
+    "DTSTART;TZID=Nyro Test Zone:20150105T100000\nDURATION:PT15M\nRRULE:FREQ=DAILY;COUNT=5000\nEND:VEVENT\n"
     "END:VCALENDAR\n";
 
 QStringList titles(const QList<NyroEventStore::Occurrence> &occurrences)
@@ -133,7 +136,9 @@ void TestEdsCalendars::eventsAndRecurrencesInTheWindow()
     // The first question starts the reading; the answer follows, announced.
     eds.events(windowStart, windowEnd);
     QTRY_COMPARE_WITH_TIMEOUT(titles(eds.events(windowStart, windowEnd)),
-                              QStringList({"Abroad", "Holiday", "Review", "Standup", "Standup"}), edsWaitMs);
+                              QStringList({"Abroad", "Counted", "Counted", "Counted", "Counted", "Counted", "Counted",
+                                           "Counted", "Holiday", "Review", "Standup", "Standup"}),
+                              edsWaitMs);
     QVERIFY(changes > 0);
     QList<QDateTime> standups;
     for (const auto &o : eds.events(windowStart, windowEnd)) {
@@ -151,6 +156,8 @@ void TestEdsCalendars::eventsAndRecurrencesInTheWindow()
         }
         if (o.title == u"Abroad")
             QCOMPARE(o.start.toUTC(), QDateTime(QDate(2026, 12, 15), QTime(4, 30), Qt::UTC));
+        if (o.title == u"Counted")
+            QCOMPARE(o.start.toUTC().time(), QTime(4, 30));
         if (o.title == u"Holiday") {
             QVERIFY(o.allDay);
             QVERIFY(o.alarms.isEmpty());

@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include <ctime>
+#include <libical/ical.h>
 
 // Local time is Berlin's for every row, so daylight saving (29 March 2026) and other zones show.
 static const bool berlin = [] {
@@ -47,6 +48,8 @@ class TestICalendarFile : public QObject {
 private slots:
     void expansion_data();
     void expansion();
+    void rulesStartNearTheWindow_data();
+    void rulesStartNearTheWindow();
     void badInputStaysBounded_data();
     void badInputStaysBounded();
     void writtenEventReadsBack_data();
@@ -123,6 +126,92 @@ void TestICalendarFile::expansion()
     QCOMPARE(shown(file->occurrences(weekStart, weekEnd)), expected);
 }
 
+void TestICalendarFile::rulesStartNearTheWindow_data()
+{
+    QTest::addColumn<QByteArray>("start"); // DTSTART's value, in the zone named
+    QTest::addColumn<QByteArray>("zone");  // a TZID, "Z" for UTC, "" for floating
+    QTest::addColumn<QByteArray>("rule");
+    QTest::addColumn<QDateTime>("from");
+    QTest::addColumn<int>("days");
+
+    const QDateTime week = weekStart;
+    QTest::newRow("daily, counted, since 2015") << QByteArray("20150105T090000") << QByteArray("Europe/Berlin")
+                                                << QByteArray("FREQ=DAILY;COUNT=5000") << week << 7;
+    QTest::newRow("every third day, counted, floating") << QByteArray("20150105T233000") << QByteArray()
+                                                        << QByteArray("FREQ=DAILY;INTERVAL=3;COUNT=5000") << week << 7;
+    QTest::newRow("every five hours") << QByteArray("20190101T090000") << QByteArray("Z")
+                                      << QByteArray("FREQ=HOURLY;INTERVAL=5") << week << 7;
+    QTest::newRow("hourly, counted, across the change of clocks")
+        << QByteArray("20250101T003000") << QByteArray("Europe/Berlin") << QByteArray("FREQ=HOURLY;COUNT=100000")
+        << week << 7;
+    QTest::newRow("every seven minutes, counted") << QByteArray("20260101T000000") << QByteArray("Z")
+                                                  << QByteArray("FREQ=MINUTELY;INTERVAL=7;COUNT=2000000") << week << 2;
+    QTest::newRow("every 13 seconds, counted") << QByteArray("20260321T000007") << QByteArray("Z")
+                                               << QByteArray("FREQ=SECONDLY;INTERVAL=13;COUNT=90000") << week << 1;
+    QTest::newRow("fortnightly, counted, ends in the week") << QByteArray("20100325T180000") << QByteArray("Europe/Berlin")
+                                                            << QByteArray("FREQ=WEEKLY;INTERVAL=2;COUNT=418") << week << 7;
+    QTest::newRow("monthly on the 24th, counted") << QByteArray("20000124T120000") << QByteArray("America/New_York")
+                                                  << QByteArray("FREQ=MONTHLY;COUNT=400") << week << 7;
+    QTest::newRow("monthly on the 31st, counted") << QByteArray("20000131T120000") << QByteArray("Z")
+                                                  << QByteArray("FREQ=MONTHLY;COUNT=300") << QDateTime(QDate(2026, 3, 28), QTime(0, 0)) << 7;
+    QTest::newRow("every 29 February, counted") << QByteArray("19000228T120000") << QByteArray()
+                                                << QByteArray("FREQ=YEARLY;BYMONTHDAY=28;BYMONTH=2;COUNT=200")
+                                                << QDateTime(QDate(2026, 2, 23), QTime(0, 0)) << 7;
+    QTest::newRow("weekdays, counted, since 2010") << QByteArray("20100104T083000") << QByteArray("Europe/Berlin")
+                                                   << QByteArray("FREQ=WEEKLY;BYDAY=MO,TU,WE,TH,FR;COUNT=5000") << week << 7;
+    QTest::newRow("last Sunday, counted") << QByteArray("19900325T100000") << QByteArray("Europe/Berlin")
+                                          << QByteArray("FREQ=MONTHLY;BYDAY=-1SU;COUNT=1000") << week << 7;
+    QTest::newRow("second weekday of the month, counted") << QByteArray("20000103T090000") << QByteArray("Z")
+                                                          << QByteArray("FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=2;COUNT=400")
+                                                          << QDateTime(QDate(2026, 3, 1), QTime(0, 0)) << 7;
+    QTest::newRow("counted past the longest walk") << QByteArray("19700101T090000") << QByteArray("Z")
+                                                   << QByteArray("FREQ=DAILY;BYHOUR=9,21;COUNT=100000") << week << 7;
+    QTest::newRow("window before the first instance") << QByteArray("20260325T090000") << QByteArray("Z")
+                                                      << QByteArray("FREQ=DAILY;COUNT=10") << week << 7;
+}
+
+// Whatever point a walk starts from, the week holds the instances a walk from the first one finds (up
+// to the longest walk): compared here with libical walking from the first instance.
+void TestICalendarFile::rulesStartNearTheWindow()
+{
+    QFETCH(QByteArray, start);
+    QFETCH(QByteArray, zone);
+    QFETCH(QByteArray, rule);
+    QFETCH(QDateTime, from);
+    QFETCH(int, days);
+    const QDateTime to = from.addDays(days);
+
+    const QByteArray property = zone.isEmpty() ? "DTSTART:" + start
+        : zone == "Z"                          ? "DTSTART:" + start + "Z"
+                                               : "DTSTART;TZID=" + zone + ":" + start;
+    const auto file = NyroICalendarFile::parse(calendar(vevent(property + "\nDURATION:PT30M\nRRULE:" + rule)), {});
+    QStringList found;
+    for (const Occurrence &o : file->occurrences(from, to))
+        found << o.start.toUTC().toString(Qt::ISODate);
+
+    QStringList walked;
+    icaltimezone *tz = zone.isEmpty() || zone == "Z" ? nullptr : icaltimezone_get_builtin_timezone(zone.constData());
+    icaltimetype first = icaltime_from_string(start.constData());
+    if (zone == "Z")
+        first.zone = icaltimezone_get_utc_timezone();
+    icalrecur_iterator *walk = icalrecur_iterator_new(icalrecurrencetype_from_string(rule.constData()), first);
+    for (int i = 0; i < NyroICalendarFile::longestRuleWalk; ++i) {
+        const icaltimetype next = icalrecur_iterator_next(walk);
+        if (icaltime_is_null_time(next))
+            break;
+        const QDateTime at = zone == "Z" ? QDateTime::fromSecsSinceEpoch(icaltime_as_timet(next), Qt::UTC)
+            : tz ? QDateTime::fromSecsSinceEpoch(icaltime_as_timet_with_zone(next, tz), Qt::UTC)
+                 : QDateTime(QDate(next.year, next.month, next.day), QTime(next.hour, next.minute, next.second));
+        if (at >= to || walked.size() == NyroICalendarFile::mostOccurrencesPerEvent)
+            break;
+        // A wall time that the change of clocks skips is the same instant as the hour after it.
+        if (at.addSecs(30 * 60) > from && !walked.contains(at.toUTC().toString(Qt::ISODate)))
+            walked << at.toUTC().toString(Qt::ISODate);
+    }
+    icalrecur_iterator_free(walk);
+    QCOMPARE(found, walked);
+}
+
 void TestICalendarFile::badInputStaysBounded_data()
 {
     QTest::addColumn<QByteArray>("ics");
@@ -134,6 +223,9 @@ void TestICalendarFile::badInputStaysBounded_data()
     QTest::newRow("truncated") << whole.left(whole.size() / 2) << 0;
     QTest::newRow("every second, forever")
         << calendar(vevent("DTSTART:20000101T000000Z\nRRULE:FREQ=SECONDLY")) << NyroICalendarFile::mostOccurrencesPerEvent;
+    // 142,000 instances before the week: shown all the same, not lost past a walk from the first.
+    QTest::newRow("hourly, counted, since 2010")
+        << calendar(vevent("DTSTART:20100101T000000Z\nDURATION:PT30M\nRRULE:FREQ=HOURLY;COUNT=200000")) << 7 * 24 - 1; // the week is an hour short
     QTest::newRow("millions counted")
         << calendar(vevent("DTSTART:20000101T000000Z\nRRULE:FREQ=MINUTELY;COUNT=10000000")) << 0;
 

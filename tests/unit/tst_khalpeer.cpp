@@ -65,6 +65,8 @@ private slots:
     void eventsMadeByKhal();
     void eventsSavedForKhal_data();
     void eventsSavedForKhal();
+    void countedRulesAsKhalShowsThem_data();
+    void countedRulesAsKhalShowsThem();
 };
 
 void TestKhalPeer::initTestCase()
@@ -116,6 +118,44 @@ void TestKhalPeer::eventsSavedForKhal()
                                       QStringLiteral("--format"), QStringLiteral("{title}|{start}|{end}"),
                                       QStringLiteral("2026-12-14"), QStringLiteral("7d")});
     QCOMPARE(listed.trimmed(), title + QStringLiteral("|2026-12-17 07:30|2026-12-17 09:00"));
+}
+
+void TestKhalPeer::countedRulesAsKhalShowsThem_data()
+{
+    QTest::addColumn<QByteArray>("start"); // in Berlin
+    QTest::addColumn<QByteArray>("rule");
+    QTest::newRow("daily since 2015") << QByteArray("20150105T090000") << QByteArray("FREQ=DAILY;COUNT=5000");
+    QTest::newRow("ending in the week") << QByteArray("20261201T180000") << QByteArray("FREQ=DAILY;COUNT=16");
+    QTest::newRow("weekdays since 2020") << QByteArray("20200106T073000")
+                                         << QByteArray("FREQ=WEEKLY;BYDAY=MO,WE,FR;COUNT=2000");
+    QTest::newRow("every five hours since 2025") << QByteArray("20250101T010000")
+                                                 << QByteArray("FREQ=HOURLY;INTERVAL=5;COUNT=5000");
+}
+
+// Rules that end after a number of instances show in a week years on at the hours khal lists.
+void TestKhalPeer::countedRulesAsKhalShowsThem()
+{
+    QFETCH(QByteArray, start);
+    QFETCH(QByteArray, rule);
+    KhalPeer peer;
+    QFile file(QDir(peer.root).filePath(QStringLiteral("personal/counted.ics")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("BEGIN:VCALENDAR\nVERSION:2.0\nPRODID:-//test//EN\nBEGIN:VEVENT\nUID:counted\nDTSTAMP:20150101T000000Z\n"
+               "SUMMARY:Counted\nDTSTART;TZID=Europe/Berlin:" + start + "\nDURATION:PT30M\nRRULE:" + rule
+               + "\nEND:VEVENT\nEND:VCALENDAR\n");
+    file.close();
+
+    QStringList shown;
+    const QString format = QStringLiteral("yyyy-MM-dd HH:mm");
+    for (const auto &o : peer.store.events(weekStart, weekEnd))
+        shown << o.title + QLatin1Char('|') + o.start.toLocalTime().toString(format) + QLatin1Char('|')
+                     + o.end.toLocalTime().toString(format);
+    const QString listed = peer.khal({QStringLiteral("list"), QStringLiteral("--day-format"), QString(),
+                                      QStringLiteral("--format"), QStringLiteral("{title}|{start}|{end}"),
+                                      QStringLiteral("2026-12-14"), QStringLiteral("7d")});
+    QStringList khals = listed.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY(!khals.isEmpty());
+    QCOMPARE(shown, khals);
 }
 
 QTEST_GUILESS_MAIN(TestKhalPeer)

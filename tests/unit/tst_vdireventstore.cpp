@@ -70,6 +70,7 @@ private slots:
     void onlyEventFilesAreRead();
     void brokenFilesLeaveTheOthers();
     void changesOnDiskShowAtTheNextLoad();
+    void onlyWhatRecentWeeksNeedStaysParsed();
 };
 
 void TestVdirEventStore::accessFollowsTheRoot()
@@ -214,6 +215,36 @@ void TestVdirEventStore::changesOnDiskShowAtTheNextLoad()
     QCOMPARE(events.first().title, QStringLiteral("After, moved"));
     QCOMPARE(events.first().start.date(), QDate(2026, 3, 25));
     QCOMPARE(v.store.cachedFiles(), 1);
+}
+
+// A large folder keeps of most files only their stamps and span: the files of the weeks asked for stay
+// parsed, and the others are read again when a week needs them, or when they change.
+void TestVdirEventStore::onlyWhatRecentWeeksNeedStaysParsed()
+{
+    Vdir v;
+    v.calendar(QStringLiteral("a"));
+    for (int i = 0; i < 40; ++i) // one a week, the first of them in the week under test
+        v.write(QStringLiteral("a/e%1.ics").arg(i),
+                timedEvent("e" + QByteArray::number(i), "Week " + QByteArray::number(i),
+                           weekStart.addDays(7 * i + 1).toString(QStringLiteral("yyyyMMdd'T'090000")).toLatin1()));
+    v.write(QStringLiteral("a/daily.ics"), timedEvent("daily", "Daily", "20200101T080000").replace("DURATION", "RRULE:FREQ=DAILY\nDURATION"));
+    v.write(QStringLiteral("a/ended.ics"), timedEvent("ended", "Ended", "20200101T080000").replace("DURATION", "RRULE:FREQ=DAILY;COUNT=3\nDURATION"));
+
+    const QStringList daily(7, QStringLiteral("Daily"));
+    QCOMPARE(v.titles(), daily + QStringList{"Week 0"});
+    QCOMPARE(v.store.cachedFiles(), 42);
+    QCOMPARE(v.store.parsedFiles(), 2);
+
+    // Weeks further on: the files of the last few stay parsed, the daily event's throughout.
+    for (int week = 1; week < 20; ++week) {
+        const auto found = v.store.events(weekStart.addDays(7 * week), weekStart.addDays(7 * week + 7));
+        QCOMPARE(found.size(), 1 + 7);
+    }
+    QCOMPARE(v.store.parsedFiles(), 1 + int(NyroVdirEventStore::keptLoads) + 1);
+    // Back to the first week, let go of meanwhile: read again, as it was, or as it is now.
+    v.write(QStringLiteral("a/e0.ics"), timedEvent("e0", "Week 0, renamed", "20260324T100000"));
+    QCOMPARE(v.titles(), daily + QStringList{"Week 0, renamed"});
+    QCOMPARE(v.store.cachedFiles(), 42);
 }
 
 QTEST_GUILESS_MAIN(TestVdirEventStore)

@@ -1,5 +1,6 @@
 #include "platform/linux/calendar/NyroEdsLink.h"
 
+#include "platform/NyroWorkPool.h"
 #include "platform/linux/calendar/NyroICalendarFile.h"
 
 #include <QAtomicInt>
@@ -554,7 +555,7 @@ void NyroEdsLink::expand()
         const QDateTime to = QDateTime::fromSecsSinceEpoch(window.to, Qt::UTC);
         for (auto it = reading.objects.cbegin(); it != reading.objects.cend(); ++it) {
             const auto client = m_clients.constFind(it.key());
-            if (client == m_clients.cend() || it.value()[i].isEmpty())
+            if (client == m_clients.cend() || it.value()[i].isEmpty() || NyroWorkPool::stopping())
                 continue;
             QList<QString> zones;
             for (const QString &zone : client->zones) {

@@ -1,11 +1,37 @@
 #include "platform/linux/calendar/NyroICalendarFile.h"
 
+#include <QDate>
+#include <QHash>
 #include <QSet>
 #include <QTimeZone>
 
 #include <libical/ical.h>
 
+#include <functional>
+#include <limits>
+#include <optional>
+
 namespace {
+
+// A point of a rule's walk: its `index`th instance (0 for the first) begins at `at`.
+struct Mark {
+    int index = 0;
+    icaltimetype at;
+};
+
+// What the walk of a rule needs. libical will not start a counted rule anywhere but at its first
+// instance, and starts rules of seconds, minutes and hours with an INTERVAL off their step: a rule with
+// no BY parts is started at an instance computed here, and a counted rule with BY parts at one of the
+// marks its single walk left, so that no load walks from a first instance years back.
+struct Recurrence {
+    icalrecurrencetype rule;
+    bool plain = false;  // no BY parts: every step of the frequency is an instance
+    int known = 0;       // a counted rule with BY parts: how many instances its walk found (at most the cap)
+    QList<Mark> marks;   // ... and every markSpacing-th of them
+    std::optional<qint64> lastStartMs; // where a counted or ended rule's last instance begins
+};
+
+constexpr int markSpacing = 128;
 
 // One VEVENT, reduced to what a week's expansion needs; instants are absolute.
 struct Event {
@@ -21,7 +47,7 @@ struct Event {
     qint64 seconds = 0; // length of a timed event
     int days = 1;       // length of an all-day event
     bool hasRule = false;
-    icalrecurrencetype rule;
+    std::shared_ptr<const Recurrence> recurrence; // only events that recur carry a rule
     QList<QDateTime> extraStarts;
     QSet<qint64> excludedStarts; // msecs since 1970: EXDATEs and overridden instances
     bool isOverride = false;
@@ -34,7 +60,7 @@ QString text(const char *value)
 }
 
 // A TZID names a zone of the system's database or a VTIMEZONE of the file (Windows names included).
-const icaltimezone *zoneFor(icalproperty *property, icalcomponent *calendar)
+const icaltimezone *zoneFor(icalproperty *property, icalcomponent *calendar, bool *fromFile = nullptr)
 {
     icalparameter *parameter = icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER);
     const char *tzid = parameter ? icalparameter_get_tzid(parameter) : nullptr;
@@ -47,8 +73,11 @@ const icaltimezone *zoneFor(icalproperty *property, icalcomponent *calendar)
     if (icaltimezone *known = icaltimezone_get_builtin_timezone_from_tzid(tzid))
         return known;
     if (calendar) {
-        if (icaltimezone *own = icalcomponent_get_timezone(calendar, tzid))
+        if (icaltimezone *own = icalcomponent_get_timezone(calendar, tzid)) {
+            if (fromFile)
+                *fromFile = true;
             return own;
+        }
     }
     const QByteArray iana = QTimeZone::windowsIdToDefaultIanaId(QByteArray(tzid));
     if (!iana.isEmpty())
@@ -87,8 +116,12 @@ icaltimetype wallTime(const QDateTime &at, const Event &event)
         }
         return t;
     }
-    const icaltimezone *zone = event.zone ? event.zone : icaltimezone_get_utc_timezone();
-    return icaltime_from_timet_with_zone(at.toSecsSinceEpoch(), 0, zone);
+    if (!event.zone)
+        return icaltime_from_timet_with_zone(at.toSecsSinceEpoch(), 0, icaltimezone_get_utc_timezone());
+    // As the walk's start is written: a wall time with no zone attached.
+    icaltimetype t = icaltime_from_timet_with_zone(at.toSecsSinceEpoch(), 0, const_cast<icaltimezone *>(event.zone));
+    t.zone = nullptr;
+    return t;
 }
 
 QDateTime endOf(const Event &event, const QDateTime &start)
@@ -110,7 +143,132 @@ bool usable(const icaltimetype &t)
         && t.day >= 1 && t.day <= 31;
 }
 
-std::optional<Event> readEvent(icalcomponent *vevent, icalcomponent *calendar, const QString &fallbackIdentifier)
+bool hasByParts(const icalrecurrencetype &rule)
+{
+    for (const short *part : {rule.by_second, rule.by_minute, rule.by_hour, rule.by_day, rule.by_month_day,
+                              rule.by_year_day, rule.by_week_no, rule.by_month, rule.by_set_pos}) {
+        if (part[0] != ICAL_RECURRENCE_ARRAY_MAX)
+            return true;
+    }
+    return false;
+}
+
+// The `n`th instance of a rule without BY parts, as a wall time in the event's own terms.
+std::optional<icaltimetype> plainInstance(const Event &event, qint64 n)
+{
+    const icalrecurrencetype &rule = event.recurrence->rule;
+    const qint64 steps = n * std::max<qint64>(1, rule.interval);
+    icaltimetype t = event.start;
+    qint64 seconds = 0;
+    switch (rule.freq) {
+    case ICAL_SECONDLY_RECURRENCE: seconds = steps; break;
+    case ICAL_MINUTELY_RECURRENCE: seconds = steps * 60; break;
+    case ICAL_HOURLY_RECURRENCE: seconds = steps * 3600; break;
+    case ICAL_DAILY_RECURRENCE: seconds = steps * 86400; break;
+    case ICAL_WEEKLY_RECURRENCE: seconds = steps * 7 * 86400; break;
+    case ICAL_MONTHLY_RECURRENCE: {
+        const qint64 months = qint64(t.month - 1) + steps;
+        if (months / 12 > 10000)
+            return std::nullopt;
+        t.year += int(months / 12);
+        t.month = int(months % 12) + 1;
+        break;
+    }
+    case ICAL_YEARLY_RECURRENCE:
+        if (steps > 10000)
+            return std::nullopt;
+        t.year += int(steps);
+        break;
+    default: return std::nullopt;
+    }
+    if (seconds / 86400 > 4000000)
+        return std::nullopt;
+    if (seconds)
+        icaltime_adjust(&t, int(seconds / 86400), 0, 0, int(seconds % 86400));
+    if (t.year > 9999)
+        return std::nullopt;
+    return t;
+}
+
+// How many steps of a plain rule lie wholly before `at`, counted in the event's wall time; a step less
+// where a change of clocks puts the instance after `at`.
+qint64 plainStepsBefore(const Event &event, const QDateTime &at)
+{
+    const icalrecurrencetype &rule = event.recurrence->rule;
+    const qint64 interval = std::max<qint64>(1, rule.interval);
+    const icaltimetype wall = wallTime(at, event);
+    const icaltimetype &start = event.start;
+    qint64 steps = 0;
+    if (rule.freq == ICAL_MONTHLY_RECURRENCE || rule.freq == ICAL_YEARLY_RECURRENCE) {
+        const qint64 months = qint64(wall.year - start.year) * 12 + (wall.month - start.month);
+        steps = (rule.freq == ICAL_MONTHLY_RECURRENCE ? months : months / 12) / interval - 1;
+    } else {
+        const qint64 days = QDate(start.year, start.month, start.day).daysTo(QDate(wall.year, wall.month, wall.day));
+        const qint64 seconds = days * 86400 + (wall.hour - start.hour) * 3600 + (wall.minute - start.minute) * 60
+            + (wall.second - start.second);
+        const qint64 unit = rule.freq == ICAL_SECONDLY_RECURRENCE ? 1
+            : rule.freq == ICAL_MINUTELY_RECURRENCE               ? 60
+            : rule.freq == ICAL_HOURLY_RECURRENCE                 ? 3600
+            : rule.freq == ICAL_DAILY_RECURRENCE                  ? 86400
+                                                                  : 7 * 86400;
+        steps = seconds / (unit * interval);
+        // Wall time and instants part by an hour around a change of clocks.
+        for (int i = 0; i < 3 && steps > 0; ++i) {
+            const std::optional<icaltimetype> t = plainInstance(event, steps);
+            if (!t || instant(*t, event.zone) <= at)
+                break;
+            steps -= std::max<qint64>(1, 3600 / (unit * interval));
+        }
+    }
+    return std::max<qint64>(0, steps);
+}
+
+// Readies a rule for walks that begin near a window: what its start and end allow to skip, and for a
+// counted rule with BY parts, marks of one walk of it (at most longestRuleWalk instances, as any walk).
+void prepare(Recurrence &r, const Event &event)
+{
+    const icalrecurrencetype &rule = r.rule;
+    const bool subDaily = rule.freq == ICAL_SECONDLY_RECURRENCE || rule.freq == ICAL_MINUTELY_RECURRENCE
+        || rule.freq == ICAL_HOURLY_RECURRENCE;
+    r.plain = !hasByParts(rule) && rule.rscale == nullptr && !(event.start.is_date && subDaily)
+        && !(rule.freq == ICAL_MONTHLY_RECURRENCE && event.start.day > 28)
+        && !(rule.freq == ICAL_YEARLY_RECURRENCE && event.start.month == 2 && event.start.day == 29);
+    auto bound = [&r](qint64 ms) { r.lastStartMs = r.lastStartMs ? std::min(*r.lastStartMs, ms) : ms; };
+    if (!icaltime_is_null_time(rule.until) && usable(rule.until)) {
+        // A date ends the rule at the end of its day, wherever the event is.
+        const QDateTime until = instant(rule.until, rule.until.is_date ? nullptr : event.zone);
+        if (until.isValid())
+            bound(until.addDays(rule.until.is_date ? 2 : 0).toMSecsSinceEpoch());
+    }
+    if (rule.count <= 0)
+        return;
+    if (r.plain) {
+        if (const std::optional<icaltimetype> last = plainInstance(event, rule.count - 1))
+            bound(instant(*last, event.zone).toMSecsSinceEpoch());
+        return;
+    }
+    icalrecur_iterator *walk = icalrecur_iterator_new(rule, event.start);
+    if (!walk)
+        return;
+    icaltimetype last = icaltime_null_time();
+    for (int i = 0; i < rule.count && i < NyroICalendarFile::longestRuleWalk; ++i) {
+        const icaltimetype next = icalrecur_iterator_next(walk);
+        if (icaltime_is_null_time(next))
+            break;
+        if (i % markSpacing == 0)
+            r.marks.append({i, next});
+        last = next;
+        r.known = i + 1;
+    }
+    icalrecur_iterator_free(walk);
+    if (r.known > 0)
+        bound(instant(last, event.zone).toMSecsSinceEpoch());
+    else
+        bound(event.startMs);
+}
+
+std::optional<Event> readEvent(icalcomponent *vevent, icalcomponent *calendar, const QString &fallbackIdentifier,
+                               const std::function<const icaltimezone *(const icaltimezone *)> &keep)
 {
     icalproperty *dtstart = icalcomponent_get_first_property(vevent, ICAL_DTSTART_PROPERTY);
     if (!dtstart)
@@ -120,7 +278,10 @@ std::optional<Event> readEvent(icalcomponent *vevent, icalcomponent *calendar, c
     if (!usable(event.start))
         return std::nullopt;
     event.allDay = event.start.is_date;
-    event.zone = event.allDay || icaltime_is_utc(event.start) ? nullptr : zoneFor(dtstart, calendar);
+    bool ownZone = false;
+    event.zone = event.allDay || icaltime_is_utc(event.start) ? nullptr : zoneFor(dtstart, calendar, &ownZone);
+    // The walk of a rule reads the start's zone: never one of the parsed tree, which is let go.
+    event.start.zone = icaltime_is_utc(event.start) ? icaltimezone_get_utc_timezone() : nullptr;
     event.startInstant = instant(event.start, event.zone);
     if (!event.startInstant.isValid())
         return std::nullopt;
@@ -163,8 +324,16 @@ std::optional<Event> readEvent(icalcomponent *vevent, icalcomponent *calendar, c
         return event;
     }
     if (icalproperty *p = icalcomponent_get_first_property(vevent, ICAL_RRULE_PROPERTY)) {
-        event.rule = icalproperty_get_rrule(p);
-        event.hasRule = event.rule.freq != ICAL_NO_RECURRENCE;
+        auto recurrence = std::make_shared<Recurrence>();
+        recurrence->rule = icalproperty_get_rrule(p);
+        if (recurrence->rule.freq != ICAL_NO_RECURRENCE) {
+            // A zone of the file itself is kept as a copy of its own, for the walks to come.
+            if (ownZone)
+                event.zone = keep(event.zone);
+            event.hasRule = true;
+            event.recurrence = recurrence;
+            prepare(*recurrence, event);
+        }
     }
     for (icalproperty *p = icalcomponent_get_first_property(vevent, ICAL_RDATE_PROPERTY); p;
          p = icalcomponent_get_next_property(vevent, ICAL_RDATE_PROPERTY)) {
@@ -198,19 +367,41 @@ std::optional<qint64> replacedStart(icalcomponent *vevent, icalcomponent *calend
 } // namespace
 
 struct NyroICalendarFile::Data {
-    icalcomponent *root = nullptr;
     QList<Event> events;
+    // Copies of the file's own zones that recurring events walk in; the parsed tree itself is not kept.
+    QList<icaltimezone *> zones;
 };
 
 NyroICalendarFile::NyroICalendarFile(std::unique_ptr<Data> data) : d(std::move(data)) {}
 
 NyroICalendarFile::~NyroICalendarFile()
 {
-    if (d->root)
-        icalcomponent_free(d->root);
+    for (icaltimezone *zone : std::as_const(d->zones))
+        icaltimezone_free(zone, 1);
 }
 
 qsizetype NyroICalendarFile::componentCount() const { return d->events.size(); }
+
+std::pair<qint64, qint64> NyroICalendarFile::span() const
+{
+    qint64 first = std::numeric_limits<qint64>::max();
+    qint64 last = std::numeric_limits<qint64>::min();
+    for (const Event &event : std::as_const(d->events)) {
+        first = std::min(first, event.startMs);
+        last = std::max(last, event.endMs);
+        for (const QDateTime &extra : event.extraStarts) {
+            first = std::min(first, extra.toMSecsSinceEpoch());
+            last = std::max(last, endOf(event, extra).toMSecsSinceEpoch());
+        }
+        if (event.hasRule) {
+            const std::optional<qint64> lastStart = event.recurrence->lastStartMs;
+            last = std::max(last, lastStart ? endOf(event, QDateTime::fromMSecsSinceEpoch(*lastStart, Qt::UTC))
+                                                  .toMSecsSinceEpoch()
+                                            : std::numeric_limits<qint64>::max());
+        }
+    }
+    return {first, last};
+}
 
 std::shared_ptr<const NyroICalendarFile> NyroICalendarFile::parse(const QByteArray &data,
                                                                   const QString &fallbackIdentifier)
@@ -224,13 +415,33 @@ std::shared_ptr<const NyroICalendarFile> NyroICalendarFile::parse(const QByteArr
 
     auto parsed = std::make_unique<Data>();
     const QByteArray terminated = data.left(data.indexOf('\0') < 0 ? data.size() : data.indexOf('\0'));
-    parsed->root = terminated.trimmed().isEmpty() ? nullptr : icalparser_parse_string(terminated.constData());
+    const std::unique_ptr<icalcomponent, void (*)(icalcomponent *)> tree(
+        terminated.trimmed().isEmpty() ? nullptr : icalparser_parse_string(terminated.constData()),
+        [](icalcomponent *c) {
+            if (c)
+                icalcomponent_free(c);
+        });
     icalerror_clear_errno();
+    QHash<const icaltimezone *, icaltimezone *> copies;
+    const auto keep = [&](const icaltimezone *zone) -> const icaltimezone * {
+        if (icaltimezone *copy = copies.value(zone))
+            return copy;
+        icalcomponent *component = icaltimezone_get_component(const_cast<icaltimezone *>(zone));
+        icaltimezone *copy = component ? icaltimezone_new() : nullptr;
+        if (!copy || !icaltimezone_set_component(copy, icalcomponent_new_clone(component))) {
+            if (copy)
+                icaltimezone_free(copy, 1);
+            return nullptr; // read as floating, as an unknown zone is
+        }
+        parsed->zones.append(copy);
+        copies.insert(zone, copy);
+        return copy;
+    };
 
     // The calendars of the file: usually one VCALENDAR; a bare VEVENT or several calendars are read too.
     QList<icalcomponent *> calendars;
     QList<icalcomponent *> loose;
-    if (icalcomponent *root = parsed->root) {
+    if (icalcomponent *root = tree.get()) {
         switch (icalcomponent_isa(root)) {
         case ICAL_VCALENDAR_COMPONENT: calendars << root; break;
         case ICAL_VEVENT_COMPONENT: loose << root; break;
@@ -245,7 +456,7 @@ std::shared_ptr<const NyroICalendarFile> NyroICalendarFile::parse(const QByteArr
 
     QHash<QString, QSet<qint64>> replaced; // UID -> instants that have an override in this file
     auto take = [&](icalcomponent *vevent, icalcomponent *calendar) {
-        std::optional<Event> event = readEvent(vevent, calendar, fallbackIdentifier);
+        std::optional<Event> event = readEvent(vevent, calendar, fallbackIdentifier, keep);
         if (!event)
             return;
         if (event->isOverride) {
@@ -317,13 +528,48 @@ void NyroICalendarFile::appendOccurrences(const QDateTime &start, const QDateTim
         if (!event.hasRule || event.startMs >= toMs)
             continue;
 
-        icalrecur_iterator *walk = icalrecur_iterator_new(event.rule, event.start);
+        const Recurrence &recurrence = *event.recurrence;
+        // Instances that began a whole length before the window have ended by its start.
+        const QDateTime earliest = event.allDay ? from.addDays(-event.days - 1) : from.addSecs(-event.seconds - 1);
+        if (recurrence.lastStartMs && *recurrence.lastStartMs < earliest.toMSecsSinceEpoch())
+            continue;
+        icalrecurrencetype rule = recurrence.rule;
+        icaltimetype first = event.start;
+        bool startHere = false; // libical's own start near the window
+        if (earliest > event.startInstant) {
+            if (recurrence.plain) {
+                qint64 steps = plainStepsBefore(event, earliest);
+                if (rule.count > 0)
+                    steps = std::min<qint64>(steps, rule.count - 1);
+                if (const std::optional<icaltimetype> t = steps > 0 ? plainInstance(event, steps) : std::nullopt) {
+                    first = *t;
+                    if (rule.count > 0)
+                        rule.count -= int(steps);
+                }
+            } else if (rule.count > 0) {
+                // The last mark before the window, and only the instances the rule's walk found.
+                qsizetype mark = 0;
+                while (mark + 1 < recurrence.marks.size()
+                       && instant(recurrence.marks[mark + 1].at, event.zone) <= earliest)
+                    ++mark;
+                if (mark < recurrence.marks.size()) {
+                    first = recurrence.marks[mark].at;
+                    rule.count = recurrence.known - recurrence.marks[mark].index;
+                } else {
+                    continue;
+                }
+            } else {
+                startHere = true;
+            }
+        } else if (rule.count > 0 && !recurrence.plain) {
+            rule.count = recurrence.known;
+        }
+        if (rule.count < 0 || (recurrence.rule.count > 0 && rule.count == 0))
+            continue;
+        icalrecur_iterator *walk = icalrecur_iterator_new(rule, first);
         if (!walk)
             continue;
-        // Instances that began a whole length before the window have ended by its start, so the walk
-        // may begin there. Counted rules must be walked from their first instance.
-        const QDateTime earliest = event.allDay ? from.addDays(-event.days - 1) : from.addSecs(-event.seconds - 1);
-        if (event.rule.count == 0 && earliest > event.startInstant)
+        if (startHere)
             icalrecur_iterator_set_start(walk, wallTime(earliest, event));
         for (int step = 0; step < longestRuleWalk && count < mostOccurrencesPerEvent; ++step) {
             const icaltimetype next = icalrecur_iterator_next(walk);

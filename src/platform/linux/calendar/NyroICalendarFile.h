@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <memory>
+#include <utility>
 
 struct icalcomponent_impl; // libical's component
 
@@ -27,6 +28,9 @@ public:
     ~NyroICalendarFile();
 
     qsizetype componentCount() const;
+    // Where the file's events begin and end, in msecs since 1970, every instance counted: a window that
+    // misses it holds none of them. A rule without end reaches the largest number.
+    std::pair<qint64, qint64> span() const;
     // Occurrences overlapping [start, end), in the order of the file.
     QList<NyroEventStore::Occurrence> occurrences(const QDateTime &start, const QDateTime &end) const;
     void appendOccurrences(const QDateTime &start, const QDateTime &end, QList<NyroEventStore::Occurrence> &into) const;

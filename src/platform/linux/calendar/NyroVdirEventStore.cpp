@@ -1,5 +1,6 @@
 #include "platform/linux/calendar/NyroVdirEventStore.h"
 
+#include "platform/NyroWorkPool.h"
 #include "platform/linux/calendar/NyroICalendarFile.h"
 
 #include <QDir>
@@ -7,8 +8,10 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QSet>
 #include <QUuid>
 #include <algorithm>
+#include <limits>
 
 #include <cerrno>
 #include <cstring>
@@ -145,21 +148,34 @@ std::optional<NyroEventStore::Calendar> NyroVdirEventStore::defaultCalendarForNe
     return std::nullopt;
 }
 
-std::shared_ptr<const NyroICalendarFile> NyroVdirEventStore::parsedFile(const QString &path,
-                                                                        const CacheEntry &stamp) const
+qsizetype NyroVdirEventStore::cachedFiles() const
 {
-    CacheEntry &entry = m_cache[path];
-    const bool known = entry.modified == stamp.modified && entry.changed == stamp.changed && entry.size == stamp.size;
-    entry.seenIn = m_load;
-    if (known)
-        return entry.parsed;
-    entry.modified = stamp.modified;
-    entry.changed = stamp.changed;
-    entry.size = stamp.size;
-    entry.parsed.reset();
-    if (stamp.size > largestFile) {
+    const QMutexLocker lock(&m_lock);
+    qsizetype count = 0;
+    for (const auto &folder : std::as_const(m_cache))
+        count += folder.size();
+    return count;
+}
+
+qsizetype NyroVdirEventStore::parsedFiles() const
+{
+    const QMutexLocker lock(&m_lock);
+    qsizetype count = 0;
+    for (const auto &folder : std::as_const(m_cache)) {
+        for (const CacheEntry &entry : folder)
+            count += entry.parsed ? 1 : 0;
+    }
+    return count;
+}
+
+std::shared_ptr<const NyroICalendarFile> NyroVdirEventStore::parsedFile(const QString &path, CacheEntry &entry) const
+{
+    if (entry.size > largestFile) {
         // Remembered as skipped, so the log says it once, not every minute.
-        qWarning().noquote() << QStringLiteral("NYRO: calendar file skipped, too large: %1").arg(path);
+        if (!entry.spanKnown)
+            qWarning().noquote() << QStringLiteral("NYRO: calendar file skipped, too large: %1").arg(path);
+        entry.spanKnown = true;
+        entry.firstMs = entry.lastMs = std::numeric_limits<qint64>::min();
         return {};
     }
     QFile file(path);
@@ -172,6 +188,10 @@ std::shared_ptr<const NyroICalendarFile> NyroVdirEventStore::parsedFile(const QS
     if (data.size() > largestFile)
         return {};
     entry.parsed = NyroICalendarFile::parse(data, QFileInfo(path).completeBaseName());
+    const auto [first, last] = entry.parsed->span();
+    entry.spanKnown = true;
+    entry.firstMs = first;
+    entry.lastMs = last;
     return entry.parsed;
 }
 
@@ -179,17 +199,24 @@ QList<NyroEventStore::Occurrence> NyroVdirEventStore::events(const QDateTime &st
 {
     QList<Occurrence> result;
     const QMutexLocker lock(&m_lock);
-    ++m_load;
+    const quint64 load = ++m_load;
+    QSet<QString> listed;
     if (access() == Access::FullAccess && start.isValid() && end.isValid() && start < end) {
         const QDateTime from = start.toUTC();
         const QDateTime to = end.toUTC();
+        const qint64 fromMs = from.toMSecsSinceEpoch();
+        const qint64 toMs = to.toMSecsSinceEpoch();
         for (const QFileInfo &folder : calendarFolders(m_root)) {
+            if (NyroWorkPool::stopping())
+                break;
             // Only .ics files: a sync tool's .tmp files and files without an extension are not events.
             // Listed and examined through the folder's own handle: this runs every minute over every event.
             const QString folderPath = folder.filePath();
             DIR *listing = ::opendir(QFile::encodeName(folderPath).constData());
             if (!listing)
                 continue;
+            listed.insert(folderPath);
+            QHash<QByteArray, CacheEntry> &known = m_cache[folderPath];
             QList<QByteArray> names;
             while (const dirent *entry = ::readdir(listing)) {
                 const QByteArray name(entry->d_name);
@@ -198,26 +225,57 @@ QList<NyroEventStore::Occurrence> NyroVdirEventStore::events(const QDateTime &st
             }
             std::sort(names.begin(), names.end());
             for (const QByteArray &name : std::as_const(names)) {
+                if (NyroWorkPool::stopping())
+                    break;
                 struct stat status;
                 if (::fstatat(::dirfd(listing), name.constData(), &status, 0) != 0 || !S_ISREG(status.st_mode))
                     continue;
-                CacheEntry stamp;
-                stamp.modified = qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
-                stamp.changed = qint64(status.st_ctim.tv_sec) * 1000000000 + status.st_ctim.tv_nsec;
-                stamp.size = qint64(status.st_size);
-                const QString path = folderPath + QLatin1Char('/') + QFile::decodeName(name);
-                if (const auto parsed = parsedFile(path, stamp)) {
-                    const qsizetype first = result.size();
-                    parsed->appendOccurrences(from, to, result);
-                    for (qsizetype i = first; i < result.size(); ++i)
-                        result[i].calendar = folder.fileName();
+                const qint64 modified = qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+                const qint64 changed = qint64(status.st_ctim.tv_sec) * 1000000000 + status.st_ctim.tv_nsec;
+                const qint64 size = qint64(status.st_size);
+                CacheEntry &entry = known[name];
+                if (entry.modified != modified || entry.changed != changed || entry.size != size) {
+                    entry = CacheEntry();
+                    entry.modified = modified;
+                    entry.changed = changed;
+                    entry.size = size;
                 }
+                entry.seenIn = load;
+                // A file whose events all lie elsewhere is not read at all.
+                if (entry.spanKnown && !(entry.firstMs < toMs && entry.lastMs >= fromMs))
+                    continue;
+                std::shared_ptr<const NyroICalendarFile> parsed = entry.parsed;
+                if (!parsed)
+                    parsed = parsedFile(folderPath + QLatin1Char('/') + QFile::decodeName(name), entry);
+                if (!parsed)
+                    continue;
+                if (!(entry.firstMs < toMs && entry.lastMs >= fromMs)) {
+                    entry.parsed.reset(); // read for its span only
+                    continue;
+                }
+                entry.usedIn = load;
+                const qsizetype first = result.size();
+                parsed->appendOccurrences(from, to, result);
+                for (qsizetype i = first; i < result.size(); ++i)
+                    result[i].calendar = folder.fileName();
             }
             ::closedir(listing);
         }
     }
-    // Files that are gone, or were not listed this time, are let go.
-    m_cache.removeIf([load = m_load](const auto &entry) { return entry.value().seenIn != load; });
+    // Files that are gone, or were not listed this time, are let go; so are the events of files that
+    // recent loads have not needed.
+    for (auto folder = m_cache.begin(); folder != m_cache.end();) {
+        if (!listed.contains(folder.key())) {
+            folder = m_cache.erase(folder);
+            continue;
+        }
+        folder->removeIf([load](const auto &entry) { return entry.value().seenIn != load; });
+        for (CacheEntry &entry : *folder) {
+            if (entry.parsed && load - entry.usedIn > keptLoads)
+                entry.parsed.reset();
+        }
+        ++folder;
+    }
     return result;
 }
 

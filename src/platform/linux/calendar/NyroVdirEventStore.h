@@ -12,8 +12,11 @@ class NyroICalendarFile;
 // khal and vdirsyncer share. Access follows the root folder: missing, not yet determined; there but
 // unreadable, denied; readable, full access.
 //
-// Parsed files are kept between loads and read again only when they change on disk, so the minute's
-// reload costs a directory listing and the expansion of one week. Loads may run on any thread.
+// Each file is remembered between loads by its size, times and the span of time its events cover; its
+// parsed events are kept only while recent loads have needed them. A file is read again when it changes
+// on disk, or when a window it covers is asked for and its events were let go, so the minute's reload
+// costs a directory listing and the expansion of one week, and a folder of a hundred thousand events
+// holds little more than their names. Loads may run on any thread.
 class NyroVdirEventStore : public NyroEventStore {
 public:
     // Larger files are skipped: a single event with its exceptions is a few kilobytes.
@@ -40,12 +43,12 @@ public:
     std::optional<QString> saveEvent(const QString &calendarIdentifier, const QString &title,
                                      const QDateTime &start, const QDateTime &end) override;
 
-    // How many parsed files are kept now (only those seen at the last load).
-    qsizetype cachedFiles() const
-    {
-        const QMutexLocker lock(&m_lock);
-        return m_cache.size();
-    }
+    // Parsed events are let go once this many loads have not needed them.
+    static constexpr quint64 keptLoads = 8;
+
+    // How many files are known now (those seen at the last load), and how many of them are kept parsed.
+    qsizetype cachedFiles() const;
+    qsizetype parsedFiles() const;
 
 private:
     struct CacheEntry {
@@ -53,13 +56,17 @@ private:
         qint64 changed = 0;
         qint64 size = -1;
         quint64 seenIn = 0; // the load that last listed the file
+        quint64 usedIn = 0; // the load that last needed its events
+        bool spanKnown = false;
+        qint64 firstMs = 0; // where its events begin and end, all instances counted
+        qint64 lastMs = 0;
         std::shared_ptr<const NyroICalendarFile> parsed;
     };
 
-    std::shared_ptr<const NyroICalendarFile> parsedFile(const QString &path, const CacheEntry &stamp) const;
+    std::shared_ptr<const NyroICalendarFile> parsedFile(const QString &path, CacheEntry &entry) const;
 
     QString m_root;
     mutable QMutex m_lock; // loads run on workers; one at a time uses the kept files
-    mutable QHash<QString, CacheEntry> m_cache;
+    mutable QHash<QString, QHash<QByteArray, CacheEntry>> m_cache; // calendar folder -> file name -> entry
     mutable quint64 m_load = 0;
 };
