@@ -53,6 +53,7 @@ private slots:
     void commandLineWithoutAGraphicalSession();
     void stateOfAnInstanceThatDoesNotAnswer();
     void theEndOfTheSessionKeepsEveryChange();
+    void theEndOfTheSessionWithThePanelOpen();
 
 private:
     QProcessEnvironment environment() const;
@@ -587,6 +588,20 @@ void TestInstance::theEndOfTheSessionKeepsEveryChange()
     QCOMPARE(files.size(), 30);
     QCOMPARE(files.first().toObject()["path"].toString(), paths.first());
     QCOMPARE(files.at(1).toObject()["path"].toString(), paths.last());
+}
+
+// Logout while a later launch's panel is open: the panel and its hold go before the store they read.
+// (Under scripts/sanitize this is where a use after free showed.)
+void TestInstance::theEndOfTheSessionWithThePanelOpen()
+{
+    startInstance();
+    QCOMPARE(run({}), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(state()["presentation"].toObject()["expanded"].toBool(), 5000);
+    m_instance->terminate();
+    QVERIFY(m_instance->waitForFinished(10000));
+    QCOMPARE(m_instance->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_instance->exitCode(), 0);
+    m_instance.reset();
 }
 
 QTEST_GUILESS_MAIN(TestInstance)
