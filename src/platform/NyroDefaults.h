@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <variant>
 
@@ -18,6 +19,10 @@ public:
     virtual void remove(const QString &key) = 0;
     // Writes what is still waiting to be written, before returning.
     virtual void flush() {}
+    // Whether the last write failed (a full disk, a folder made read-only), so that changes are held in
+    // memory only until a write works again. The handler hears every change of it, on the main thread.
+    virtual bool saveFailing() const { return false; }
+    virtual void setSaveStateHandler(std::function<void()> handler) { (void)handler; }
 
     // Typed reads. Each answers only for a value of its own kind, except boolForKey, which converts
     // numbers and the texts "yes"/"true"/numbers the way a defaults database conventionally does.

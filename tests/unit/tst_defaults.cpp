@@ -9,6 +9,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/mount.h>
+#include <unistd.h>
+
 namespace {
 void write(const QString &path, const QByteArray &bytes)
 {
@@ -34,6 +37,7 @@ private slots:
     void plainValuesAPersonCanEdit();
     void earlierWrappedFormIsRead();
     void changesMadeByHandWhileRunningAreKept();
+    void aFullDiskKeepsTheOldFile();
 };
 
 void TestDefaults::kindsAreKeptApart()
@@ -265,6 +269,77 @@ void TestDefaults::changesMadeByHandWhileRunningAreKept()
     QCOMPARE(d.setAsidePath(), path + ".unreadable");
     QCOMPARE(readRoot(path).value("nyro.note"), QJsonValue("again"));
     QCOMPARE(readRoot(path).value("nyro.hover"), QJsonValue(false));
+}
+
+namespace {
+// A 64 KiB tmpfs over a folder of its own, gone with the object.
+struct SmallDisk {
+    QTemporaryDir dir;
+    bool mounted = false;
+    SmallDisk()
+    {
+        mounted = ::geteuid() == 0
+                  && ::mount("tmpfs", QFile::encodeName(dir.path()).constData(), "tmpfs", 0, "size=64k") == 0;
+    }
+    ~SmallDisk()
+    {
+        if (mounted)
+            ::umount2(QFile::encodeName(dir.path()).constData(), MNT_DETACH);
+    }
+    // Takes every byte that is left.
+    void fill()
+    {
+        QFile filler(dir.filePath("filler"));
+        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size()) {
+        }
+        while (filler.write("x", 1) == 1) {
+        }
+    }
+};
+} // namespace
+
+// On a full disk a save must fail as a whole and say so: the file in place stays as it was (with Qt's
+// buffered writes a small save once committed an empty file), and once there is room again the
+// newest state is written without waiting for another change.
+void TestDefaults::aFullDiskKeepsTheOldFile()
+{
+    SmallDisk disk;
+    if (!disk.mounted)
+        QSKIP("mounting a small tmpfs needs root (run the suite as root to try a full disk)");
+    const QString path = disk.dir.filePath("nyro/defaults.json");
+    NyroJsonDefaults d(path);
+    d.setRetryMs(100);
+    int told = 0;
+    d.setSaveStateHandler([&told] { ++told; });
+    d.setString("nyro.note", "first");
+    d.setData("nyro.tasks", R"([{"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","title":"Call Ada","done":false}])");
+    QVERIFY(d.sync());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+
+    disk.fill();
+    d.setString("nyro.note", "second"); // a small save, written on the writer thread
+    QTRY_VERIFY(d.saveFailing());
+    QCOMPARE(told, 1);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+    file.close();
+    QVERIFY(!d.sync()); // and the same on the calling thread
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+    file.close();
+    QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files), QStringList({"defaults.json"}));
+
+    QVERIFY(QFile::remove(disk.dir.filePath("filler")));
+    QTRY_VERIFY(!d.saveFailing()); // tried again by itself
+    QCOMPARE(told, 2);
+    NyroJsonDefaults reread(path);
+    QCOMPARE(reread.string("nyro.note"), QString("second"));
+    QVERIFY(reread.data("nyro.tasks")->contains("Call Ada"));
 }
 
 QTEST_GUILESS_MAIN(TestDefaults)
