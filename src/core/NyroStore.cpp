@@ -59,6 +59,19 @@ NyroStore::NyroStore(NyroPlatform platform, QObject *parent) : QObject(parent), 
 
     loadPersistedState();
 
+    m_savedAgainShown = new QTimer(this);
+    m_savedAgainShown->setSingleShot(true);
+    m_savedAgainShown->setInterval(savedAgainShownMs);
+    connect(m_savedAgainShown, &QTimer::timeout, this, [this] {
+        if (m_saveMessage == savedAgainMessage)
+            setSaveMessage(QString());
+    });
+    m_platform.defaults->setSaveStateHandler([self = QPointer<NyroStore>(this)] {
+        if (self)
+            self->followSaveState();
+    });
+    followSaveState();
+
     // What the loaded settings and the folders say right away, not at the first routine tick.
     applyAppearance();
     refreshDownloads();
@@ -88,7 +101,32 @@ NyroStore::NyroStore(NyroPlatform platform, QObject *parent) : QObject(parent), 
     m_routine->start();
 }
 
-NyroStore::~NyroStore() { flushPendingWrites(); }
+NyroStore::~NyroStore()
+{
+    // The last write may still fail; no one is left to tell.
+    m_platform.defaults->setSaveStateHandler({});
+    flushPendingWrites();
+}
+
+void NyroStore::followSaveState()
+{
+    if (m_platform.defaults->saveFailing()) {
+        m_savedAgainShown->stop();
+        setSaveMessage(saveFailingMessage);
+    } else if (m_saveMessage == saveFailingMessage) {
+        setSaveMessage(savedAgainMessage);
+        m_savedAgainShown->start();
+    }
+}
+
+void NyroStore::setSaveMessage(const QString &message)
+{
+    if (message == m_saveMessage)
+        return;
+    m_saveMessage = message;
+    emit saveMessageChanged();
+    emit stateChanged();
+}
 
 void NyroStore::flushPendingWrites()
 {

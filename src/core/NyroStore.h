@@ -184,6 +184,13 @@ public:
     static constexpr int noteSaveDelayMs = 600;
     // Hands every change still waiting (the note's, the settings file's) to the disk now.
     void flushPendingWrites();
+    // What the panel says about saving: nothing while saves work, a sentence while they fail (the
+    // changes are then held in memory and tried again), and a short one for a while once they work again.
+    QString saveMessage() const { return m_saveMessage; }
+    static inline const QString saveFailingMessage =
+        QStringLiteral("Your changes can't be saved: the disk may be full. Nyro keeps trying.");
+    static inline const QString savedAgainMessage = QStringLiteral("Your changes are saved again.");
+    static constexpr int savedAgainShownMs = 8000;
     // Pinned items first, then the others, newest first.
     const QList<NyroClipboardItem> &clipboardItems() const { return m_clipboardItems; }
     void setClipboardItems(const QList<NyroClipboardItem> &items);
@@ -399,6 +406,7 @@ signals:
     void calendarVisibleStartChanged();
     void calendarPermissionChanged();
     void calendarMessageChanged();
+    void saveMessageChanged();
     void calendarLoadingChanged();
     void calendarListChanged();
     void defaultReminderChanged();
@@ -469,6 +477,10 @@ private:
     QJsonArray m_unreadFiles;
     QJsonArray m_unreadTasks;
     QTimer *m_noteSave = nullptr;
+    QString m_saveMessage;
+    QTimer *m_savedAgainShown = nullptr;
+    void followSaveState();
+    void setSaveMessage(const QString &message);
     QList<NyroClipboardItem> m_clipboardItems;
     bool m_clipboardEnabled = false;
     QStringList m_clipboardNeverFrom = defaultClipboardNeverFrom;

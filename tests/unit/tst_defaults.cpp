@@ -9,8 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <sys/mount.h>
-#include <unistd.h>
+#include "SmallDisk.h"
 
 namespace {
 void write(const QString &path, const QByteArray &bytes)
@@ -271,34 +270,6 @@ void TestDefaults::changesMadeByHandWhileRunningAreKept()
     QCOMPARE(readRoot(path).value("nyro.hover"), QJsonValue(false));
 }
 
-namespace {
-// A 64 KiB tmpfs over a folder of its own, gone with the object.
-struct SmallDisk {
-    QTemporaryDir dir;
-    bool mounted = false;
-    SmallDisk()
-    {
-        mounted = ::geteuid() == 0
-                  && ::mount("tmpfs", QFile::encodeName(dir.path()).constData(), "tmpfs", 0, "size=64k") == 0;
-    }
-    ~SmallDisk()
-    {
-        if (mounted)
-            ::umount2(QFile::encodeName(dir.path()).constData(), MNT_DETACH);
-    }
-    // Takes every byte that is left.
-    void fill()
-    {
-        QFile filler(dir.filePath("filler"));
-        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-        const QByteArray block(4096, 'x');
-        while (filler.write(block) == block.size()) {
-        }
-        while (filler.write("x", 1) == 1) {
-        }
-    }
-};
-} // namespace
 
 // On a full disk a save must fail as a whole and say so: the file in place stays as it was (with Qt's
 // buffered writes a small save once committed an empty file), and once there is room again the
@@ -306,9 +277,8 @@ struct SmallDisk {
 void TestDefaults::aFullDiskKeepsTheOldFile()
 {
     SmallDisk disk;
-    if (!disk.mounted)
-        QSKIP("mounting a small tmpfs needs root (run the suite as root to try a full disk)");
-    const QString path = disk.dir.filePath("nyro/defaults.json");
+    SKIP_UNLESS_MOUNTED(disk);
+    const QString path = disk.filePath("nyro/defaults.json");
     NyroJsonDefaults d(path);
     d.setRetryMs(100);
     int told = 0;
@@ -334,7 +304,7 @@ void TestDefaults::aFullDiskKeepsTheOldFile()
     file.close();
     QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files), QStringList({"defaults.json"}));
 
-    QVERIFY(QFile::remove(disk.dir.filePath("filler")));
+    disk.makeRoom();
     QTRY_VERIFY(!d.saveFailing()); // tried again by itself
     QCOMPARE(told, 2);
     NyroJsonDefaults reread(path);
