@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QSocketNotifier>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <cerrno>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 // Commands are one line; the longest, a shelf command, names a few hundred files at most.
@@ -30,6 +32,17 @@ bool addressOf(const QString &path, sockaddr_un &address)
         return false;
     std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
     return true;
+}
+
+// Milliseconds on a clock that only goes forward.
+qint64 monotonicMs()
+{
+    static QElapsedTimer clock = [] {
+        QElapsedTimer c;
+        c.start();
+        return c;
+    }();
+    return clock.elapsed();
 }
 
 int remainingOf(const QElapsedTimer &clock, int timeoutMs) { return int(qMax<qint64>(0, timeoutMs - clock.elapsed())); }
@@ -181,16 +194,43 @@ bool NyroInstanceChannel::listen(Handler handler)
         return fail(std::strerror(errno));
     m_accepting = new QSocketNotifier(m_listener, QSocketNotifier::Read, this);
     connect(m_accepting, &QSocketNotifier::activated, this, &NyroInstanceChannel::accept);
+    m_idleCheck = new QTimer(this);
+    m_idleCheck->setInterval(idleTimeoutMs / 5);
+    connect(m_idleCheck, &QTimer::timeout, this, &NyroInstanceChannel::closeIdlePeers);
+    m_backOff = new QTimer(this);
+    m_backOff->setSingleShot(true);
+    connect(m_backOff, &QTimer::timeout, this, [this] {
+        m_accepting->setEnabled(true);
+        accept();
+    });
     return true;
 }
 
 void NyroInstanceChannel::accept()
 {
     for (;;) {
+        // Silent connections never hold the door shut: the oldest gives way to a newcomer.
+        if (m_peers.size() >= mostPeers) {
+            pollfd waiting{m_listener, POLLIN, 0};
+            if (::poll(&waiting, 1, 0) <= 0)
+                return;
+            if (!makeRoom()) {
+                m_accepting->setEnabled(false);
+                m_backOff->start(acceptBackOffMs);
+                return;
+            }
+        }
         const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED)
                 continue;
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                // The waiting connection stays readable: without a pause this would spin at full speed.
+                qWarning().noquote() << QStringLiteral("NYRO: cannot take a command now: %1")
+                                            .arg(QString::fromLocal8Bit(std::strerror(errno)));
+                m_accepting->setEnabled(false);
+                m_backOff->start(acceptBackOffMs);
+            }
             return;
         }
         if (!sameUser(fd)) {
@@ -199,8 +239,37 @@ void NyroInstanceChannel::accept()
         }
         auto *notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
         connect(notifier, &QSocketNotifier::activated, this, [this, fd] { readFrom(fd); });
-        m_peers.emplace(fd, Peer{notifier, {}});
+        m_peers.emplace(fd, Peer{notifier, {}, monotonicMs(), false});
+        if (!m_idleCheck->isActive())
+            m_idleCheck->start();
     }
+}
+
+bool NyroInstanceChannel::makeRoom()
+{
+    auto oldest = m_peers.end();
+    for (auto it = m_peers.begin(); it != m_peers.end(); ++it) {
+        if (!it->second.busy && (oldest == m_peers.end() || it->second.since < oldest->second.since))
+            oldest = it;
+    }
+    if (oldest == m_peers.end())
+        return false;
+    close(oldest->first);
+    return true;
+}
+
+void NyroInstanceChannel::closeIdlePeers()
+{
+    const qint64 now = monotonicMs();
+    std::vector<int> idle;
+    for (const auto &[fd, peer] : m_peers) {
+        if (!peer.busy && now - peer.since >= idleTimeoutMs)
+            idle.push_back(fd);
+    }
+    for (const int fd : idle)
+        close(fd);
+    if (m_peers.empty())
+        m_idleCheck->stop();
 }
 
 void NyroInstanceChannel::readFrom(int fd)
@@ -234,6 +303,7 @@ void NyroInstanceChannel::readFrom(int fd)
     const QByteArray command = buffer.left(end).trimmed();
     // The notifier stops first: the handler may run the event loop (or ask it to end).
     found->second.notifier->setEnabled(false);
+    found->second.busy = true;
     const QByteArray answer = m_handler ? m_handler(command) : QByteArray();
     // The answer leaves now: the handler may have asked the event loop to end.
     writeAll(fd, answer, answerTimeoutMs);

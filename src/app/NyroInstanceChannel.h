@@ -9,6 +9,7 @@
 #include <optional>
 
 class QSocketNotifier;
+class QTimer;
 
 // One Nyro per user. The running instance listens on a local socket in the user's runtime folder
 // (only the user can open it, and only the user's own programs are answered); a later launch sends one
@@ -35,10 +36,19 @@ public:
     // Becomes the running instance; false when another one holds the lock or listening fails.
     bool listen(Handler handler);
 
+    // A launch sends its command as soon as it is connected: a connection that stays silent this long
+    // is closed. Of more connections than these at once, the oldest silent one gives way.
+    static constexpr int idleTimeoutMs = 5000;
+    static constexpr size_t mostPeers = 16;
+    // Out of descriptors: accepting waits this long before it tries again, rather than spinning.
+    static constexpr int acceptBackOffMs = 250;
+
 private:
     void accept();
     void readFrom(int fd);
     void close(int fd);
+    void closeIdlePeers();
+    bool makeRoom();
 
     std::unique_ptr<QLockFile> m_lock;
     int m_listener = -1;
@@ -46,7 +56,11 @@ private:
     struct Peer {
         QSocketNotifier *notifier;
         QByteArray buffer;
+        qint64 since = 0;   // ms of m_clock when accepted
+        bool busy = false;  // its command is being handled: never closed under the handler
     };
     std::map<int, Peer> m_peers;
+    QTimer *m_idleCheck = nullptr;
+    QTimer *m_backOff = nullptr;
     Handler m_handler;
 };

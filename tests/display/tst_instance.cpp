@@ -7,12 +7,19 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
 #include <QUrl>
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,11 +61,13 @@ private slots:
     void stateOfAnInstanceThatDoesNotAnswer();
     void theEndOfTheSessionKeepsEveryChange();
     void theEndOfTheSessionWithThePanelOpen();
+    void silentClientsCannotCrowdNyroOut();
 
 private:
     QProcessEnvironment environment() const;
     QJsonObject state();
-    void startInstance();
+    // descriptorLimit: the instance's RLIMIT_NOFILE, 0 for the inherited one.
+    void startInstance(rlim_t descriptorLimit = 0);
     int run(const QStringList &arguments, QByteArray *out = nullptr, QByteArray *err = nullptr,
             const QProcessEnvironment &env = {});
     int runWithBytes(const QList<QByteArray> &arguments);
@@ -122,7 +131,7 @@ QJsonObject TestInstance::state()
     return QJsonDocument::fromJson(out).object();
 }
 
-void TestInstance::startInstance()
+void TestInstance::startInstance(rlim_t descriptorLimit)
 {
     QDir().mkpath(m_dir->filePath("home"));
     QDir().mkpath(m_dir->filePath("run"));
@@ -130,6 +139,12 @@ void TestInstance::startInstance()
     m_instance = std::make_unique<QProcess>();
     m_instance->setProcessEnvironment(environment());
     m_instance->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    if (descriptorLimit) {
+        m_instance->setChildProcessModifier([descriptorLimit] {
+            const rlimit limit{descriptorLimit, descriptorLimit};
+            ::setrlimit(RLIMIT_NOFILE, &limit);
+        });
+    }
     m_instance->start(QStringLiteral(NYRO_BINARY_DIR "/nyro"));
     QVERIFY(m_instance->waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(!state().isEmpty(), 20000);
@@ -602,6 +617,48 @@ void TestInstance::theEndOfTheSessionWithThePanelOpen()
     QCOMPARE(m_instance->exitStatus(), QProcess::NormalExit);
     QCOMPARE(m_instance->exitCode(), 0);
     m_instance.reset();
+}
+
+// Connections that never say anything, many more than the instance has descriptors for: it keeps
+// answering, closes every one of them, and neither spins on the full descriptor table nor dies.
+void TestInstance::silentClientsCannotCrowdNyroOut()
+{
+    startInstance(160);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(m_dir->filePath("run/nyro.socket"));
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    std::vector<int> silent;
+    const auto closeAll = qScopeGuard([&silent] {
+        for (const int fd : silent)
+            ::close(fd);
+    });
+    QElapsedTimer clock;
+    clock.start();
+    while (silent.size() < 400 && clock.elapsed() < 30000) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        QVERIFY(fd >= 0);
+        if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0) {
+            silent.push_back(fd);
+        } else {
+            ::close(fd); // the queue is full: wait for the instance to take some
+            QTest::qWait(5);
+        }
+    }
+    QCOMPARE(silent.size(), size_t(400));
+    qInfo("400 silent connections made in %lld ms", clock.elapsed());
+    QVERIFY(!state().isEmpty()); // while they are all still open on this side
+    const auto allClosedByNyro = [&silent] {
+        for (const int fd : silent) {
+            char byte;
+            if (::recv(fd, &byte, 1, MSG_DONTWAIT) != 0)
+                return false;
+        }
+        return true;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(allClosedByNyro(), 20000);
+    QVERIFY(!state().isEmpty());
+    QCOMPARE(m_instance->state(), QProcess::Running);
 }
 
 QTEST_GUILESS_MAIN(TestInstance)
