@@ -95,16 +95,54 @@ NyroInstanceChannel::~NyroInstanceChannel()
     }
 }
 
+namespace {
+const QString socketName = QStringLiteral("/nyro.socket");
+
+bool fitsASocket(const QString &folder)
+{
+    sockaddr_un address;
+    return addressOf(folder + socketName, address);
+}
+
+// A folder only this user can enter, made if need be: a real folder (no link), the user's, closed to
+// everyone else. Anything else in its place is left alone and refused.
+bool isPrivateFolder(const QString &folder)
+{
+    const QByteArray name = QFile::encodeName(folder);
+    if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat info {};
+    if (::lstat(name.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid())
+        return false;
+    if ((info.st_mode & 077) != 0 && ::chmod(name.constData(), 0700) != 0)
+        return false;
+    return true;
+}
+} // namespace
+
 QString NyroInstanceChannel::runtimeFolder()
 {
     const QString overridden = qEnvironmentVariable("NYRO_RUNTIME_DIR");
     if (!overridden.isEmpty())
         return overridden;
-    // $XDG_RUNTIME_DIR, or a private folder Qt creates with mode 0700 when it is unset.
-    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    // Qt checks that $XDG_RUNTIME_DIR (or its own stand-in when that is unset) is the user's, and gives
+    // nothing when it is not.
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (!runtime.isEmpty() && fitsASocket(runtime))
+        return runtime;
+    const QString own = ownFolder();
+    if (fitsASocket(own) && isPrivateFolder(own))
+        return own;
+    return QString();
 }
 
-QString NyroInstanceChannel::socketPath() { return runtimeFolder() + QStringLiteral("/nyro.socket"); }
+QString NyroInstanceChannel::ownFolder() { return QDir::tempPath() + QStringLiteral("/nyro-%1").arg(::getuid()); }
+
+QString NyroInstanceChannel::socketPath()
+{
+    const QString folder = runtimeFolder();
+    return folder.isEmpty() ? QString() : folder + socketName;
+}
 
 std::optional<QByteArray> NyroInstanceChannel::send(const QByteArray &command, int timeoutMs)
 {
@@ -151,7 +189,10 @@ std::optional<QByteArray> NyroInstanceChannel::send(const QByteArray &command, i
 
 bool NyroInstanceChannel::isHeld()
 {
-    QLockFile lock(runtimeFolder() + QStringLiteral("/nyro.lock"));
+    const QString folder = runtimeFolder();
+    if (folder.isEmpty())
+        return false;
+    QLockFile lock(folder + QStringLiteral("/nyro.lock"));
     lock.setStaleLockTime(0);
     if (!lock.tryLock(0))
         return lock.error() == QLockFile::LockFailedError;
@@ -159,15 +200,17 @@ bool NyroInstanceChannel::isHeld()
     return false;
 }
 
-bool NyroInstanceChannel::listen(Handler handler)
+NyroInstanceChannel::Listening NyroInstanceChannel::listen(Handler handler)
 {
     const QString folder = runtimeFolder();
+    if (folder.isEmpty())
+        return Listening::noPrivateFolder;
     QDir().mkpath(folder);
     m_lock = std::make_unique<QLockFile>(folder + QStringLiteral("/nyro.lock"));
     m_lock->setStaleLockTime(0);
     if (!m_lock->tryLock(0)) {
         m_lock.reset();
-        return false;
+        return Listening::heldElsewhere;
     }
     m_handler = std::move(handler);
     const QString path = socketPath();
@@ -176,7 +219,7 @@ bool NyroInstanceChannel::listen(Handler handler)
         if (m_listener >= 0)
             ::close(m_listener);
         m_listener = -1;
-        return false;
+        return Listening::heldElsewhere;
     };
     sockaddr_un address;
     if (!addressOf(path, address))
@@ -203,7 +246,7 @@ bool NyroInstanceChannel::listen(Handler handler)
         m_accepting->setEnabled(true);
         accept();
     });
-    return true;
+    return Listening::listening;
 }
 
 void NyroInstanceChannel::accept()

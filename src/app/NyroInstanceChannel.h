@@ -22,9 +22,14 @@ public:
     explicit NyroInstanceChannel(QObject *parent = nullptr);
     ~NyroInstanceChannel() override;
 
-    // The folder holding the socket and the lock; NYRO_RUNTIME_DIR overrides it for tests.
+    // The folder holding the socket and the lock: $XDG_RUNTIME_DIR (or Qt's private stand-in for it), or,
+    // where that is missing, not the user's own or too long a path for a socket, a folder of our own in
+    // the temporary folder ("nyro-<uid>", mode 0700, checked to be the user's). Empty when there is none
+    // that is safe. NYRO_RUNTIME_DIR overrides it for tests.
     static QString runtimeFolder();
     static QString socketPath();
+    // The folder of our own used where the runtime folder cannot be.
+    static QString ownFolder();
 
     // Sends a command to a running instance; none when no instance answers. An instance that takes the
     // command but gives no answer in time yields an empty answer.
@@ -33,8 +38,10 @@ public:
     // Whether a running instance holds the lock.
     static bool isHeld();
 
-    // Becomes the running instance; false when another one holds the lock or listening fails.
-    bool listen(Handler handler);
+    enum class Listening { listening, heldElsewhere, noPrivateFolder };
+    // Becomes the running instance, unless another one holds the lock, listening fails or there is no
+    // private folder for the socket.
+    Listening listen(Handler handler);
 
     // A launch sends its command as soon as it is connected: a connection that stays silent this long
     // is closed. Of more connections than these at once, the oldest silent one gives way.

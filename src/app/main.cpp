@@ -238,7 +238,15 @@ int main(int argc, char *argv[])
     NyroAppDelegate delegate;
     QObject::connect(&sessionEnd, &NyroSessionEnd::ending, &delegate, &NyroAppDelegate::sessionWillEnd);
     NyroInstanceChannel channel;
-    if (!channel.listen([&delegate](const QByteArray &c) { return delegate.handleInstanceCommand(c); })) {
+    const auto listening = channel.listen([&delegate](const QByteArray &c) { return delegate.handleInstanceCommand(c); });
+    if (listening == NyroInstanceChannel::Listening::noPrivateFolder) {
+        // Better a Nyro that later launches cannot reach than a socket others could reach, or none at all.
+        std::fprintf(stderr,
+                     "nyro: no private folder for the single-instance socket ($XDG_RUNTIME_DIR is unset, not yours or "
+                     "too long, and %s is not yours); running without it, so later launches and --state, --shelf, "
+                     "--settings and --quit cannot reach this Nyro.\n",
+                     qPrintable(NyroInstanceChannel::ownFolder()));
+    } else if (listening == NyroInstanceChannel::Listening::heldElsewhere) {
         // Another instance is starting at this very moment; let it have the command.
         for (int attempt = 0; attempt < 10; ++attempt) {
             if (NyroInstanceChannel::send(command, 300))

@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QLocalServer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -18,6 +19,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -62,6 +64,8 @@ private slots:
     void theEndOfTheSessionKeepsEveryChange();
     void theEndOfTheSessionWithThePanelOpen();
     void silentClientsCannotCrowdNyroOut();
+    void runtimeFolderThatCannotBeUsed_data();
+    void runtimeFolderThatCannotBeUsed();
 
 private:
     QProcessEnvironment environment() const;
@@ -74,9 +78,14 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<QProcess> m_instance;
+    QProcessEnvironment m_env; // when set, the environment of every launch
 };
 
-void TestInstance::init() { m_dir = std::make_unique<QTemporaryDir>(); }
+void TestInstance::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_env = {};
+}
 
 void TestInstance::cleanup()
 {
@@ -92,6 +101,8 @@ void TestInstance::cleanup()
 
 QProcessEnvironment TestInstance::environment() const
 {
+    if (!m_env.isEmpty())
+        return m_env;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HOME", m_dir->filePath("home"));
     env.insert("XDG_CONFIG_HOME", m_dir->filePath("config"));
@@ -659,6 +670,72 @@ void TestInstance::silentClientsCannotCrowdNyroOut()
     QTRY_VERIFY_WITH_TIMEOUT(allClosedByNyro(), 20000);
     QVERIFY(!state().isEmpty());
     QCOMPARE(m_instance->state(), QProcess::Running);
+}
+
+void TestInstance::runtimeFolderThatCannotBeUsed_data()
+{
+    QTest::addColumn<QString>("runtime");
+    QTest::addColumn<bool>("ownFolderTaken");
+    QTest::newRow("unset, Qt's stand-in another user's") << QString() << false;
+    QTest::newRow("a path too long for a socket") << QString(125 - int(sizeof "/nyro.socket") + 1, u'r') << false;
+    QTest::newRow("unset, and our own folder taken too") << QString() << true;
+}
+
+// Without a runtime folder of the user's own, the lock and socket go to a private folder of Nyro's own in
+// the temporary folder, never to "/"; when even that is another user's, Nyro runs without them and says so.
+void TestInstance::runtimeFolderThatCannotBeUsed()
+{
+    QFETCH(QString, runtime);
+    QFETCH(bool, ownFolderTaken);
+    if (::geteuid() != 0)
+        QSKIP("handing folders to another user needs root");
+    const QString tmp = m_dir->filePath("tmp");
+    QDir().mkpath(tmp);
+    m_env = environment();
+    m_env.remove("NYRO_RUNTIME_DIR");
+    m_env.insert("TMPDIR", tmp);
+    const auto giveAway = [](const QString &folder) {
+        QDir().mkpath(folder);
+        QVERIFY(::chown(QFile::encodeName(folder).constData(), 65534, 65534) == 0);
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0777) == 0);
+    };
+    if (runtime.isEmpty()) {
+        m_env.remove("XDG_RUNTIME_DIR");
+        giveAway(tmp + "/runtime-root"); // where Qt looks when it is unset
+    } else {
+        const QString folder = m_dir->path() + u'/';
+        runtime = folder + runtime.left(runtime.size() - folder.size());
+        QCOMPARE(QFile::encodeName(runtime + "/nyro.socket").size(), qsizetype(125));
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        m_env.insert("XDG_RUNTIME_DIR", runtime);
+    }
+    const QString own = tmp + QStringLiteral("/nyro-%1").arg(::getuid());
+    if (ownFolderTaken)
+        giveAway(own);
+    const auto cleanRoot = qScopeGuard([] {
+        QFile::remove("/nyro.socket");
+        QFile::remove("/nyro.lock");
+    });
+
+    if (ownFolderTaken) {
+        QByteArray out, err;
+        QProcessEnvironment env = m_env;
+        env.insert("NYRO_EXIT_AFTER_START", "1");
+        QCOMPARE(run({}, &out, &err, env), 0);
+        QVERIFY2(err.contains("nyro: no private folder for the single-instance socket"), err.constData());
+        QVERIFY(err.contains(QFile::encodeName(own) + " is not yours"));
+        QVERIFY(QDir(own).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+    } else {
+        startInstance();
+        QVERIFY(QFileInfo(own + "/nyro.socket").exists());
+        struct stat info {};
+        QCOMPARE(::lstat(QFile::encodeName(own).constData(), &info), 0);
+        QCOMPARE(info.st_mode & 07777, mode_t(0700));
+        QCOMPARE(info.st_uid, ::getuid());
+    }
+    QVERIFY(!QFileInfo::exists("/nyro.socket"));
+    QVERIFY(!QFileInfo::exists("/nyro.lock"));
 }
 
 QTEST_GUILESS_MAIN(TestInstance)
