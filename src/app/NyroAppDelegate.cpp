@@ -49,6 +49,8 @@ void NyroAppDelegate::applicationDidFinishLaunching(NyroPlatform platform)
         createStatusItem();
     if (!m_updater)
         m_updater = NyroUpdateSupport::makeController(this);
+    if (m_updater)
+        m_updater->setDefaults(platform.defaults);
 
     m_store = new NyroStore(std::move(platform), this);
     if (m_updater) {
