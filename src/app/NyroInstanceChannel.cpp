@@ -17,8 +17,6 @@
 #include <vector>
 
 namespace {
-// Commands are one line; the longest, a shelf command, names a few hundred files at most.
-constexpr qint64 longestCommand = 1 << 20;
 // How long the running instance waits for a slow reader of its answer.
 constexpr int answerTimeoutMs = 3000;
 

@@ -46,6 +46,8 @@ public:
     // A launch sends its command as soon as it is connected: a connection that stays silent this long
     // is closed. Of more connections than these at once, the oldest silent one gives way.
     static constexpr int idleTimeoutMs = 5000;
+    // The longest command taken, line break included; a longer one is dropped unanswered.
+    static constexpr qint64 longestCommand = 1 << 20;
     static constexpr size_t mostPeers = 16;
     // Out of descriptors: accepting waits this long before it tries again, rather than spinning.
     static constexpr int acceptBackOffMs = 250;

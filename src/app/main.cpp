@@ -141,6 +141,27 @@ std::optional<QByteArray> shelfCommand(const QStringList &arguments, bool &allTh
     return NyroInstanceCommand::shelf(paths);
 }
 
+// Hands the command to a running instance: a long shelf command in parts, each within what the instance
+// takes at once. False when no instance took the first part; `whole` turns false when it took only some.
+bool handOver(const QByteArray &command, bool &whole, int timeoutMs = 3000)
+{
+    const NyroInstanceCommand parsed = NyroInstanceCommand::parse(command);
+    if (parsed.kind != NyroInstanceCommand::Kind::shelf || command.size() < NyroInstanceChannel::longestCommand)
+        return NyroInstanceChannel::send(command, timeoutMs).has_value();
+    const QList<QByteArray> parts = NyroInstanceCommand::shelfInParts(parsed.paths, NyroInstanceChannel::longestCommand);
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (!NyroInstanceChannel::send(parts[i], timeoutMs)) {
+            if (i == 0)
+                return false;
+            std::fprintf(stderr, "nyro: the running instance stopped answering after %lld of %lld parts of the list.\n",
+                         qlonglong(i), qlonglong(parts.size()));
+            whole = false;
+            return true;
+        }
+    }
+    return true;
+}
+
 int usageError(const QString &error)
 {
     std::fprintf(stderr, "nyro: %s\nTry 'nyro --help'.\n", qPrintable(error));
@@ -230,7 +251,7 @@ int main(int argc, char *argv[])
         QIcon::setThemeName(QStringLiteral("Adwaita"));
 
     // A second launch hands over to the running instance.
-    if (NyroInstanceChannel::send(command))
+    if (handOver(command, allThere))
         return allThere ? 0 : 1;
 
     // Before anything is written: from here on the end of the session is heard and handled in order.
@@ -249,7 +270,7 @@ int main(int argc, char *argv[])
     } else if (listening == NyroInstanceChannel::Listening::heldElsewhere) {
         // Another instance is starting at this very moment; let it have the command.
         for (int attempt = 0; attempt < 10; ++attempt) {
-            if (NyroInstanceChannel::send(command, 300))
+            if (handOver(command, allThere, 300))
                 return allThere ? 0 : 1;
         }
         std::fputs("nyro: another instance holds the lock but does not answer.\n", stderr);

@@ -66,6 +66,7 @@ private slots:
     void silentClientsCannotCrowdNyroOut();
     void runtimeFolderThatCannotBeUsed_data();
     void runtimeFolderThatCannotBeUsed();
+    void shelfOptionWithMoreThanOneCommandHolds();
 
 private:
     QProcessEnvironment environment() const;
@@ -736,6 +737,37 @@ void TestInstance::runtimeFolderThatCannotBeUsed()
     }
     QVERIFY(!QFileInfo::exists("/nyro.socket"));
     QVERIFY(!QFileInfo::exists("/nyro.lock"));
+}
+
+// More than a megabyte of names (a folder of thousands selected in a file manager): the running instance
+// takes them in parts and shelves what one command would have, the newest thirty.
+void TestInstance::shelfOptionWithMoreThanOneCommandHolds()
+{
+    startInstance();
+    QDir().mkpath(m_dir->filePath("many"));
+    QStringList paths;
+    qsizetype bytes = 0;
+    for (int i = 0; bytes < (1 << 20) + (1 << 18); ++i) {
+        paths << m_dir->filePath(QStringLiteral("many/%1-%2.txt").arg(i, 5, 10, QChar(u'0')).arg(QString(200, u'n')));
+        bytes += paths.last().size();
+        QFile f(paths.last());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    QByteArray out, err;
+    QCOMPARE(run(QStringList{"--shelf"} + paths, &out, &err), 0);
+    QCOMPARE(err, QByteArray());
+    const QJsonObject shown = state();
+    QCOMPARE(shown["counts"].toObject()["files"].toInt(), 30);
+    QFile settings(m_dir->filePath("config/nyro/defaults.json"));
+    QTRY_VERIFY(settings.exists());
+    QTRY_VERIFY([&] {
+        if (!settings.open(QIODevice::ReadOnly))
+            return false;
+        const QJsonArray files = QJsonDocument::fromJson(settings.readAll()).object()["nyro.files"].toArray();
+        settings.close();
+        return files.size() == 30 && files.first().toObject()["path"].toString() == paths.last()
+               && files.last().toObject()["path"].toString() == paths.at(paths.size() - 30);
+    }());
 }
 
 QTEST_GUILESS_MAIN(TestInstance)
