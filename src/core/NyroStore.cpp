@@ -14,6 +14,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
+#include <QDebug>
+#include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
 
@@ -150,7 +152,7 @@ void NyroStore::loadPersistedState()
     // list, an entry that cannot be understood is set aside and written back with every save.
     if (const auto data = defaults->data(filesKey)) {
         if (auto files = NyroRecordCoding::decodeFilesLeniently(*data)) {
-            files->records.removeIf([](const NyroFile &file) { return !NyroLocalFile::exists(file.path); });
+            files->records.removeIf([](const NyroFile &file) { return isGoneForGood(file.path); });
             m_unreadFiles = files->unread;
             setFiles(files->records);
         }
@@ -163,6 +165,7 @@ void NyroStore::loadPersistedState()
     }
 
     m_note = defaults->string(noteKey).value_or(QString());
+    keepNoteAsideUnlessText();
     saveNote();
     setClipboardEnabled(defaults->boolForKey(clipboardKey));
     setUseSystemDoNotDisturb(defaults->boolean(useSystemDoNotDisturbKey).value_or(true));
@@ -307,6 +310,31 @@ void NyroStore::setTasks(const QList<NyroTask> &tasks)
     saveTasks();
     emit tasksChanged();
     emit stateChanged();
+}
+
+bool NyroStore::isGoneForGood(const QString &path)
+{
+    if (NyroLocalFile::exists(path))
+        return false;
+    // Its folder is there and the file is not: deleted or moved. A folder missing too is a drive not
+    // mounted yet (or a share not connected): the entry waits, shown missing, as a file deleted later is.
+    const QString folder = QFileInfo(path).absolutePath();
+    return NyroLocalFile::exists(folder);
+}
+
+void NyroStore::keepNoteAsideUnlessText()
+{
+    NyroDefaults *defaults = m_platform.defaults.get();
+    const std::optional<NyroDefaultsValue> stored = defaults->object(noteKey);
+    if (!stored || defaults->string(noteKey))
+        return; // absent, or text (a number reads as its digits)
+    // Edited by hand into a list, a number or a switch: the note starts empty, and the value is kept
+    // beside it for the person, never overwritten, as an unreadable settings file is.
+    QString aside = noteKey + QStringLiteral(".unreadable");
+    for (int n = 2; defaults->object(aside) || defaults->hasUnknown(aside); ++n)
+        aside = noteKey + QStringLiteral(".unreadable-%1").arg(n);
+    defaults->setObject(aside, *stored);
+    qWarning().noquote() << QStringLiteral("NYRO: the note in the settings file is not text; kept as %1").arg(aside);
 }
 
 NYRO_PLAIN_SETTER(const QList<NyroClipboardItem> &, m_clipboardItems, setClipboardItems, clipboardItemsChanged)

@@ -447,6 +447,9 @@ private:
     void applyAppearance();
     void changeLoginState();
     void loadPersistedState();
+    void keepNoteAsideUnlessText();
+    // A shelved path that is missing with its folder there: deleted or moved, not on a drive yet to come.
+    static bool isGoneForGood(const QString &path);
     void captureClipboard();
     void acceptClipboardText(const QString &text);
     void acceptClipboardContent(NyroClipboardContent content);

@@ -17,6 +17,8 @@ public:
     virtual std::optional<NyroDefaultsValue> object(const QString &key) const = 0;
     virtual void setObject(const QString &key, const NyroDefaultsValue &value) = 0;
     virtual void remove(const QString &key) = 0;
+    // Whether the key holds a value of a shape no kind above stands for (a null), kept as it is.
+    virtual bool hasUnknown(const QString &key) const { (void)key; return false; }
     // Writes what is still waiting to be written, before returning.
     virtual void flush() {}
     // Whether the last write failed (a full disk, a folder made read-only), so that changes are held in

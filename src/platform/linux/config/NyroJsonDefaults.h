@@ -35,6 +35,7 @@ public:
     std::optional<NyroDefaultsValue> object(const QString &key) const override;
     void setObject(const QString &key, const NyroDefaultsValue &value) override;
     void remove(const QString &key) override;
+    bool hasUnknown(const QString &key) const override { return m_unknown.contains(key); }
 
     bool sync();
     void flush() override;
