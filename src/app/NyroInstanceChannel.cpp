@@ -123,15 +123,19 @@ QString NyroInstanceChannel::runtimeFolder()
     const QString overridden = qEnvironmentVariable("NYRO_RUNTIME_DIR");
     if (!overridden.isEmpty())
         return overridden;
-    // Qt checks that $XDG_RUNTIME_DIR (or its own stand-in when that is unset) is the user's, and gives
-    // nothing when it is not.
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (!runtime.isEmpty() && fitsASocket(runtime))
-        return runtime;
-    const QString own = ownFolder();
-    if (fitsASocket(own) && isPrivateFolder(own))
-        return own;
-    return QString();
+    // Chosen once: Qt says what it finds wrong on every look.
+    static const QString chosen = [] {
+        // Qt checks that $XDG_RUNTIME_DIR (or its own stand-in when that is unset) is the user's, and
+        // gives nothing when it is not.
+        const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+        if (!runtime.isEmpty() && fitsASocket(runtime))
+            return runtime;
+        const QString own = ownFolder();
+        if (fitsASocket(own) && isPrivateFolder(own))
+            return own;
+        return QString();
+    }();
+    return chosen;
 }
 
 QString NyroInstanceChannel::ownFolder() { return QDir::tempPath() + QStringLiteral("/nyro-%1").arg(::getuid()); }
