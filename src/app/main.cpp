@@ -61,11 +61,12 @@ void printHelp()
 int printState()
 {
     const auto answer = NyroInstanceChannel::send("state");
-    if (!answer) {
+    // No connection, but the lock is held: running, with its queue full all that time.
+    if (!answer && !NyroInstanceChannel::isHeld()) {
         std::fputs("nyro: Nyro is not running.\n", stderr);
         return 1;
     }
-    if (answer->isEmpty()) {
+    if (!answer || answer->isEmpty()) {
         std::fputs("nyro: Nyro is running but did not answer within 3 s.\n", stderr);
         return 3;
     }
