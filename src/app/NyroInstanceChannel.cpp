@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <poll.h>
 #include <sys/socket.h>
@@ -194,12 +195,13 @@ bool NyroInstanceChannel::isHeld()
     const QString folder = runtimeFolder();
     if (folder.isEmpty())
         return false;
-    QLockFile lock(folder + QStringLiteral("/nyro.lock"));
-    lock.setStaleLockTime(0);
-    if (!lock.tryLock(0))
-        return lock.error() == QLockFile::LockFailedError;
-    lock.unlock();
-    return false;
+    // Read, never taken: taking the lock even for a moment would turn away an instance starting just then.
+    const QLockFile lock(folder + QStringLiteral("/nyro.lock"));
+    qint64 pid = 0;
+    QString host, application;
+    if (!lock.getLockInfo(&pid, &host, &application) || pid <= 0)
+        return false;
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
 }
 
 NyroInstanceChannel::Listening NyroInstanceChannel::listen(Handler handler)
