@@ -28,6 +28,12 @@ NyroAppDelegate::NyroAppDelegate(QObject *parent) : QObject(parent) {}
 
 NyroAppDelegate::~NyroAppDelegate()
 {
+    // The panel reads the store to its last moment (its hold asks the store's clock as the window
+    // closes): it goes first, the store after it, not in the order they were made.
+    delete m_windowController;
+    m_windowController = nullptr;
+    delete m_store;
+    m_store = nullptr;
     // The menu has no parent widget; the tray icon only borrows it.
     delete m_statusMenu;
 }
@@ -43,6 +49,8 @@ void NyroAppDelegate::applicationDidFinishLaunching(NyroPlatform platform)
         createStatusItem();
     if (!m_updater)
         m_updater = NyroUpdateSupport::makeController(this);
+    if (m_updater)
+        m_updater->setDefaults(platform.defaults);
 
     m_store = new NyroStore(std::move(platform), this);
     if (m_updater) {

@@ -5,18 +5,19 @@
 #include <QFile>
 #include <QSocketNotifier>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
-// Commands are one line; the longest, a shelf command, names a few hundred files at most.
-constexpr qint64 longestCommand = 1 << 20;
 // How long the running instance waits for a slow reader of its answer.
 constexpr int answerTimeoutMs = 3000;
 
@@ -30,6 +31,17 @@ bool addressOf(const QString &path, sockaddr_un &address)
         return false;
     std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
     return true;
+}
+
+// Milliseconds on a clock that only goes forward.
+qint64 monotonicMs()
+{
+    static QElapsedTimer clock = [] {
+        QElapsedTimer c;
+        c.start();
+        return c;
+    }();
+    return clock.elapsed();
 }
 
 int remainingOf(const QElapsedTimer &clock, int timeoutMs) { return int(qMax<qint64>(0, timeoutMs - clock.elapsed())); }
@@ -82,16 +94,58 @@ NyroInstanceChannel::~NyroInstanceChannel()
     }
 }
 
+namespace {
+const QString socketName = QStringLiteral("/nyro.socket");
+
+bool fitsASocket(const QString &folder)
+{
+    sockaddr_un address;
+    return addressOf(folder + socketName, address);
+}
+
+// A folder only this user can enter, made if need be: a real folder (no link), the user's, closed to
+// everyone else. Anything else in its place is left alone and refused.
+bool isPrivateFolder(const QString &folder)
+{
+    const QByteArray name = QFile::encodeName(folder);
+    if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat info {};
+    if (::lstat(name.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid())
+        return false;
+    if ((info.st_mode & 077) != 0 && ::chmod(name.constData(), 0700) != 0)
+        return false;
+    return true;
+}
+} // namespace
+
 QString NyroInstanceChannel::runtimeFolder()
 {
     const QString overridden = qEnvironmentVariable("NYRO_RUNTIME_DIR");
     if (!overridden.isEmpty())
         return overridden;
-    // $XDG_RUNTIME_DIR, or a private folder Qt creates with mode 0700 when it is unset.
-    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    // Chosen once: Qt says what it finds wrong on every look.
+    static const QString chosen = [] {
+        // Qt checks that $XDG_RUNTIME_DIR (or its own stand-in when that is unset) is the user's, and
+        // gives nothing when it is not.
+        const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+        if (!runtime.isEmpty() && fitsASocket(runtime))
+            return runtime;
+        const QString own = ownFolder();
+        if (fitsASocket(own) && isPrivateFolder(own))
+            return own;
+        return QString();
+    }();
+    return chosen;
 }
 
-QString NyroInstanceChannel::socketPath() { return runtimeFolder() + QStringLiteral("/nyro.socket"); }
+QString NyroInstanceChannel::ownFolder() { return QDir::tempPath() + QStringLiteral("/nyro-%1").arg(::getuid()); }
+
+QString NyroInstanceChannel::socketPath()
+{
+    const QString folder = runtimeFolder();
+    return folder.isEmpty() ? QString() : folder + socketName;
+}
 
 std::optional<QByteArray> NyroInstanceChannel::send(const QByteArray &command, int timeoutMs)
 {
@@ -138,23 +192,29 @@ std::optional<QByteArray> NyroInstanceChannel::send(const QByteArray &command, i
 
 bool NyroInstanceChannel::isHeld()
 {
-    QLockFile lock(runtimeFolder() + QStringLiteral("/nyro.lock"));
-    lock.setStaleLockTime(0);
-    if (!lock.tryLock(0))
-        return lock.error() == QLockFile::LockFailedError;
-    lock.unlock();
-    return false;
+    const QString folder = runtimeFolder();
+    if (folder.isEmpty())
+        return false;
+    // Read, never taken: taking the lock even for a moment would turn away an instance starting just then.
+    const QLockFile lock(folder + QStringLiteral("/nyro.lock"));
+    qint64 pid = 0;
+    QString host, application;
+    if (!lock.getLockInfo(&pid, &host, &application) || pid <= 0)
+        return false;
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
 }
 
-bool NyroInstanceChannel::listen(Handler handler)
+NyroInstanceChannel::Listening NyroInstanceChannel::listen(Handler handler)
 {
     const QString folder = runtimeFolder();
+    if (folder.isEmpty())
+        return Listening::noPrivateFolder;
     QDir().mkpath(folder);
     m_lock = std::make_unique<QLockFile>(folder + QStringLiteral("/nyro.lock"));
     m_lock->setStaleLockTime(0);
     if (!m_lock->tryLock(0)) {
         m_lock.reset();
-        return false;
+        return Listening::heldElsewhere;
     }
     m_handler = std::move(handler);
     const QString path = socketPath();
@@ -163,7 +223,7 @@ bool NyroInstanceChannel::listen(Handler handler)
         if (m_listener >= 0)
             ::close(m_listener);
         m_listener = -1;
-        return false;
+        return Listening::heldElsewhere;
     };
     sockaddr_un address;
     if (!addressOf(path, address))
@@ -181,16 +241,43 @@ bool NyroInstanceChannel::listen(Handler handler)
         return fail(std::strerror(errno));
     m_accepting = new QSocketNotifier(m_listener, QSocketNotifier::Read, this);
     connect(m_accepting, &QSocketNotifier::activated, this, &NyroInstanceChannel::accept);
-    return true;
+    m_idleCheck = new QTimer(this);
+    m_idleCheck->setInterval(idleTimeoutMs / 5);
+    connect(m_idleCheck, &QTimer::timeout, this, &NyroInstanceChannel::closeIdlePeers);
+    m_backOff = new QTimer(this);
+    m_backOff->setSingleShot(true);
+    connect(m_backOff, &QTimer::timeout, this, [this] {
+        m_accepting->setEnabled(true);
+        accept();
+    });
+    return Listening::listening;
 }
 
 void NyroInstanceChannel::accept()
 {
     for (;;) {
+        // Silent connections never hold the door shut: the oldest gives way to a newcomer.
+        if (m_peers.size() >= mostPeers) {
+            pollfd waiting{m_listener, POLLIN, 0};
+            if (::poll(&waiting, 1, 0) <= 0)
+                return;
+            if (!makeRoom()) {
+                m_accepting->setEnabled(false);
+                m_backOff->start(acceptBackOffMs);
+                return;
+            }
+        }
         const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED)
                 continue;
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                // The waiting connection stays readable: without a pause this would spin at full speed.
+                qWarning().noquote() << QStringLiteral("NYRO: cannot take a command now: %1")
+                                            .arg(QString::fromLocal8Bit(std::strerror(errno)));
+                m_accepting->setEnabled(false);
+                m_backOff->start(acceptBackOffMs);
+            }
             return;
         }
         if (!sameUser(fd)) {
@@ -199,8 +286,37 @@ void NyroInstanceChannel::accept()
         }
         auto *notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
         connect(notifier, &QSocketNotifier::activated, this, [this, fd] { readFrom(fd); });
-        m_peers.emplace(fd, Peer{notifier, {}});
+        m_peers.emplace(fd, Peer{notifier, {}, monotonicMs(), false});
+        if (!m_idleCheck->isActive())
+            m_idleCheck->start();
     }
+}
+
+bool NyroInstanceChannel::makeRoom()
+{
+    auto oldest = m_peers.end();
+    for (auto it = m_peers.begin(); it != m_peers.end(); ++it) {
+        if (!it->second.busy && (oldest == m_peers.end() || it->second.since < oldest->second.since))
+            oldest = it;
+    }
+    if (oldest == m_peers.end())
+        return false;
+    close(oldest->first);
+    return true;
+}
+
+void NyroInstanceChannel::closeIdlePeers()
+{
+    const qint64 now = monotonicMs();
+    std::vector<int> idle;
+    for (const auto &[fd, peer] : m_peers) {
+        if (!peer.busy && now - peer.since >= idleTimeoutMs)
+            idle.push_back(fd);
+    }
+    for (const int fd : idle)
+        close(fd);
+    if (m_peers.empty())
+        m_idleCheck->stop();
 }
 
 void NyroInstanceChannel::readFrom(int fd)
@@ -234,6 +350,7 @@ void NyroInstanceChannel::readFrom(int fd)
     const QByteArray command = buffer.left(end).trimmed();
     // The notifier stops first: the handler may run the event loop (or ask it to end).
     found->second.notifier->setEnabled(false);
+    found->second.busy = true;
     const QByteArray answer = m_handler ? m_handler(command) : QByteArray();
     // The answer leaves now: the handler may have asked the event loop to end.
     writeAll(fd, answer, answerTimeoutMs);

@@ -47,3 +47,26 @@ QByteArray NyroInstanceCommand::shelf(const QStringList &paths)
         array.append(NyroLocalFile::toText(path));
     return shelfPrefix + QJsonDocument(array).toJson(QJsonDocument::Compact);
 }
+
+QList<QByteArray> NyroInstanceCommand::shelfInParts(const QStringList &paths, qsizetype mostBytes)
+{
+    QList<QByteArray> parts;
+    QStringList part;
+    qsizetype size = shelfPrefix.size() + 3; // "[", "]" and the line break
+    for (const QString &path : paths) {
+        // The entry as it stands in the array, and the comma before it.
+        const qsizetype entry = QJsonDocument(QJsonArray{NyroLocalFile::toText(path)}).toJson(QJsonDocument::Compact).size() - 2 + 1;
+        if (shelfPrefix.size() + 3 + entry > mostBytes)
+            continue;
+        if (size + entry > mostBytes) {
+            parts.append(shelf(part));
+            part.clear();
+            size = shelfPrefix.size() + 3;
+        }
+        part.append(path);
+        size += entry;
+    }
+    if (!part.isEmpty() || parts.isEmpty())
+        parts.append(shelf(part));
+    return parts;
+}

@@ -15,4 +15,7 @@ struct NyroInstanceCommand {
     static NyroInstanceCommand parse(const QByteArray &line);
     // One line for the given absolute paths: any byte a file name may hold survives it.
     static QByteArray shelf(const QStringList &paths);
+    // The same as several lines of at most mostBytes each (line break included), in the order given: sent
+    // one after the other they shelve what the one line would. A path too long for any line is left out.
+    static QList<QByteArray> shelfInParts(const QStringList &paths, qsizetype mostBytes);
 };

@@ -1,5 +1,7 @@
 #include "app/NyroStateReport.h"
 
+#include "platform/NyroDefaults.h"
+
 #include "core/nowplaying/MediaService.h"
 #include "core/NyroLanguage.h"
 #include "core/NyroStore.h"
@@ -112,6 +114,8 @@ QJsonObject NyroStateReport::json(const NyroStore &store)
                      {QStringLiteral("secondsRemaining"), store.secondsRemaining()},
                      {QStringLiteral("sessionLength"), store.sessionLength()},
                      {QStringLiteral("timerFinished"), store.timerFinished()}}},
+        // Changes are held in memory only while saving fails (a full disk).
+        {QStringLiteral("savesFailing"), store.platform().defaults && store.platform().defaults->saveFailing()},
         {QStringLiteral("counts"),
          QJsonObject{{QStringLiteral("files"), int(store.files().size())},
                      {QStringLiteral("tasks"), int(store.tasks().size())},

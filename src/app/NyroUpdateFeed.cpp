@@ -2,7 +2,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QVersionNumber>
+#include <QRegularExpression>
 #include <sodium.h>
 
 namespace NyroUpdateFeed {
@@ -17,9 +17,61 @@ std::optional<QByteArray> base64(const QJsonValue &value)
         return std::nullopt;
     return *decoded;
 }
+struct Version {
+    QList<qulonglong> release;
+    QStringList preRelease;
+};
+
+std::optional<Version> parseVersion(const QString &text)
+{
+    static const QRegularExpression grammar(QStringLiteral(
+        R"(^(\d{1,18}(?:\.\d{1,18})*)(?:-([0-9A-Za-z-]+(?:\.[0-9A-Za-z-]+)*))?(?:\+[0-9A-Za-z-]+(?:\.[0-9A-Za-z-]+)*)?$)"));
+    const QRegularExpressionMatch match = grammar.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    Version version;
+    for (const QString &part : match.captured(1).split(u'.'))
+        version.release.append(part.toULongLong());
+    while (version.release.size() > 1 && version.release.last() == 0)
+        version.release.removeLast();
+    if (match.hasCaptured(2))
+        version.preRelease = match.captured(2).split(u'.');
+    return version;
+}
+
+int comparePreReleasePart(const QString &a, const QString &b)
+{
+    bool aNumber = false, bNumber = false;
+    const qulonglong x = a.toULongLong(&aNumber), y = b.toULongLong(&bNumber);
+    if (aNumber && bNumber)
+        return x < y ? -1 : x > y ? 1 : 0;
+    if (aNumber != bNumber)
+        return aNumber ? -1 : 1; // numbers before words
+    return a.compare(b);
+}
 } // namespace
 
-Release read(const QByteArray &envelope, const QByteArray &publicKey, const QString &runningVersion)
+std::optional<int> compareVersions(const QString &a, const QString &b)
+{
+    const std::optional<Version> x = parseVersion(a), y = parseVersion(b);
+    if (!x || !y)
+        return std::nullopt;
+    for (qsizetype i = 0; i < std::max(x->release.size(), y->release.size()); ++i) {
+        const qulonglong p = x->release.value(i, 0), q = y->release.value(i, 0);
+        if (p != q)
+            return p < q ? -1 : 1;
+    }
+    if (x->preRelease.isEmpty() || y->preRelease.isEmpty())
+        return int(x->preRelease.isEmpty()) - int(y->preRelease.isEmpty()); // the release after its pre-releases
+    for (qsizetype i = 0; i < std::min(x->preRelease.size(), y->preRelease.size()); ++i) {
+        if (const int order = comparePreReleasePart(x->preRelease[i], y->preRelease[i]))
+            return order < 0 ? -1 : 1;
+    }
+    return x->preRelease.size() < y->preRelease.size() ? -1 : x->preRelease.size() > y->preRelease.size() ? 1 : 0;
+}
+
+Release read(const QByteArray &envelope, const QByteArray &publicKey, const QString &runningVersion,
+             const std::optional<QDateTime> &newestSeen)
 {
     Release release;
     const QJsonObject outer = QJsonDocument::fromJson(envelope).object();
@@ -38,15 +90,23 @@ Release read(const QByteArray &envelope, const QByteArray &publicKey, const QStr
     }
 
     const QJsonObject inner = QJsonDocument::fromJson(*signedBytes).object();
-    const QVersionNumber offered = QVersionNumber::fromString(inner.value(QStringLiteral("version")).toString());
+    const QString offered = inner.value(QStringLiteral("version")).toString();
+    const std::optional<int> order = compareVersions(offered, runningVersion);
     const QUrl url(inner.value(QStringLiteral("url")).toString(), QUrl::StrictMode);
+    // A date with its offset, so that "older" means the same everywhere.
+    const QString issuedText = inner.value(QStringLiteral("issued")).toString();
+    const QDateTime issued = QDateTime::fromString(issuedText, Qt::ISODate);
+    const bool zoned = issuedText.endsWith(u'Z') || issuedText.contains(u'+') || issuedText.lastIndexOf(u'-') > 10;
     // Only a web page is ever offered to open, and only over HTTPS.
-    if (offered.isNull() || !url.isValid() || url.scheme() != u"https" || url.host().isEmpty())
+    if (!order || !url.isValid() || url.scheme() != u"https" || url.host().isEmpty() || !issued.isValid() || !zoned)
         return release;
-    release.version = offered.toString();
+    release.version = offered;
     release.url = url;
-    release.outcome = offered > QVersionNumber::fromString(runningVersion) ? Release::Outcome::Newer
-                                                                          : Release::Outcome::Current;
+    release.issued = issued;
+    if (newestSeen && issued < *newestSeen)
+        release.outcome = Release::Outcome::Replayed;
+    else
+        release.outcome = *order > 0 ? Release::Outcome::Newer : Release::Outcome::Current;
     return release;
 }
 

@@ -3,11 +3,24 @@
 #include "app/NyroUpdateFeed.h"
 #include "core/NyroLanguage.h"
 #include "platform/NyroCappedDownload.h"
+#include "platform/NyroDefaults.h"
 
 
 NyroUpdateController::NyroUpdateController(QUrl feed, QByteArray publicKey, QObject *parent)
     : QObject(parent), m_feed(std::move(feed)), m_publicKey(std::move(publicKey))
 {
+}
+
+void NyroUpdateController::setDefaults(std::shared_ptr<NyroDefaults> defaults)
+{
+    m_defaults = std::move(defaults);
+    if (!m_defaults)
+        return;
+    if (const auto stored = m_defaults->string(newestFeedKey)) {
+        const QDateTime issued = QDateTime::fromString(*stored, Qt::ISODate);
+        if (issued.isValid())
+            m_newestSeen = issued;
+    }
 }
 
 void NyroUpdateController::checkForUpdates()
@@ -25,7 +38,13 @@ void NyroUpdateController::checkForUpdates()
                          {});
             return;
         }
-        const auto release = NyroUpdateFeed::read(*result.body, m_publicKey, QStringLiteral(NYRO_VERSION));
+        const auto release = NyroUpdateFeed::read(*result.body, m_publicKey, QStringLiteral(NYRO_VERSION), m_newestSeen);
+        if ((release.outcome == Outcome::Newer || release.outcome == Outcome::Current)
+            && (!m_newestSeen || release.issued > *m_newestSeen)) {
+            m_newestSeen = release.issued;
+            if (m_defaults)
+                m_defaults->setString(newestFeedKey, release.issued.toUTC().toString(Qt::ISODate));
+        }
         switch (release.outcome) {
         case Outcome::Newer:
             emit checked(text("Dalmerot Nyro %1 is available. You have %2.").arg(release.version, QStringLiteral(NYRO_VERSION)),
@@ -33,6 +52,9 @@ void NyroUpdateController::checkForUpdates()
             return;
         case Outcome::Current:
             emit checked(text("You have the newest version of Dalmerot Nyro (%1).").arg(QStringLiteral(NYRO_VERSION)), {});
+            return;
+        case Outcome::Replayed:
+            emit checked(text("The update feed is older than one already seen, so it was ignored."), {});
             return;
         case Outcome::BadSignature:
             emit checked(text("The update feed's signature is not valid, so it was ignored."), {});

@@ -61,11 +61,12 @@ void printHelp()
 int printState()
 {
     const auto answer = NyroInstanceChannel::send("state");
-    if (!answer) {
+    // No connection, but the lock is held: running, with its queue full all that time.
+    if (!answer && !NyroInstanceChannel::isHeld()) {
         std::fputs("nyro: Nyro is not running.\n", stderr);
         return 1;
     }
-    if (answer->isEmpty()) {
+    if (!answer || answer->isEmpty()) {
         std::fputs("nyro: Nyro is running but did not answer within 3 s.\n", stderr);
         return 3;
     }
@@ -139,6 +140,27 @@ std::optional<QByteArray> shelfCommand(const QStringList &arguments, bool &allTh
     if (!allThere && paths.isEmpty())
         return std::nullopt;
     return NyroInstanceCommand::shelf(paths);
+}
+
+// Hands the command to a running instance: a long shelf command in parts, each within what the instance
+// takes at once. False when no instance took the first part; `whole` turns false when it took only some.
+bool handOver(const QByteArray &command, bool &whole, int timeoutMs = 3000)
+{
+    const NyroInstanceCommand parsed = NyroInstanceCommand::parse(command);
+    if (parsed.kind != NyroInstanceCommand::Kind::shelf || command.size() < NyroInstanceChannel::longestCommand)
+        return NyroInstanceChannel::send(command, timeoutMs).has_value();
+    const QList<QByteArray> parts = NyroInstanceCommand::shelfInParts(parsed.paths, NyroInstanceChannel::longestCommand);
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (!NyroInstanceChannel::send(parts[i], timeoutMs)) {
+            if (i == 0)
+                return false;
+            std::fprintf(stderr, "nyro: the running instance stopped answering after %lld of %lld parts of the list.\n",
+                         qlonglong(i), qlonglong(parts.size()));
+            whole = false;
+            return true;
+        }
+    }
+    return true;
 }
 
 int usageError(const QString &error)
@@ -230,7 +252,7 @@ int main(int argc, char *argv[])
         QIcon::setThemeName(QStringLiteral("Adwaita"));
 
     // A second launch hands over to the running instance.
-    if (NyroInstanceChannel::send(command))
+    if (handOver(command, allThere))
         return allThere ? 0 : 1;
 
     // Before anything is written: from here on the end of the session is heard and handled in order.
@@ -238,10 +260,18 @@ int main(int argc, char *argv[])
     NyroAppDelegate delegate;
     QObject::connect(&sessionEnd, &NyroSessionEnd::ending, &delegate, &NyroAppDelegate::sessionWillEnd);
     NyroInstanceChannel channel;
-    if (!channel.listen([&delegate](const QByteArray &c) { return delegate.handleInstanceCommand(c); })) {
+    const auto listening = channel.listen([&delegate](const QByteArray &c) { return delegate.handleInstanceCommand(c); });
+    if (listening == NyroInstanceChannel::Listening::noPrivateFolder) {
+        // Better a Nyro that later launches cannot reach than a socket others could reach, or none at all.
+        std::fprintf(stderr,
+                     "nyro: no private folder for the single-instance socket ($XDG_RUNTIME_DIR is unset, not yours or "
+                     "too long, and %s is not yours); running without it, so later launches and --state, --shelf, "
+                     "--settings and --quit cannot reach this Nyro.\n",
+                     qPrintable(NyroInstanceChannel::ownFolder()));
+    } else if (listening == NyroInstanceChannel::Listening::heldElsewhere) {
         // Another instance is starting at this very moment; let it have the command.
         for (int attempt = 0; attempt < 10; ++attempt) {
-            if (NyroInstanceChannel::send(command, 300))
+            if (handOver(command, allThere, 300))
                 return allThere ? 0 : 1;
         }
         std::fputs("nyro: another instance holds the lock but does not answer.\n", stderr);

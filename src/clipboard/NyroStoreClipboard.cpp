@@ -123,7 +123,7 @@ void NyroStore::setClipboardItemPinned(const QUuid &id, bool pinned)
             // Pinned means kept: an image that cannot be written stays an ordinary item.
             QSaveFile file(path);
             if (folder.isEmpty() || !QDir().mkpath(folder) || !file.open(QIODevice::WriteOnly)
-                || file.write(item.image) != item.image.size() || !file.commit()) {
+                || file.write(item.image) != item.image.size() || !file.flush() || !file.commit()) {
                 qWarning().noquote() << QStringLiteral("NYRO: could not keep the pinned image in %1").arg(folder);
                 return;
             }

@@ -14,6 +14,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
+#include <QDebug>
+#include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
 
@@ -59,6 +61,19 @@ NyroStore::NyroStore(NyroPlatform platform, QObject *parent) : QObject(parent), 
 
     loadPersistedState();
 
+    m_savedAgainShown = new QTimer(this);
+    m_savedAgainShown->setSingleShot(true);
+    m_savedAgainShown->setInterval(savedAgainShownMs);
+    connect(m_savedAgainShown, &QTimer::timeout, this, [this] {
+        if (m_saveMessage == savedAgainMessage)
+            setSaveMessage(QString());
+    });
+    m_platform.defaults->setSaveStateHandler([self = QPointer<NyroStore>(this)] {
+        if (self)
+            self->followSaveState();
+    });
+    followSaveState();
+
     // What the loaded settings and the folders say right away, not at the first routine tick.
     applyAppearance();
     refreshDownloads();
@@ -88,7 +103,32 @@ NyroStore::NyroStore(NyroPlatform platform, QObject *parent) : QObject(parent), 
     m_routine->start();
 }
 
-NyroStore::~NyroStore() { flushPendingWrites(); }
+NyroStore::~NyroStore()
+{
+    // The last write may still fail; no one is left to tell.
+    m_platform.defaults->setSaveStateHandler({});
+    flushPendingWrites();
+}
+
+void NyroStore::followSaveState()
+{
+    if (m_platform.defaults->saveFailing()) {
+        m_savedAgainShown->stop();
+        setSaveMessage(saveFailingMessage);
+    } else if (m_saveMessage == saveFailingMessage) {
+        setSaveMessage(savedAgainMessage);
+        m_savedAgainShown->start();
+    }
+}
+
+void NyroStore::setSaveMessage(const QString &message)
+{
+    if (message == m_saveMessage)
+        return;
+    m_saveMessage = message;
+    emit saveMessageChanged();
+    emit stateChanged();
+}
 
 void NyroStore::flushPendingWrites()
 {
@@ -112,7 +152,7 @@ void NyroStore::loadPersistedState()
     // list, an entry that cannot be understood is set aside and written back with every save.
     if (const auto data = defaults->data(filesKey)) {
         if (auto files = NyroRecordCoding::decodeFilesLeniently(*data)) {
-            files->records.removeIf([](const NyroFile &file) { return !NyroLocalFile::exists(file.path); });
+            files->records.removeIf([](const NyroFile &file) { return isGoneForGood(file.path); });
             m_unreadFiles = files->unread;
             setFiles(files->records);
         }
@@ -125,6 +165,7 @@ void NyroStore::loadPersistedState()
     }
 
     m_note = defaults->string(noteKey).value_or(QString());
+    keepNoteAsideUnlessText();
     saveNote();
     setClipboardEnabled(defaults->boolForKey(clipboardKey));
     setUseSystemDoNotDisturb(defaults->boolean(useSystemDoNotDisturbKey).value_or(true));
@@ -269,6 +310,31 @@ void NyroStore::setTasks(const QList<NyroTask> &tasks)
     saveTasks();
     emit tasksChanged();
     emit stateChanged();
+}
+
+bool NyroStore::isGoneForGood(const QString &path)
+{
+    if (NyroLocalFile::exists(path))
+        return false;
+    // Its folder is there and the file is not: deleted or moved. A folder missing too is a drive not
+    // mounted yet (or a share not connected): the entry waits, shown missing, as a file deleted later is.
+    const QString folder = QFileInfo(path).absolutePath();
+    return NyroLocalFile::exists(folder);
+}
+
+void NyroStore::keepNoteAsideUnlessText()
+{
+    NyroDefaults *defaults = m_platform.defaults.get();
+    const std::optional<NyroDefaultsValue> stored = defaults->object(noteKey);
+    if (!stored || defaults->string(noteKey))
+        return; // absent, or text (a number reads as its digits)
+    // Edited by hand into a list, a number or a switch: the note starts empty, and the value is kept
+    // beside it for the person, never overwritten, as an unreadable settings file is.
+    QString aside = noteKey + QStringLiteral(".unreadable");
+    for (int n = 2; defaults->object(aside) || defaults->hasUnknown(aside); ++n)
+        aside = noteKey + QStringLiteral(".unreadable-%1").arg(n);
+    defaults->setObject(aside, *stored);
+    qWarning().noquote() << QStringLiteral("NYRO: the note in the settings file is not text; kept as %1").arg(aside);
 }
 
 NYRO_PLAIN_SETTER(const QList<NyroClipboardItem> &, m_clipboardItems, setClipboardItems, clipboardItemsChanged)

@@ -186,6 +186,13 @@ public:
     static constexpr int noteSaveDelayMs = 600;
     // Hands every change still waiting (the note's, the settings file's) to the disk now.
     void flushPendingWrites();
+    // What the panel says about saving: nothing while saves work, a sentence while they fail (the
+    // changes are then held in memory and tried again), and a short one for a while once they work again.
+    QString saveMessage() const { return m_saveMessage; }
+    static inline const QString saveFailingMessage =
+        QStringLiteral("Your changes can't be saved: the disk may be full. Nyro keeps trying.");
+    static inline const QString savedAgainMessage = QStringLiteral("Your changes are saved again.");
+    static constexpr int savedAgainShownMs = 8000;
     // Pinned items first, then the others, newest first.
     const QList<NyroClipboardItem> &clipboardItems() const { return m_clipboardItems; }
     void setClipboardItems(const QList<NyroClipboardItem> &items);
@@ -402,6 +409,7 @@ signals:
     void calendarVisibleStartChanged();
     void calendarPermissionChanged();
     void calendarMessageChanged();
+    void saveMessageChanged();
     void calendarLoadingChanged();
     void calendarListChanged();
     void defaultReminderChanged();
@@ -442,6 +450,9 @@ private:
     void applyAppearance();
     void changeLoginState();
     void loadPersistedState();
+    void keepNoteAsideUnlessText();
+    // A shelved path that is missing with its folder there: deleted or moved, not on a drive yet to come.
+    static bool isGoneForGood(const QString &path);
     void captureClipboard();
     void acceptClipboardText(const QString &text);
     void acceptClipboardContent(NyroClipboardContent content);
@@ -472,6 +483,10 @@ private:
     QJsonArray m_unreadFiles;
     QJsonArray m_unreadTasks;
     QTimer *m_noteSave = nullptr;
+    QString m_saveMessage;
+    QTimer *m_savedAgainShown = nullptr;
+    void followSaveState();
+    void setSaveMessage(const QString &message);
     QList<NyroClipboardItem> m_clipboardItems;
     bool m_clipboardEnabled = false;
     QStringList m_clipboardNeverFrom = defaultClipboardNeverFrom;

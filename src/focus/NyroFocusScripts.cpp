@@ -84,7 +84,7 @@ InstallOutcome install(const QString &folder, const QString &flavour)
             }
         }
         QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size() || !file.commit()) {
+        if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size() || !file.flush() || !file.commit()) {
             outcome.error = file.errorString();
             return outcome;
         }

@@ -121,7 +121,7 @@ std::optional<QString> runShortcut(NyroShortcutsTool &tool, const QString &name,
         inputPath = QDir::temp().filePath(QStringLiteral("nyro-focus-%1.txt")
                                               .arg(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()));
         QSaveFile file(inputPath);
-        if (!file.open(QIODevice::WriteOnly) || file.write(input->toUtf8()) < 0 || !file.commit())
+        if (!file.open(QIODevice::WriteOnly) || file.write(input->toUtf8()) < 0 || !file.flush() || !file.commit())
             return QStringLiteral("Couldn't prepare the focus end time: ") + file.errorString();
         arguments << QStringLiteral("--input-path") << inputPath;
     }

@@ -9,9 +9,10 @@
 
 class QObject;
 
-// Loads the body behind an address with an inactivity time-out and a size cap, for covers that players
-// name and the update feed. A body larger than the cap is abandoned as soon as that is known, so a hostile
-// address costs at most the cap in memory and traffic.
+// Loads the body behind an address with an inactivity time-out, a deadline for the whole transfer and a
+// size cap, for covers that players name and the update feed. A body larger than the cap is abandoned as
+// soon as that is known (Qt reads at most a small buffer ahead), so a hostile address costs at most the
+// cap in memory and traffic, and a sender trickling a byte at a time costs at most the deadline.
 //
 // Qt Network and what it brings (Kerberos, the proxy library) live in a library of their own, loaded at
 // the first download, so that a Nyro that never downloads never maps them.
@@ -22,6 +23,9 @@ struct Result {
     bool tooLarge = false;           // the body was (or announced to be) larger than the cap
 };
 using Done = std::function<void(Result)>;
+
+// The whole transfer may take this many times the inactivity time-out.
+constexpr int deadlineFactor = 4;
 
 // Calls done once, on the calling thread's event loop, unless context is gone by then. Redirects that
 // lower the protection (HTTPS to HTTP) are not followed. The transfer returned (none when the network

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <variant>
 
@@ -16,8 +17,14 @@ public:
     virtual std::optional<NyroDefaultsValue> object(const QString &key) const = 0;
     virtual void setObject(const QString &key, const NyroDefaultsValue &value) = 0;
     virtual void remove(const QString &key) = 0;
+    // Whether the key holds a value of a shape no kind above stands for (a null), kept as it is.
+    virtual bool hasUnknown(const QString &key) const { (void)key; return false; }
     // Writes what is still waiting to be written, before returning.
     virtual void flush() {}
+    // Whether the last write failed (a full disk, a folder made read-only), so that changes are held in
+    // memory only until a write works again. The handler hears every change of it, on the main thread.
+    virtual bool saveFailing() const { return false; }
+    virtual void setSaveStateHandler(std::function<void()> handler) { (void)handler; }
 
     // Typed reads. Each answers only for a value of its own kind, except boolForKey, which converts
     // numbers and the texts "yes"/"true"/numbers the way a defaults database conventionally does.

@@ -56,6 +56,7 @@ NyroPanelFooter::NyroPanelFooter(NyroStore *store, QWidget *parent) : QWidget(pa
     connect(store, &NyroStore::isTimerRunningChanged, this, &NyroPanelFooter::refresh);
     connect(store, &NyroStore::downloadsChanged, this, &NyroPanelFooter::refresh);
     connect(store, &NyroStore::filesChanged, this, &NyroPanelFooter::refresh);
+    connect(store, &NyroStore::saveMessageChanged, this, &NyroPanelFooter::refresh);
     refresh();
 }
 
@@ -69,6 +70,9 @@ qint64 downloadsInProgress(const NyroStore &store)
 
 QString NyroPanelFooter::statusKey() const
 {
+    // Changes that cannot be saved matter more than anything going on.
+    if (!m_store->saveMessage().isEmpty())
+        return m_store->saveMessage();
     if (m_store->media()->isPlaying())
         return QStringLiteral("Music playing");
     if (m_store->isTimerRunning())
@@ -90,8 +94,14 @@ void NyroPanelFooter::refresh()
         {QStringLiteral("Focus session running"), QStringLiteral("timer")},
         {QStringLiteral("%lld loading"), QStringLiteral("arrow.down.circle")},
         {QStringLiteral("%lld files on the shelf"), QStringLiteral("tray")},
+        {NyroStore::saveFailingMessage, QStringLiteral("info.circle")},
+        {NyroStore::savedAgainMessage, QStringLiteral("checkmark.circle")},
     };
     m_symbol->setSymbol(symbols.value(key, QStringLiteral("circle.dotted")));
+    // A failing save is said in the strong ink, not the footer's quiet one.
+    const NyroPalette::Tone tone = key == NyroStore::saveFailingMessage ? NyroPalette::Tone::ivory : NyroPalette::Tone::muted;
+    m_symbol->setTone(tone, opacity);
+    m_status->setTone(tone, opacity);
     if (key == QLatin1String("%lld loading"))
         m_status->setText(NyroLanguage::counted(key, downloadsInProgress(*m_store)));
     else if (key == QLatin1String("%lld files on the shelf"))

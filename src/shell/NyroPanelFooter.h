@@ -8,7 +8,7 @@ class NyroTextLabel;
 
 // The expanded panel's footer: the maker's line and a small status pair ending in a gold dot. The
 // pair names the liveliest thing going on: music playing, a focus session, downloads in progress,
-// files on the shelf; "Ready" when there is none.
+// files on the shelf; "Ready" when there is none. Changes that cannot be saved come before all of it.
 //
 //  |24 SOFTWARE BY DALMEROT ·············· ≋ Music playing  • 24|
 class NyroPanelFooter : public QWidget {

@@ -3,16 +3,25 @@
 #include <QJsonArray>
 #include <QLocalServer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
 #include <QUrl>
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -53,20 +62,31 @@ private slots:
     void commandLineWithoutAGraphicalSession();
     void stateOfAnInstanceThatDoesNotAnswer();
     void theEndOfTheSessionKeepsEveryChange();
+    void theEndOfTheSessionWithThePanelOpen();
+    void silentClientsCannotCrowdNyroOut();
+    void runtimeFolderThatCannotBeUsed_data();
+    void runtimeFolderThatCannotBeUsed();
+    void shelfOptionWithMoreThanOneCommandHolds();
 
 private:
     QProcessEnvironment environment() const;
     QJsonObject state();
-    void startInstance();
+    // descriptorLimit: the instance's RLIMIT_NOFILE, 0 for the inherited one.
+    void startInstance(rlim_t descriptorLimit = 0);
     int run(const QStringList &arguments, QByteArray *out = nullptr, QByteArray *err = nullptr,
             const QProcessEnvironment &env = {});
     int runWithBytes(const QList<QByteArray> &arguments);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<QProcess> m_instance;
+    QProcessEnvironment m_env; // when set, the environment of every launch
 };
 
-void TestInstance::init() { m_dir = std::make_unique<QTemporaryDir>(); }
+void TestInstance::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_env = {};
+}
 
 void TestInstance::cleanup()
 {
@@ -82,6 +102,8 @@ void TestInstance::cleanup()
 
 QProcessEnvironment TestInstance::environment() const
 {
+    if (!m_env.isEmpty())
+        return m_env;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HOME", m_dir->filePath("home"));
     env.insert("XDG_CONFIG_HOME", m_dir->filePath("config"));
@@ -121,7 +143,7 @@ QJsonObject TestInstance::state()
     return QJsonDocument::fromJson(out).object();
 }
 
-void TestInstance::startInstance()
+void TestInstance::startInstance(rlim_t descriptorLimit)
 {
     QDir().mkpath(m_dir->filePath("home"));
     QDir().mkpath(m_dir->filePath("run"));
@@ -129,6 +151,12 @@ void TestInstance::startInstance()
     m_instance = std::make_unique<QProcess>();
     m_instance->setProcessEnvironment(environment());
     m_instance->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    if (descriptorLimit) {
+        m_instance->setChildProcessModifier([descriptorLimit] {
+            const rlimit limit{descriptorLimit, descriptorLimit};
+            ::setrlimit(RLIMIT_NOFILE, &limit);
+        });
+    }
     m_instance->start(QStringLiteral(NYRO_BINARY_DIR "/nyro"));
     QVERIFY(m_instance->waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(!state().isEmpty(), 20000);
@@ -587,6 +615,159 @@ void TestInstance::theEndOfTheSessionKeepsEveryChange()
     QCOMPARE(files.size(), 30);
     QCOMPARE(files.first().toObject()["path"].toString(), paths.first());
     QCOMPARE(files.at(1).toObject()["path"].toString(), paths.last());
+}
+
+// Logout while a later launch's panel is open: the panel and its hold go before the store they read.
+// (Under scripts/sanitize this is where a use after free showed.)
+void TestInstance::theEndOfTheSessionWithThePanelOpen()
+{
+    startInstance();
+    QCOMPARE(run({}), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(state()["presentation"].toObject()["expanded"].toBool(), 5000);
+    m_instance->terminate();
+    QVERIFY(m_instance->waitForFinished(10000));
+    QCOMPARE(m_instance->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_instance->exitCode(), 0);
+    m_instance.reset();
+}
+
+// Connections that never say anything, many more than the instance has descriptors for: it keeps
+// answering, closes every one of them, and neither spins on the full descriptor table nor dies.
+void TestInstance::silentClientsCannotCrowdNyroOut()
+{
+    startInstance(160);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(m_dir->filePath("run/nyro.socket"));
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    std::vector<int> silent;
+    const auto closeAll = qScopeGuard([&silent] {
+        for (const int fd : silent)
+            ::close(fd);
+    });
+    QElapsedTimer clock;
+    clock.start();
+    while (silent.size() < 400 && clock.elapsed() < 30000) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        QVERIFY(fd >= 0);
+        if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0) {
+            silent.push_back(fd);
+        } else {
+            ::close(fd); // the queue is full: wait for the instance to take some
+            QTest::qWait(5);
+        }
+    }
+    QCOMPARE(silent.size(), size_t(400));
+    qInfo("400 silent connections made in %lld ms", clock.elapsed());
+    QVERIFY(!state().isEmpty()); // while they are all still open on this side
+    const auto allClosedByNyro = [&silent] {
+        for (const int fd : silent) {
+            char byte;
+            if (::recv(fd, &byte, 1, MSG_DONTWAIT) != 0)
+                return false;
+        }
+        return true;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(allClosedByNyro(), 20000);
+    QVERIFY(!state().isEmpty());
+    QCOMPARE(m_instance->state(), QProcess::Running);
+}
+
+void TestInstance::runtimeFolderThatCannotBeUsed_data()
+{
+    QTest::addColumn<QString>("runtime");
+    QTest::addColumn<bool>("ownFolderTaken");
+    QTest::newRow("unset, Qt's stand-in another user's") << QString() << false;
+    QTest::newRow("a path too long for a socket") << QString(125 - int(sizeof "/nyro.socket") + 1, u'r') << false;
+    QTest::newRow("unset, and our own folder taken too") << QString() << true;
+}
+
+// Without a runtime folder of the user's own, the lock and socket go to a private folder of Nyro's own in
+// the temporary folder, never to "/"; when even that is another user's, Nyro runs without them and says so.
+void TestInstance::runtimeFolderThatCannotBeUsed()
+{
+    QFETCH(QString, runtime);
+    QFETCH(bool, ownFolderTaken);
+    if (::geteuid() != 0)
+        QSKIP("handing folders to another user needs root");
+    const QString tmp = m_dir->filePath("tmp");
+    QDir().mkpath(tmp);
+    m_env = environment();
+    m_env.remove("NYRO_RUNTIME_DIR");
+    m_env.insert("TMPDIR", tmp);
+    const auto giveAway = [](const QString &folder) {
+        QDir().mkpath(folder);
+        QVERIFY(::chown(QFile::encodeName(folder).constData(), 65534, 65534) == 0);
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0777) == 0);
+    };
+    if (runtime.isEmpty()) {
+        m_env.remove("XDG_RUNTIME_DIR");
+        giveAway(tmp + "/runtime-root"); // where Qt looks when it is unset
+    } else {
+        const QString folder = m_dir->path() + u'/';
+        runtime = folder + runtime.left(runtime.size() - folder.size());
+        QCOMPARE(QFile::encodeName(runtime + "/nyro.socket").size(), qsizetype(125));
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        m_env.insert("XDG_RUNTIME_DIR", runtime);
+    }
+    const QString own = tmp + QStringLiteral("/nyro-%1").arg(::getuid());
+    if (ownFolderTaken)
+        giveAway(own);
+    const auto cleanRoot = qScopeGuard([] {
+        QFile::remove("/nyro.socket");
+        QFile::remove("/nyro.lock");
+    });
+
+    if (ownFolderTaken) {
+        QByteArray out, err;
+        QProcessEnvironment env = m_env;
+        env.insert("NYRO_EXIT_AFTER_START", "1");
+        QCOMPARE(run({}, &out, &err, env), 0);
+        QVERIFY2(err.contains("nyro: no private folder for the single-instance socket"), err.constData());
+        QVERIFY(err.contains(QFile::encodeName(own) + " is not yours"));
+        QVERIFY(QDir(own).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+    } else {
+        startInstance();
+        QVERIFY(QFileInfo(own + "/nyro.socket").exists());
+        struct stat info {};
+        QCOMPARE(::lstat(QFile::encodeName(own).constData(), &info), 0);
+        QCOMPARE(info.st_mode & 07777, mode_t(0700));
+        QCOMPARE(info.st_uid, ::getuid());
+    }
+    QVERIFY(!QFileInfo::exists("/nyro.socket"));
+    QVERIFY(!QFileInfo::exists("/nyro.lock"));
+}
+
+// More than a megabyte of names (a folder of thousands selected in a file manager): the running instance
+// takes them in parts and shelves what one command would have, the newest thirty.
+void TestInstance::shelfOptionWithMoreThanOneCommandHolds()
+{
+    startInstance();
+    QDir().mkpath(m_dir->filePath("many"));
+    QStringList paths;
+    qsizetype bytes = 0;
+    for (int i = 0; bytes < (1 << 20) + (1 << 18); ++i) {
+        paths << m_dir->filePath(QStringLiteral("many/%1-%2.txt").arg(i, 5, 10, QChar(u'0')).arg(QString(200, u'n')));
+        bytes += paths.last().size();
+        QFile f(paths.last());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    QByteArray out, err;
+    QCOMPARE(run(QStringList{"--shelf"} + paths, &out, &err), 0);
+    QCOMPARE(err, QByteArray());
+    const QJsonObject shown = state();
+    QCOMPARE(shown["counts"].toObject()["files"].toInt(), 30);
+    QFile settings(m_dir->filePath("config/nyro/defaults.json"));
+    QTRY_VERIFY(settings.exists());
+    QTRY_VERIFY([&] {
+        if (!settings.open(QIODevice::ReadOnly))
+            return false;
+        const QJsonArray files = QJsonDocument::fromJson(settings.readAll()).object()["nyro.files"].toArray();
+        settings.close();
+        return files.size() == 30 && files.first().toObject()["path"].toString() == paths.last()
+               && files.last().toObject()["path"].toString() == paths.at(paths.size() - 30);
+    }());
 }
 
 QTEST_GUILESS_MAIN(TestInstance)

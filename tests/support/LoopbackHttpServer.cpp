@@ -2,6 +2,7 @@
 
 #include <QSslServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 LoopbackHttpServer::LoopbackHttpServer(QObject *parent, const QSslConfiguration &tls) : QObject(parent)
 {
@@ -70,6 +71,34 @@ void LoopbackHttpServer::answer(QTcpSocket *socket, const QString &path)
         };
         connect(socket, &QTcpSocket::bytesWritten, socket, more);
         more();
+        return;
+    }
+    case Kind::Endless: {
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nTransfer-Encoding: chunked\r\n\r\n");
+        auto more = [this, socket] {
+            static const QByteArray chunk = QByteArray::number(256 * 1024, 16) + "\r\n" + QByteArray(256 * 1024, 'x') + "\r\n";
+            if (socket->bytesToWrite() > qint64(chunk.size()))
+                return;
+            socket->write(chunk);
+            m_hugeSent += 256 * 1024;
+        };
+        connect(socket, &QTcpSocket::bytesWritten, socket, more);
+        more();
+        return;
+    }
+    case Kind::Trickle: {
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: "
+                      + QByteArray::number(route->body.size()) + "\r\n\r\n");
+        auto *timer = new QTimer(socket);
+        auto sent = std::make_shared<qsizetype>(0);
+        connect(timer, &QTimer::timeout, socket, [socket, timer, sent, body = route->body] {
+            socket->write(body.mid(*sent, 1));
+            if (++*sent >= body.size()) {
+                timer->stop();
+                socket->disconnectFromHost();
+            }
+        });
+        timer->start(route->intervalMs);
         return;
     }
     }

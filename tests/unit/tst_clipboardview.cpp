@@ -2,6 +2,7 @@
 #include "clipboard/NyroClipboardView.h"
 #include "core/NyroStore.h"
 #include "NyroTestPlatform.h"
+#include "SmallDisk.h"
 #include "platform/linux/x11/NyroQtPasteboard.h"
 #include "ui/NyroClampedText.h"
 #include "ui/NyroIconButton.h"
@@ -65,6 +66,7 @@ private slots:
     void imagesComeBackAsTheirBytes();
     void memoryLimitDropsTheOldestImages();
     void pinnedItemsStayOnTopAndSurviveARestart();
+    void anImageThatCannotBeKeptStaysUnpinned();
     void clearAsksBeforeRemovingPinnedItems();
 
 private:
@@ -279,6 +281,30 @@ void TestClipboardView::memoryLimitDropsTheOldestImages()
     copyImage(large + QByteArray(NyroStore::largestClipboardImage - large.size() + 1, 'x'));
     capture();
     QCOMPARE(m_store->clipboardItems().size(), 5);
+}
+
+// On a full disk a small image used to be committed as an empty file and shown pinned: after a restart it
+// was gone. Now it stays an ordinary item, and no empty file is left.
+void TestClipboardView::anImageThatCannotBeKeptStaysUnpinned()
+{
+    SmallDisk disk;
+    SKIP_UNLESS_MOUNTED(disk);
+    m_view.reset();
+    m_store.reset();
+    NyroPlatform platform = m_env->platform();
+    platform.pasteboard = std::make_shared<NyroQtPasteboard>();
+    platform.dataFolder = disk.filePath("nyro");
+    m_store = std::make_unique<NyroStore>(platform);
+    m_store->routineTimer()->stop();
+    m_store->setClipboardEnabled(true);
+    copyImage(png(QSize(40, 30)));
+    capture();
+    QVERIFY(m_store->clipboardItems().at(0).isImage());
+    QDir().mkpath(disk.filePath("nyro/clipboard"));
+    disk.fill();
+    m_store->setClipboardItemPinned(m_store->clipboardItems().at(0).id, true);
+    QVERIFY(!m_store->clipboardItems().at(0).pinned);
+    QCOMPARE(QDir(disk.filePath("nyro/clipboard")).entryList(QDir::Files), QStringList());
 }
 
 void TestClipboardView::pinnedItemsStayOnTopAndSurviveARestart()

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "SmallDisk.h"
+
 namespace {
 void write(const QString &path, const QByteArray &bytes)
 {
@@ -34,6 +36,7 @@ private slots:
     void plainValuesAPersonCanEdit();
     void earlierWrappedFormIsRead();
     void changesMadeByHandWhileRunningAreKept();
+    void aFullDiskKeepsTheOldFile();
 };
 
 void TestDefaults::kindsAreKeptApart()
@@ -265,6 +268,48 @@ void TestDefaults::changesMadeByHandWhileRunningAreKept()
     QCOMPARE(d.setAsidePath(), path + ".unreadable");
     QCOMPARE(readRoot(path).value("nyro.note"), QJsonValue("again"));
     QCOMPARE(readRoot(path).value("nyro.hover"), QJsonValue(false));
+}
+
+
+// On a full disk a save must fail as a whole and say so: the file in place stays as it was (with Qt's
+// buffered writes a small save once committed an empty file), and once there is room again the
+// newest state is written without waiting for another change.
+void TestDefaults::aFullDiskKeepsTheOldFile()
+{
+    SmallDisk disk;
+    SKIP_UNLESS_MOUNTED(disk);
+    const QString path = disk.filePath("nyro/defaults.json");
+    NyroJsonDefaults d(path);
+    d.setRetryMs(100);
+    int told = 0;
+    d.setSaveStateHandler([&told] { ++told; });
+    d.setString("nyro.note", "first");
+    d.setData("nyro.tasks", R"([{"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","title":"Call Ada","done":false}])");
+    QVERIFY(d.sync());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+
+    disk.fill();
+    d.setString("nyro.note", "second"); // a small save, written on the writer thread
+    QTRY_VERIFY(d.saveFailing());
+    QCOMPARE(told, 1);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+    file.close();
+    QVERIFY(!d.sync()); // and the same on the calling thread
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+    file.close();
+    QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files), QStringList({"defaults.json"}));
+
+    disk.makeRoom();
+    QTRY_VERIFY(!d.saveFailing()); // tried again by itself
+    QCOMPARE(told, 2);
+    NyroJsonDefaults reread(path);
+    QCOMPARE(reread.string("nyro.note"), QString("second"));
+    QVERIFY(reread.data("nyro.tasks")->contains("Call Ada"));
 }
 
 QTEST_GUILESS_MAIN(TestDefaults)

@@ -2,6 +2,7 @@
 #include "core/NyroStore.h"
 #include "notes/NyroNotesView.h"
 #include "NyroTestPlatform.h"
+#include "SmallDisk.h"
 #include "shell/NyroCollapsedContent.h"
 #include "shell/NyroCollapsedView.h"
 #include "shell/NyroExpandedView.h"
@@ -66,6 +67,7 @@ private slots:
     void previewMusicCardWithoutTrack();
     void previewPin();
     void footerNamesWhatIsGoingOn();
+    void footerSaysWhenChangesCannotBeSaved();
     void headerDate_data();
     void headerDate();
     void headerDateFollowsTheClockPastMidnight();
@@ -614,6 +616,34 @@ void TestRootView::previewPin()
     QCOMPARE(preview.pinButton()->toolTip(), QStringLiteral("Unpin NYRO"));
     QTest::mouseClick(preview.pinButton(), Qt::LeftButton);
     QVERIFY(!rig.store.pinned());
+}
+
+// A full disk: the panel says the to-do is not saved (the file keeps the one before it), and says so
+// again once there is room and the newest state is written.
+void TestRootView::footerSaysWhenChangesCannotBeSaved()
+{
+    SmallDisk disk;
+    SKIP_UNLESS_MOUNTED(disk);
+    NyroTestPlatform env;
+    const QString path = disk.filePath(QStringLiteral("nyro/defaults.json"));
+    auto defaults = std::make_shared<NyroJsonDefaults>(path);
+    defaults->setRetryMs(100);
+    env.defaults = defaults;
+    NyroStore store(env.platform());
+    store.setLanguageSelection(QStringLiteral("en"));
+    NyroPanelFooter footer(&store);
+    store.addTask(QStringLiteral("Call Ada"));
+    QVERIFY(defaults->sync());
+    QCOMPARE(footer.statusText(), QStringLiteral("Ready"));
+
+    disk.fill();
+    store.addTask(QStringLiteral("Book the train"));
+    QTRY_COMPARE(footer.statusText(), QStringLiteral("Your changes can't be saved: the disk may be full. Nyro keeps trying."));
+    QCOMPARE(NyroJsonDefaults(path).data(NyroStore::tasksKey)->count("title"), 1);
+
+    disk.makeRoom();
+    QTRY_COMPARE(footer.statusText(), QStringLiteral("Your changes are saved again."));
+    QCOMPARE(NyroJsonDefaults(path).data(NyroStore::tasksKey)->count("title"), 2);
 }
 
 void TestRootView::footerNamesWhatIsGoingOn()

@@ -47,6 +47,8 @@ private slots:
     void storedValuesOfTheWrongKindFallBack_data();
     void storedValuesOfTheWrongKindFallBack();
     void filesOfVanishedPathsAreDroppedAndRewritten();
+    void aNoteThatIsNotTextIsKeptAside_data();
+    void aNoteThatIsNotTextIsKeptAside();
     void undecodableListStaysUntilTheNextSave();
     void settingsSurviveARestart();
     void storedCloseDelayOutsideTheSliderIsIgnored_data();
@@ -150,15 +152,59 @@ void TestStore::filesOfVanishedPathsAreDroppedAndRewritten()
     NyroTestPlatform env;
     QTemporaryDir files;
     const QString a = files.filePath("a"), gone = files.filePath("gone"), folder = files.filePath("folder");
+    // On a drive not mounted yet: its whole folder is missing, not the file alone. Kept, shown missing.
+    const QString unmounted = files.filePath("drive/photos/beach.jpg");
     QFile(a).open(QIODevice::WriteOnly);
     QDir().mkpath(folder);
-    const QList<NyroFile> stored = {{QUuid::createUuid(), a}, {QUuid::createUuid(), gone}, {QUuid::createUuid(), folder}};
+    const QList<NyroFile> stored = {{QUuid::createUuid(), a}, {QUuid::createUuid(), gone}, {QUuid::createUuid(), folder},
+                                    {QUuid::createUuid(), unmounted}};
     env.defaults->setData("nyro.files", NyroRecordCoding::encodeFiles(stored));
 
     NyroStore store(env.platform());
-    const QList<NyroFile> expected = {stored[0], stored[2]};
+    const QList<NyroFile> expected = {stored[0], stored[2], stored[3]};
     QCOMPARE(store.files(), expected);
     QCOMPARE(NyroRecordCoding::decodeFiles(*env.defaults->data("nyro.files")), expected);
+    QVERIFY(NyroStore::isMissing(store.files().last()));
+    QDir().mkpath(files.filePath("drive/photos")); // the drive comes
+    QFile(unmounted).open(QIODevice::WriteOnly);
+    QVERIFY(!NyroStore::isMissing(store.files().last()));
+}
+
+void TestStore::aNoteThatIsNotTextIsKeptAside_data()
+{
+    QTest::addColumn<QByteArray>("stored"); // as the settings file holds it
+    QTest::addColumn<QByteArray>("kept");   // as it is kept aside
+    QTest::newRow("a list") << QByteArray(R"(["milk","eggs"])") << QByteArray(R"(["milk","eggs"])");
+    QTest::newRow("a boolean") << QByteArray("true") << QByteArray("true");
+    QTest::newRow("a record") << QByteArray(R"({"text":"milk"})") << QByteArray(R"({"text":"milk"})");
+    QTest::newRow("a wrapped boolean") << QByteArray(R"({"bool":false})") << QByteArray("false");
+}
+
+// A note edited by hand into something that is not text starts the note empty, as before, but the value
+// is kept beside it in the file, not overwritten; one kept before is not overwritten either.
+void TestStore::aNoteThatIsNotTextIsKeptAside()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(QByteArray, kept);
+    NyroTestPlatform env;
+    {
+        QDir().mkpath(QFileInfo(env.defaultsPath()).absolutePath());
+        QFile file(env.defaultsPath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(R"({"nyro.note.unreadable": "from before", "nyro.note": )" + stored + "}");
+    }
+    env.reopenDefaults();
+    {
+        NyroStore store(env.platform());
+        QCOMPARE(store.note(), QString());
+    }
+    env.reopenDefaults();
+    QFile file(env.defaultsPath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+    QCOMPARE(root.value("nyro.note"), QJsonValue(""));
+    QCOMPARE(root.value("nyro.note.unreadable"), QJsonValue("from before"));
+    QCOMPARE(root.value("nyro.note.unreadable-2"), QJsonDocument::fromJson("[" + kept + "]").array().first());
 }
 
 void TestStore::undecodableListStaysUntilTheNextSave()

@@ -113,6 +113,13 @@ NyroJsonDefaults::DiskStamp stampOf(const QString &path)
 NyroJsonDefaults::NyroJsonDefaults(QString path, QObject *parent) : QObject(parent), m_path(std::move(path))
 {
     load();
+    // While writes fail, the newest state is tried again now and then, without waiting for a change.
+    m_retry = new QTimer(this);
+    m_retry->setSingleShot(true);
+    connect(m_retry, &QTimer::timeout, this, [this] {
+        if (m_dirty && !m_writeRunning)
+            startBackgroundWrite();
+    });
 }
 
 NyroJsonDefaults::~NyroJsonDefaults()
@@ -275,13 +282,25 @@ void NyroJsonDefaults::backgroundWriteFinished(const std::optional<DiskStamp> &s
     m_writeRunning = false;
     if (stamp)
         written(*stamp, generation);
+    setSaveFailing(!stamp);
     if (m_writtenGeneration >= m_generation) {
         m_dirty = false;
         return;
     }
-    // Changed while the write ran: the newest state goes next. A failed write waits for the next change.
+    // Changed while the write ran: the newest state goes next. A failed write is tried again shortly.
     if (m_generation > m_runningGeneration && !m_writeScheduled)
         startBackgroundWrite();
+    else if (!stamp)
+        m_retry->start(m_retryMs);
+}
+
+void NyroJsonDefaults::setSaveFailing(bool failing)
+{
+    if (failing == m_saveFailing)
+        return;
+    m_saveFailing = failing;
+    if (m_saveStateHandler)
+        m_saveStateHandler();
 }
 
 void NyroJsonDefaults::written(const DiskStamp &stamp, quint64 generation)
@@ -302,8 +321,12 @@ bool NyroJsonDefaults::sync()
 {
     mergeChangesOnDisk();
     const std::optional<DiskStamp> stamp = write(m_values, m_unknown, m_generation);
-    if (!stamp)
+    setSaveFailing(!stamp);
+    if (!stamp) {
+        if (m_retry)
+            m_retry->start(m_retryMs);
         return false;
+    }
     written(*stamp, m_generation);
     m_dirty = false;
     return true;
@@ -327,7 +350,14 @@ std::optional<NyroJsonDefaults::DiskStamp> NyroJsonDefaults::write(const Values 
         qWarning().noquote() << QStringLiteral("NYRO: settings could not be saved: %1").arg(file.errorString());
         return std::nullopt;
     }
-    file.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
+    // Every byte must be on its way to the disk before the rename: a short file put in place of a whole
+    // one would lose every setting. A buffered write that failed shows only at flush().
+    const QByteArray bytes = QJsonDocument(root).toJson(QJsonDocument::Indented);
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        qWarning().noquote() << QStringLiteral("NYRO: settings could not be saved: %1").arg(file.errorString());
+        file.cancelWriting();
+        return std::nullopt;
+    }
     if (!file.commit()) {
         qWarning().noquote() << QStringLiteral("NYRO: settings could not be saved: %1").arg(file.errorString());
         return std::nullopt;

@@ -7,6 +7,8 @@
 #include <QJsonValue>
 #include <QMutex>
 #include <QThread>
+#include <QTimer>
+#include <functional>
 #include <atomic>
 #include <QObject>
 #include <QString>
@@ -16,7 +18,8 @@
 // form, each value wrapped in its kind ({"bool": true}), are read too. Writes are atomic. A change is
 // written at the end of the current event-loop turn, encoded and written on a thread of its own so a large
 // note never holds up typing; changes made while a write runs are written together right after it.
-// sync() writes at once, on the calling thread. A file that cannot be read as a JSON
+// sync() writes at once, on the calling thread. A write that fails (a full disk) leaves the file as it was;
+// it is tried again every few seconds while it fails, and saveFailing() says so meanwhile. A file that cannot be read as a JSON
 // object is renamed aside (never overwritten) and Nyro starts from the defaults. Entries of an unknown
 // shape are kept and written back untouched, and so are changes made by hand while Nyro runs, except
 // to the keys Nyro itself changed since.
@@ -32,9 +35,14 @@ public:
     std::optional<NyroDefaultsValue> object(const QString &key) const override;
     void setObject(const QString &key, const NyroDefaultsValue &value) override;
     void remove(const QString &key) override;
+    bool hasUnknown(const QString &key) const override { return m_unknown.contains(key); }
 
     bool sync();
     void flush() override;
+    bool saveFailing() const override { return m_saveFailing; }
+    void setSaveStateHandler(std::function<void()> handler) override { m_saveStateHandler = std::move(handler); }
+    static constexpr int retryMs = 5000;
+    void setRetryMs(int ms) { m_retryMs = ms; }
     bool hasUnsavedChanges() const { return m_dirty; }
     QString path() const { return m_path; }
     // Where an unreadable file was moved at load, if it was.
@@ -62,6 +70,7 @@ private:
     void setUnreadableFileAside();
     void take(const QString &key, const QJsonValue &value);
     void mergeChangesOnDisk();
+    void setSaveFailing(bool failing);
 
     QString m_path;
     QString m_setAsidePath;
@@ -77,6 +86,10 @@ private:
     quint64 m_runningGeneration = 0;
     std::atomic<quint64> m_writtenGeneration = 0;
     QMutex m_fileMutex; // one writer of the file at a time, newest state last
+    bool m_saveFailing = false;
+    std::function<void()> m_saveStateHandler;
+    int m_retryMs = retryMs;
+    QTimer *m_retry = nullptr;
     QThread *m_writerThread = nullptr;
     QObject *m_writerHost = nullptr;
 };

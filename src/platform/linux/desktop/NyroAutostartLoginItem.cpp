@@ -95,7 +95,13 @@ std::optional<QString> NyroAutostartLoginItem::writeEntry(const QString &entry)
     QSaveFile file(m_entryPath);
     if (!file.open(QIODevice::WriteOnly))
         return file.errorString();
-    file.write(entry.toUtf8());
+    // A failed buffered write shows only at flush(); committing then would put an empty entry in place.
+    const QByteArray bytes = entry.toUtf8();
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        const QString error = file.errorString();
+        file.cancelWriting();
+        return error;
+    }
     if (!file.commit())
         return file.errorString();
     return std::nullopt;

@@ -86,7 +86,7 @@ QImage make(const QString &path)
         if (out.open(QIODevice::WriteOnly)) {
             out.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
             QImageWriter writer(&out, "png");
-            if (writer.write(image))
+            if (writer.write(image) && out.flush())
                 out.commit();
             else
                 out.cancelWriting();
