@@ -354,8 +354,12 @@ void NyroWindowController::checkMouse()
     }
 
     const auto screen = screenFrame();
-    if (!screen || giveWayToFullScreen())
+    if (!screen)
         return;
+    if (giveWayToFullScreen()) {
+        restHidden();
+        return;
+    }
 
     const QPointF p = pointer();
     followPointerScreen(p);
@@ -430,6 +434,17 @@ void NyroWindowController::rest(QPointF p)
             if (self)
                 self->wake(true);
         }))
+        return;
+    m_resting = true;
+    m_restedOn = checkInputs();
+    m_hoverTimer->stop();
+}
+
+// Nothing to look for while a full-screen window hides the notch: its end, or a change of what the check
+// looks at, wakes the timer.
+void NyroWindowController::restHidden()
+{
+    if (m_resting || !m_hoverTimer->isActive() || !m_panel->isHidden())
         return;
     m_resting = true;
     m_restedOn = checkInputs();

@@ -1,6 +1,7 @@
 #include "platform/linux/display/NyroQtScreens.h"
 
 #include "platform/linux/x11/NyroX11FullScreen.h"
+#include "platform/linux/x11/NyroXcbEnterWatch.h"
 #include "platform/linux/x11/NyroXcbPointerRelay.h"
 
 #include <QCursor>
@@ -21,8 +22,9 @@ NyroQtScreens::NyroQtScreens(QObject *parent) : NyroScreens(parent)
     m_coalesce.setSingleShot(true);
     m_coalesce.setInterval(0);
     connect(&m_coalesce, &QTimer::timeout, this, &NyroScreens::changed);
-    if (QGuiApplication::platformName() == u"wayland")
-        qGuiApp->installEventFilter(this);
+    // Where the pointer is over our own windows (on Wayland the only place it is known), and the pointer
+    // coming onto them while a watch waits for it.
+    qGuiApp->installEventFilter(this);
 
     // Qt reports some changes while it is still rebuilding its screen list; answering after the
     // event loop turns over sees the finished list.
@@ -120,6 +122,11 @@ bool NyroQtScreens::eventFilter(QObject *watched, QEvent *event)
             } else {
                 m_pointerWindow = window;
                 m_pointerPosition = static_cast<QSinglePointEvent *>(event)->globalPosition();
+                // The pointer came onto one of our windows: the watcher looks for itself, after this event.
+                if (m_reached && !m_watchedByFrames) {
+                    const quint64 watch = m_watch;
+                    QMetaObject::invokeMethod(this, [this, watch] { pointerReached(watch); }, Qt::QueuedConnection);
+                }
             }
         }
     }
@@ -169,35 +176,54 @@ QPointF NyroQtScreens::fromNative(QPoint native)
 bool NyroQtScreens::watchPointer(const QList<QRectF> &areas, std::function<void()> reached)
 {
     stopWatchingPointer();
+    if (!reached)
+        return false;
+    const quint64 watch = m_watch;
+    // A Wayland client hears of the pointer only over its own windows, and then from the compositor.
+    if (QGuiApplication::platformName() == u"wayland") {
+        m_reached = std::move(reached);
+        return true;
+    }
     const std::shared_ptr<NyroXcbPointerRelay> relay = pointerRelay();
-    if (!relay || !reached)
+    if (!relay)
         return false;
     QList<QRect> native;
     native.reserve(areas.size());
     for (const QRectF &area : areas)
         native.append(toNative(area));
-    const quint64 watch = m_watch;
     m_reached = std::move(reached);
+    // While the equaliser's frames ask where the pointer is anyway, they look at the answers.
     // Reported from the frames' thread: the report travels to this thread, where a watch ended meanwhile
     // (or the screens gone) drops it.
     QPointer<NyroQtScreens> self(this);
-    const bool watching = relay->watch(native, [self, watch] {
+    m_watchedByFrames = relay->watch(native, [self, watch] {
         QMetaObject::invokeMethod(qApp, [self, watch] {
             if (self)
                 self->pointerReached(watch);
         }, Qt::QueuedConnection);
     });
-    if (!watching)
+    if (m_watchedByFrames)
+        return true;
+    // Else the X server says when the pointer enters our windows (the panel's own crossing events, seen
+    // in eventFilter) or windows laid over the areas.
+    if (!m_enterWatch)
+        m_enterWatch = NyroXcbEnterWatch::connect();
+    if (!m_enterWatch || !m_enterWatch->watch(native, [this, watch] { pointerReached(watch); })) {
         m_reached = nullptr;
-    return watching;
+        return false;
+    }
+    return true;
 }
 
 void NyroQtScreens::stopWatchingPointer()
 {
     ++m_watch;
     m_reached = nullptr;
+    m_watchedByFrames = false;
     if (m_pointerRelay)
         m_pointerRelay->unwatch();
+    if (m_enterWatch)
+        m_enterWatch->unwatch();
 }
 
 void NyroQtScreens::pointerReached(quint64 watch)

@@ -8,6 +8,7 @@
 #include <memory>
 
 class NyroX11FullScreen;
+class NyroXcbEnterWatch;
 class NyroXcbPointerRelay;
 class QScreen;
 
@@ -55,4 +56,7 @@ private:
     // The running watch's number (a reach reported for an older one is dropped) and its caller.
     quint64 m_watch = 0;
     std::function<void()> m_reached;
+    // The running watch is the equaliser frames' (else the X server's enter events, or Wayland's).
+    bool m_watchedByFrames = false;
+    std::unique_ptr<NyroXcbEnterWatch> m_enterWatch;
 };
