@@ -482,6 +482,29 @@ void NyroWindowController::stayOpen()
     if (m_store->pinned() && presentation() == NyroPanelGeometry::collapsed)
         setPreview();
     synchronizeFrame();
+    restOpen();
+}
+
+// Where the platform hears the pointer leave our windows (Wayland), nothing changes for the open panel
+// while the pointer stays over it: the checks rest until it leaves or the state changes.
+void NyroWindowController::restOpen()
+{
+    const auto &screens = m_store->platform().screens;
+    if (m_resting || !m_hoverTimer->isActive() || !screens || presentation() == NyroPanelGeometry::collapsed)
+        return;
+    const QPointF p = pointer();
+    const QRectF over = panelHoverBounds(m_panel->geometry());
+    if (!over.contains(p))
+        return;
+    QPointer<NyroWindowController> self(this);
+    if (!screens->watchPointerLeaving(over, [self] {
+            if (self)
+                self->wake(true);
+        }))
+        return;
+    m_resting = true;
+    m_restedOn = checkInputs();
+    m_hoverTimer->stop();
 }
 
 void NyroWindowController::collapse()

@@ -105,6 +105,7 @@ private:
     void onDragExitTimer();
     void rest(QPointF pointer);
     void restHidden();
+    void restOpen();
     void wake(bool checkNow);
     // What a check of the collapsed notch depends on besides the pointer: a rest ends when it changes.
     struct CheckInputs {

@@ -46,6 +46,16 @@ public:
         Q_UNUSED(reached);
         return false;
     }
+    // Where the platform hears the pointer come and go over the program's own windows (Wayland), it
+    // watches the pointer over the open panel: `left` runs once, on this object's thread, when the pointer
+    // leaves `area` (global coordinates) or goes onto or off any of the program's windows. False where the
+    // platform cannot; the caller keeps polling then. stopWatchingPointer() ends it too.
+    virtual bool watchPointerLeaving(const QRectF &area, std::function<void()> left)
+    {
+        Q_UNUSED(area);
+        Q_UNUSED(left);
+        return false;
+    }
     // Ends a watch without calling its `reached`.
     virtual void stopWatchingPointer() {}
 

@@ -122,11 +122,14 @@ bool NyroQtScreens::eventFilter(QObject *watched, QEvent *event)
             } else {
                 m_pointerWindow = window;
                 m_pointerPosition = static_cast<QSinglePointEvent *>(event)->globalPosition();
-                // The pointer came onto one of our windows: the watcher looks for itself, after this event.
-                if (m_reached && !m_watchedByFrames) {
-                    const quint64 watch = m_watch;
-                    QMetaObject::invokeMethod(this, [this, watch] { pointerReached(watch); }, Qt::QueuedConnection);
-                }
+            }
+            // The pointer came onto one of our windows, or went where the watcher waits for it: the
+            // watcher looks for itself, after this event.
+            const bool news = !m_leaving ? type == QEvent::Enter || type == QEvent::MouseMove
+                                         : type != QEvent::MouseMove || !m_leaving->contains(m_pointerPosition);
+            if (m_reached && !m_watchedByFrames && news) {
+                const quint64 watch = m_watch;
+                QMetaObject::invokeMethod(this, [this, watch] { pointerReached(watch); }, Qt::QueuedConnection);
             }
         }
     }
@@ -215,10 +218,21 @@ bool NyroQtScreens::watchPointer(const QList<QRectF> &areas, std::function<void(
     return true;
 }
 
+bool NyroQtScreens::watchPointerLeaving(const QRectF &area, std::function<void()> left)
+{
+    stopWatchingPointer();
+    if (QGuiApplication::platformName() != u"wayland" || !left)
+        return false;
+    m_leaving = area;
+    m_reached = std::move(left);
+    return true;
+}
+
 void NyroQtScreens::stopWatchingPointer()
 {
     ++m_watch;
     m_reached = nullptr;
+    m_leaving.reset();
     m_watchedByFrames = false;
     if (m_pointerRelay)
         m_pointerRelay->unwatch();
@@ -231,6 +245,7 @@ void NyroQtScreens::pointerReached(quint64 watch)
     if (watch != m_watch || !m_reached)
         return;
     ++m_watch;
+    m_leaving.reset();
     std::exchange(m_reached, nullptr)();
 }
 

@@ -25,6 +25,7 @@ public:
     QList<NyroScreenInfo> screens() const override;
     QPointF pointer() const override;
     bool watchPointer(const QList<QRectF> &areas, std::function<void()> reached) override;
+    bool watchPointerLeaving(const QRectF &area, std::function<void()> left) override;
     void stopWatchingPointer() override;
     std::optional<QRectF> fullScreenWindow() const override;
     bool keyboardLossIsTheirs() const override { return !isXWayland(); }
@@ -58,5 +59,7 @@ private:
     std::function<void()> m_reached;
     // The running watch is the equaliser frames' (else the X server's enter events, or Wayland's).
     bool m_watchedByFrames = false;
+    // The running watch waits for the pointer to leave this area (Wayland's open panel).
+    std::optional<QRectF> m_leaving;
     std::unique_ptr<NyroXcbEnterWatch> m_enterWatch;
 };
