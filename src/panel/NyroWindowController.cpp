@@ -30,6 +30,7 @@ using namespace NyroPanelGeometry;
 NyroWindowController::NyroWindowController(NyroStore *store, QObject *parent) : QObject(parent), m_store(store)
 {
     Q_ASSERT(store);
+    m_watchedScreens = store->platform().screens;
 
     // The root view inside the hosting view, inside the panel.
     auto *root = new NyroRootView(store);
@@ -155,8 +156,9 @@ NyroWindowController::~NyroWindowController()
 {
     // The window goes first, while nothing of the controller can still reach it.
     m_hoverTimer->stop();
-    if (m_resting && m_store->platform().screens)
-        m_store->platform().screens->stopWatchingPointer();
+    // The store may be gone already; the screens, held apart, end a watch still running.
+    if (const std::shared_ptr<NyroScreens> screens = m_watchedScreens.lock(); m_resting && screens)
+        screens->stopWatchingPointer();
     m_dragExitTimer->stop();
     m_frameAnimation->stop();
     m_panel.reset();

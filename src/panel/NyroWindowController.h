@@ -152,5 +152,6 @@ private:
     quintptr m_keyboardOwner = 0;
     bool m_tookKeyboard = false;
     bool m_resting = false;
+    std::weak_ptr<NyroScreens> m_watchedScreens;
     CheckInputs m_restedOn;
 };
