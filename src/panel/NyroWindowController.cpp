@@ -376,7 +376,7 @@ void NyroWindowController::checkMouse()
             if (secondsSince(*m_hoverEnteredAt) >= previewDwell)
                 setPreview();
         }
-        stayOpen();
+        stayOpen(p);
         return;
     }
 
@@ -388,7 +388,7 @@ void NyroWindowController::checkMouse()
     const bool heldByPopup = QApplication::activePopupWidget() || QApplication::activeModalWidget();
     if (((overPanel || heldByPopup) && current != NyroPanelGeometry::collapsed) || m_store->pinned()
         || m_openHold->holds()) {
-        stayOpen();
+        stayOpen(p);
         return;
     }
     if (current == NyroPanelGeometry::collapsed) {
@@ -478,23 +478,22 @@ void NyroWindowController::wake(bool checkNow)
         checkMouse();
 }
 
-void NyroWindowController::stayOpen()
+void NyroWindowController::stayOpen(QPointF p)
 {
     m_mouseLeftAt.reset();
     if (m_store->pinned() && presentation() == NyroPanelGeometry::collapsed)
         setPreview();
     synchronizeFrame();
-    restOpen();
+    restOpen(p);
 }
 
 // Where the platform hears the pointer leave our windows (Wayland), nothing changes for the open panel
 // while the pointer stays over it: the checks rest until it leaves or the state changes.
-void NyroWindowController::restOpen()
+void NyroWindowController::restOpen(QPointF p)
 {
     const auto &screens = m_store->platform().screens;
     if (m_resting || !m_hoverTimer->isActive() || !screens || presentation() == NyroPanelGeometry::collapsed)
         return;
-    const QPointF p = pointer();
     const QRectF over = panelHoverBounds(m_panel->geometry());
     if (!over.contains(p))
         return;

@@ -93,7 +93,7 @@ public:
 
 private:
     void setPreview();
-    void stayOpen();
+    void stayOpen(QPointF pointer);
     void collapse();
     void bringToFront();
     void returnKeyboard();
@@ -105,7 +105,7 @@ private:
     void onDragExitTimer();
     void rest(QPointF pointer);
     void restHidden();
-    void restOpen();
+    void restOpen(QPointF pointer);
     void wake(bool checkNow);
     // What a check of the collapsed notch depends on besides the pointer: a rest ends when it changes.
     struct CheckInputs {

@@ -4,9 +4,9 @@
 #include <QProcess>
 #include <QTest>
 
-// The real program on real Wayland compositors, through their XWayland: the pointer leaving the panel
-// closes the preview and the expanded panel as on X11. Collapsed and quiet, the hover check sleeps, and
-// the pointer coming to the notch wakes it. On sway it leaves for the bare desktop, where no
+// The real program on real Wayland compositors, through their XWayland (on KWin as its native layer
+// surface): the pointer leaving the panel closes the preview and the expanded panel as on X11. Collapsed
+// and quiet, the hover check sleeps, and the pointer coming to the notch wakes it. On sway it leaves for the bare desktop, where no
 // X11 window is under it and XWayland stops reporting where the pointer is. mutter 43 tells its XWayland
 // that the pointer left, but XWayland goes on reporting it over the panel, with no leave event: there it
 // leaves for an X11 window, whose position reports are true.
@@ -70,7 +70,6 @@ void TestDesktopHover::leavingForTheDesktopCloses()
     // Asleep again, it wakes again.
     QVERIFY(session.movePointer(notch, 6));
     QTRY_COMPARE_WITH_TIMEOUT(nyro.presentation(), QStringLiteral("preview"), 10000);
-    QVERIFY(!resting());
     QVERIFY(session.movePointer(desktop, 6));
     QTRY_COMPARE_WITH_TIMEOUT(nyro.presentation(), QStringLiteral("collapsed"), 10000);
 

@@ -208,7 +208,11 @@ bool NyroQtScreens::watchPointer(const QList<QRectF> &areas, std::function<void(
     if (m_watchedByFrames)
         return true;
     // Else the X server says when the pointer enters our windows (the panel's own crossing events, seen
-    // in eventFilter) or windows laid over the areas.
+    // in eventFilter) or windows laid over the areas. XWayland knows the pointer only over its own windows
+    // and keeps its last place once it leaves them (often inside the notch zone): windows laid there would
+    // find it inside at once, again and again. There the panel's own crossing events alone tell.
+    if (m_xwayland)
+        return true;
     if (!m_enterWatch)
         m_enterWatch = NyroXcbEnterWatch::connect();
     if (!m_enterWatch || !m_enterWatch->watch(native, [this, watch] { pointerReached(watch); })) {
