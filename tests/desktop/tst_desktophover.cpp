@@ -52,7 +52,17 @@ void TestDesktopHover::leavingForTheDesktopCloses()
     QVERIFY(session.movePointer(desktop));
     QCOMPARE(nyro.presentation(), QStringLiteral("collapsed"));
     const auto resting = [&nyro] { return nyro.state().value("window").toObject().value("hoverResting").toBool(); };
+    // Asleep for good, not woken again and again by a pointer the display only thinks is near.
+    const auto staysResting = [&resting] {
+        for (int i = 0; i < 6; ++i) {
+            if (!resting())
+                return false;
+            QTest::qWait(150);
+        }
+        return true;
+    };
     QTRY_VERIFY_WITH_TIMEOUT(resting(), 10000);
+    QVERIFY(staysResting());
 
     // Rest at the notch: the preview drops down.
     QVERIFY(session.movePointer(notch, 6));
@@ -66,6 +76,7 @@ void TestDesktopHover::leavingForTheDesktopCloses()
     QTest::qWait(600); // the frame animation, for the picture only
     QVERIFY(shot("-left.png"));
     QTRY_VERIFY_WITH_TIMEOUT(resting(), 10000);
+    QVERIFY(staysResting());
 
     // Asleep again, it wakes again.
     QVERIFY(session.movePointer(notch, 6));
