@@ -417,6 +417,10 @@ void NyroWindowController::rest(QPointF p)
     if (m_resting || !m_hoverTimer->isActive() || !screens || !screen || m_panel->isHidden()
         || presentation() != NyroPanelGeometry::collapsed || m_store->pinned() || m_openHold->holds())
         return;
+    // XWayland hears of the pointer only over our own windows: another monitor's top edge, where the notch
+    // would follow it, is seen only by asking.
+    if (m_store->showOn() == NyroStore::showOnPointer && NyroWindowSystem::isXWayland())
+        return;
     // Where the check would act: the notch zone, over the panel and, when the notch follows the pointer,
     // the top edge of every other screen.
     QList<QRectF> areas{notchZoneBounds(*screen, m_store->compactSize(), m_store->nativeNotchSize().has_value()),

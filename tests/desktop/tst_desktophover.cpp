@@ -52,6 +52,10 @@ void TestDesktopHover::leavingForTheDesktopCloses()
     QVERIFY(session.movePointer(desktop));
     QCOMPARE(nyro.presentation(), QStringLiteral("collapsed"));
     const auto resting = [&nyro] { return nyro.state().value("window").toObject().value("hoverResting").toBool(); };
+    // Over the bare desktop (or, on KWin, off the native panel) the check sleeps. mutter's "desktop" here
+    // is another program's X11 window, over which XWayland says truly where the pointer is and the check
+    // asks as it always did.
+    const bool restsThere = session.kind() != CompositorSession::Mutter;
     // Asleep for good, not woken again and again by a pointer the display only thinks is near.
     const auto staysResting = [&resting] {
         for (int i = 0; i < 6; ++i) {
@@ -61,8 +65,10 @@ void TestDesktopHover::leavingForTheDesktopCloses()
         }
         return true;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(resting(), 10000);
-    QVERIFY(staysResting());
+    if (restsThere) {
+        QTRY_VERIFY_WITH_TIMEOUT(resting(), 10000);
+        QVERIFY(staysResting());
+    }
 
     // Rest at the notch: the preview drops down.
     QVERIFY(session.movePointer(notch, 6));
@@ -75,8 +81,10 @@ void TestDesktopHover::leavingForTheDesktopCloses()
     QTRY_COMPARE_WITH_TIMEOUT(nyro.presentation(), QStringLiteral("collapsed"), 10000);
     QTest::qWait(600); // the frame animation, for the picture only
     QVERIFY(shot("-left.png"));
-    QTRY_VERIFY_WITH_TIMEOUT(resting(), 10000);
-    QVERIFY(staysResting());
+    if (restsThere) {
+        QTRY_VERIFY_WITH_TIMEOUT(resting(), 10000);
+        QVERIFY(staysResting());
+    }
 
     // Asleep again, it wakes again.
     QVERIFY(session.movePointer(notch, 6));

@@ -25,6 +25,7 @@ private slots:
     void wakesOnceWhenThePointerComes();
     void clicksReachTheWindowBeneath();
     void staysAboveWindowsMappedLater();
+    void hearsThePointerOnOwnWindows();
 
 private:
     // The shown top-level windows of the screen, lowest first.
@@ -118,7 +119,7 @@ void TestEnterWatch::clicksReachTheWindowBeneath()
     QVERIFY(watch);
     QCursor::setPos(100, 600);
     int entered = 0;
-    QVERIFY(watch->watch({QRect(380, 380, 160, 120)}, [&entered] { ++entered; }));
+    QVERIFY(watch->watch({QRect(380, 380, 160, 120)}, {}, [&entered] { ++entered; }));
     QCOMPARE(watch->windows().size(), 1);
     QTRY_VERIFY(stacking().contains(watch->windows().first()));
 
@@ -137,7 +138,7 @@ void TestEnterWatch::staysAboveWindowsMappedLater()
     QVERIFY(watch);
     QCursor::setPos(100, 600);
     int entered = 0;
-    QVERIFY(watch->watch({QRect(200, 0, 200, 50)}, [&entered] { ++entered; }));
+    QVERIFY(watch->watch({QRect(200, 0, 200, 50)}, {}, [&entered] { ++entered; }));
     const xcb_window_t own = watch->windows().first();
     QTRY_VERIFY(stacking().contains(own));
 
@@ -149,6 +150,27 @@ void TestEnterWatch::staysAboveWindowsMappedLater()
     QCOMPARE(entered, 0);
     QCursor::setPos(300, 20);
     QTRY_COMPARE(entered, 1);
+}
+
+// Under XWayland only the program's own windows are watched (their events asked for on the watch's own
+// connection): the pointer entering one, or moving over it, is heard once.
+void TestEnterWatch::hearsThePointerOnOwnWindows()
+{
+    PressCounter panel;
+    showAt(panel, QRect(600, 0, 200, 40));
+    const std::unique_ptr<NyroXcbEnterWatch> watch = NyroXcbEnterWatch::connect();
+    QVERIFY(watch);
+    QCursor::setPos(100, 600);
+    int entered = 0;
+    QVERIFY(watch->watch({}, {quint32(panel.winId())}, [&entered] { ++entered; }));
+    QVERIFY(watch->windows().isEmpty());
+    QTest::qWait(200);
+    QCOMPARE(entered, 0);
+    QCursor::setPos(700, 20);
+    QTRY_COMPARE(entered, 1);
+    QCursor::setPos(710, 25);
+    QTest::qWait(200);
+    QCOMPARE(entered, 1);
 }
 
 QTEST_MAIN(TestEnterWatch)

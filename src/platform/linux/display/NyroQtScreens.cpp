@@ -153,6 +153,7 @@ QPointF NyroQtScreens::pointer() const
             // keeps the last position (often inside the panel) and reports the pointer over the root with
             // no child window. On a plain X server the position is always true.
             const bool offX = m_xwayland && reply->child == XCB_NONE;
+            m_pointerOffX = offX;
             const QPoint native(reply->root_x, reply->root_y);
             free(reply);
             return offX ? nowhere() : fromNative(native);
@@ -207,15 +208,24 @@ bool NyroQtScreens::watchPointer(const QList<QRectF> &areas, std::function<void(
     });
     if (m_watchedByFrames)
         return true;
-    // Else the X server says when the pointer enters our windows (the panel's own crossing events, seen
-    // in eventFilter) or windows laid over the areas. XWayland knows the pointer only over its own windows
-    // and keeps its last place once it leaves them (often inside the notch zone): windows laid there would
-    // find it inside at once, again and again. There the panel's own crossing events alone tell.
+    // Else the X server says when the pointer enters our windows (the panel) or windows laid over the
+    // areas. XWayland knows the pointer only over its own windows and keeps its last place once it leaves
+    // them (often inside the notch zone): windows laid there would find it inside at once, again and
+    // again. There the watch waits while the pointer is over none of them, for it to come onto one: the
+    // panel, or another program's, over which the check asks again as it always did.
+    if (m_xwayland && !m_pointerOffX) {
+        m_reached = nullptr;
+        return false;
+    }
+    QList<quint32> own;
+    for (const QWindow *window : QGuiApplication::topLevelWindows())
+        if (window->isVisible() && window->handle())
+            own.append(quint32(window->winId()));
     if (m_xwayland)
-        return true;
+        native.clear();
     if (!m_enterWatch)
         m_enterWatch = NyroXcbEnterWatch::connect();
-    if (!m_enterWatch || !m_enterWatch->watch(native, [this, watch] { pointerReached(watch); })) {
+    if (!m_enterWatch || !m_enterWatch->watch(native, own, [this, watch] { pointerReached(watch); }, m_xwayland)) {
         m_reached = nullptr;
         return false;
     }

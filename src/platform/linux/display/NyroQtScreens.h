@@ -54,6 +54,8 @@ private:
     mutable std::shared_ptr<NyroXcbPointerRelay> m_pointerRelay;
     mutable bool m_pointerConnectionTried = false;
     mutable bool m_xwayland = false;
+    // Under XWayland: the last answer found the pointer over none of the server's windows.
+    mutable bool m_pointerOffX = false;
     // The running watch's number (a reach reported for an older one is dropped) and its caller.
     quint64 m_watch = 0;
     std::function<void()> m_reached;

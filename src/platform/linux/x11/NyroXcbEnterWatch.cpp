@@ -39,11 +39,17 @@ NyroXcbEnterWatch::~NyroXcbEnterWatch()
     xcb_disconnect(m_connection);
 }
 
-bool NyroXcbEnterWatch::watch(const QList<QRect> &areas, std::function<void()> entered)
+bool NyroXcbEnterWatch::watch(const QList<QRect> &areas, const QList<quint32> &own, std::function<void()> entered,
+                              bool anyWindow)
 {
     unwatch();
-    if (!entered || areas.isEmpty() || xcb_connection_has_error(m_connection))
+    if (!entered || (areas.isEmpty() && own.isEmpty()) || xcb_connection_has_error(m_connection))
         return false;
+    // Every client may ask for a window's events for itself: Qt's own selection stays as it is.
+    const uint32_t ownMask = XCB_EVENT_MASK_ENTER_WINDOW | XCB_EVENT_MASK_POINTER_MOTION;
+    for (const quint32 window : own)
+        xcb_change_window_attributes(m_connection, window, XCB_CW_EVENT_MASK, &ownMask);
+    m_own = own;
     while (m_windows.size() < areas.size()) {
         const xcb_window_t window = xcb_generate_id(m_connection);
         const uint32_t values[] = {1, XCB_EVENT_MASK_ENTER_WINDOW};
@@ -63,9 +69,14 @@ bool NyroXcbEnterWatch::watch(const QList<QRect> &areas, std::function<void()> e
         xcb_map_window(m_connection, m_windows.at(i));
         m_shown.append(m_windows.at(i));
     }
-    // Others' windows that map or restack later are answered by raising ours again.
-    const uint32_t rootMask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-    xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &rootMask);
+    // Others' windows that map or restack later are answered by raising ours again; the pointer going
+    // from the root onto a window leaves the root.
+    const uint32_t rootMask = (areas.isEmpty() ? 0 : XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY)
+                              | (anyWindow ? XCB_EVENT_MASK_LEAVE_WINDOW : 0);
+    if (rootMask) {
+        xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &rootMask);
+        m_rootSelected = true;
+    }
     // A pointer already inside as they map is reported as an enter too.
     xcb_flush(m_connection);
     m_entered = std::move(entered);
@@ -81,10 +92,21 @@ void NyroXcbEnterWatch::unwatch()
 void NyroXcbEnterWatch::hide()
 {
     m_raise.stop();
-    if (m_shown.isEmpty() || xcb_connection_has_error(m_connection))
+    if (xcb_connection_has_error(m_connection))
         return;
     const uint32_t none = XCB_EVENT_MASK_NO_EVENT;
-    xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &none);
+    for (const quint32 window : std::as_const(m_own))
+        xcb_change_window_attributes(m_connection, window, XCB_CW_EVENT_MASK, &none);
+    const bool hadOwn = !m_own.isEmpty();
+    m_own.clear();
+    if (m_rootSelected)
+        xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &none);
+    const bool hadRoot = std::exchange(m_rootSelected, false);
+    if (m_shown.isEmpty()) {
+        if (hadOwn || hadRoot)
+            xcb_flush(m_connection);
+        return;
+    }
     for (const quint32 window : std::as_const(m_shown))
         xcb_unmap_window(m_connection, window);
     m_shown.clear();
@@ -107,8 +129,18 @@ void NyroXcbEnterWatch::read()
     bool restacked = false;
     while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
         switch (event->response_type & 0x7f) {
-        case XCB_ENTER_NOTIFY:
-            entered |= m_shown.contains(reinterpret_cast<xcb_enter_notify_event_t *>(event)->event);
+        case XCB_ENTER_NOTIFY: {
+            const xcb_window_t window = reinterpret_cast<xcb_enter_notify_event_t *>(event)->event;
+            entered |= m_shown.contains(window) || m_own.contains(window);
+            break;
+        }
+        case XCB_LEAVE_NOTIFY: {
+            const auto *leave = reinterpret_cast<xcb_leave_notify_event_t *>(event);
+            entered |= m_rootSelected && leave->event == m_root && leave->detail == XCB_NOTIFY_DETAIL_INFERIOR;
+            break;
+        }
+        case XCB_MOTION_NOTIFY:
+            entered |= m_own.contains(reinterpret_cast<xcb_motion_notify_event_t *>(event)->event);
             break;
         case XCB_MAP_NOTIFY:
             restacked |= !m_windows.contains(reinterpret_cast<xcb_map_notify_event_t *>(event)->window);

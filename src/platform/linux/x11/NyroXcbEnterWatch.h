@@ -24,8 +24,11 @@ public:
     ~NyroXcbEnterWatch() override;
 
     // Covers `areas` (native pixels of the root) and calls `entered` once when the pointer enters one of
-    // them, or is found inside one as they appear. False when it cannot watch.
-    bool watch(const QList<QRect> &areas, std::function<void()> entered);
+    // them, or is found inside one as they appear, or enters or moves over one of `own` (the program's
+    // windows, whose events are asked for on this connection too), or, with `anyWindow`, goes from the
+    // bare root onto any window at all. False when it cannot watch.
+    bool watch(const QList<QRect> &areas, const QList<quint32> &own, std::function<void()> entered,
+               bool anyWindow = false);
     // Takes the windows away without calling `entered`.
     void unwatch();
     bool watching() const { return bool(m_entered); }
@@ -44,6 +47,8 @@ private:
     // Windows made once and kept, shown as many as there are areas.
     QList<quint32> m_windows;
     QList<quint32> m_shown;
+    QList<quint32> m_own;
+    bool m_rootSelected = false;
     std::function<void()> m_entered;
     // Another program's window that maps or moves may now lie above ours: raised again, at most a few
     // times a second, so that a program doing the same cannot make a storm of it.
