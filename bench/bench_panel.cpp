@@ -190,6 +190,65 @@ void benchAnimations()
     }
 }
 
+// --- Hover response: the pointer arriving at the notch to the preview opening, with the check resting
+// until the X server reports the pointer, and with it polling every 65 ms as it did before it could rest
+
+// The program's screens, which never watch the pointer: the check polls.
+class PollingScreens : public NyroScreens {
+public:
+    explicit PollingScreens(std::shared_ptr<NyroQtScreens> inner) : m_inner(std::move(inner))
+    {
+        connect(m_inner.get(), &NyroScreens::changed, this, &NyroScreens::changed);
+        connect(m_inner.get(), &NyroScreens::fullScreenChanged, this, &NyroScreens::fullScreenChanged);
+    }
+    std::optional<NyroScreenInfo> mainScreen() const override { return m_inner->mainScreen(); }
+    QList<NyroScreenInfo> screens() const override { return m_inner->screens(); }
+    QPointF pointer() const override { return m_inner->pointer(); }
+    std::optional<QRectF> fullScreenWindow() const override { return m_inner->fullScreenWindow(); }
+
+private:
+    std::shared_ptr<NyroQtScreens> m_inner;
+};
+
+void benchHoverResponse()
+{
+    for (const bool resting : {true, false}) {
+        NyroTestPlatform env;
+        NyroPlatform platform = env.platform();
+        platform.clock = std::make_shared<NyroSystemClock>();
+        auto screens = std::make_shared<NyroQtScreens>();
+        platform.screens = resting ? std::shared_ptr<NyroScreens>(screens) : std::make_shared<PollingScreens>(screens);
+        NyroStore store(platform);
+        NyroWindowController controller(&store);
+        expectReached(QTest::qWaitForWindowExposed(controller.panel()), "the panel window showing");
+        const QRect notch = controller.panel()->geometry();
+        const QPoint at(notch.x() + notch.width() / 2, notch.y() + 6);
+        constexpr int rounds = 12;
+        double sum = 0, least = 1e9, most = 0;
+        for (int r = 0; r < rounds; ++r) {
+            QCursor::setPos(100, 800);
+            expectReached(QTest::qWaitFor([&] { return !store.preview() && !store.expanded(); }, 5000), "collapsed");
+            if (resting)
+                expectReached(QTest::qWaitFor([&] { return controller.resting(); }, 5000), "resting");
+            // Arrivals fall anywhere between two polls.
+            QTest::qWait(300 + (r * 37) % 65);
+            QElapsedTimer timer;
+            timer.start();
+            QCursor::setPos(at);
+            while (!store.preview() && timer.elapsed() < 3000)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            const double ms = timer.nsecsElapsed() / 1e6;
+            sum += ms;
+            least = std::min(least, ms);
+            most = std::max(most, ms);
+        }
+        print("hover response, %s: %.0f ms mean, %.0f min, %.0f max over %d arrivals (the dwell is 75 ms, checks "
+              "65 ms apart)\n",
+              resting ? "resting until the X server reports the pointer" : "polling every 65 ms", sum / rounds, least,
+              most, rounds);
+    }
+}
+
 // --- The longest main-thread stall while the panel opens (the first time, when its views are built, and
 // again) and while every tab is shown in turn for the first time
 
@@ -372,6 +431,7 @@ int main(int argc, char **argv)
         return 0;
     }
     benchAnimations();
+    benchHoverResponse();
     benchStalls();
     benchMemory();
     benchIdleCpu();

@@ -229,7 +229,9 @@ QByteArray NyroAppDelegate::handleInstanceCommand(const QByteArray &command)
                                       {QStringLiteral("y"), panel->y()},
                                       {QStringLiteral("width"), panel->width()},
                                       {QStringLiteral("height"), panel->height()},
-                                      {QStringLiteral("scale"), panel->devicePixelRatioF()}});
+                                      {QStringLiteral("scale"), panel->devicePixelRatioF()},
+                                      // Collapsed and quiet, the hover check sleeps until the pointer comes.
+                                      {QStringLiteral("hoverResting"), m_windowController->resting()}});
         }
         return QJsonDocument(report).toJson(QJsonDocument::Compact) + '\n';
     }

@@ -461,6 +461,7 @@ private:
     void savePinnedClipboard();
     void startDownloadsScan();
     void finishDownloadsScan(const QList<NyroDownload> &found, bool listed);
+    void finishUnchangedDownloadsScan();
     void advanceFocusCountdown();
     void checkReminders();
     void loadFiredAlarms();

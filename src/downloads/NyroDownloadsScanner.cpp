@@ -2,6 +2,7 @@
 
 #include "platform/NyroLocalFile.h"
 
+#include <QDateTime>
 #include <QMutex>
 #include <QThread>
 
@@ -10,15 +11,45 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <optional>
+
 // The way back to the main thread. Cut when the scanner goes, so a listing that outlives it (a
 // disk that stopped answering) has nobody to answer.
 struct NyroScanChannel {
     QMutex mutex;
     QObject *receiver = nullptr;
+    // The folder as the last listing found it; read and written on the listing thread only.
+    struct Stamp {
+        QString folder;
+        dev_t device = 0;
+        ino_t inode = 0;
+        timespec modified{};
+        timespec changed{};
+        bool operator==(const Stamp &o) const
+        {
+            return folder == o.folder && device == o.device && inode == o.inode
+                && modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec
+                && changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+        }
+    };
+    std::optional<Stamp> listed;
 };
 
 namespace {
 constexpr unsigned long stuckListingWaitMs = 2000;
+// A folder changed this soon before its listing may change again within the same timestamp.
+constexpr qint64 timestampGraceMs = 2000;
+
+std::optional<NyroScanChannel::Stamp> stampOf(const QString &folder)
+{
+    struct stat info {};
+    if (::stat(NyroLocalFile::toBytes(folder).constData(), &info) != 0)
+        return std::nullopt;
+    return NyroScanChannel::Stamp{folder, info.st_dev, info.st_ino, info.st_mtim, info.st_ctim};
+}
+
+qint64 msecs(const timespec &t) { return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000; }
 
 struct Candidate {
     qint64 modifiedMs;
@@ -61,7 +92,19 @@ void NyroDownloadsScanner::scan(const QString &folder, int keep, Handler done)
     QMetaObject::invokeMethod(
         m_worker,
         [channel = m_channel, folder, keep, done = std::move(done)] {
-            Listing listing = list(folder, keep);
+            const std::optional<NyroScanChannel::Stamp> stamp = stampOf(folder);
+            Listing listing;
+            if (stamp && channel->listed && *stamp == *channel->listed) {
+                listing.listed = listing.unchanged = true;
+            } else {
+                const qint64 started = QDateTime::currentMSecsSinceEpoch();
+                listing = list(folder, keep);
+                const bool inProgress = std::any_of(listing.newest.cbegin(), listing.newest.cend(),
+                                                    [](const NyroDownload &d) { return d.isPartial; });
+                const bool settled = stamp && started - msecs(stamp->modified)
+                                                  > timestampGraceMs;
+                channel->listed = listing.listed && settled && !inProgress ? stamp : std::nullopt;
+            }
             QMutexLocker lock(&channel->mutex);
             if (!channel->receiver)
                 return;

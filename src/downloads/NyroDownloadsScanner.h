@@ -18,13 +18,18 @@ public:
     struct Listing {
         bool listed = false;          // false: the folder could not be read
         QList<NyroDownload> newest;   // regular files, newest first, at most `keep`
+        // The folder is as it was at the last listing, which still stands (and `newest` is empty).
+        bool unchanged = false;
     };
     using Handler = std::function<void(const Listing &)>;
 
     explicit NyroDownloadsScanner(QObject *parent = nullptr);
     ~NyroDownloadsScanner() override;
 
-    // `done` runs on this object's thread once the listing is in.
+    // `done` runs on this object's thread once the listing is in. A folder found as it was at the last
+    // listing costs one look at the folder itself and is not listed again, unless that listing may have
+    // missed a change (the folder changed within the file system's timestamp granularity of it, or it
+    // held a download in progress, whose file grows without changing the folder).
     void scan(const QString &folder, int keep, Handler done);
 
     // The listing itself, on the calling thread: the top level only, regular files (no folders, no

@@ -31,7 +31,10 @@ void NyroStore::startDownloadsScan()
     // The scanner is the store's child: once the store is gone, no answer reaches it.
     static_cast<NyroDownloadsScanner *>(m_downloadsScanner)
         ->scan(downloadsFolder(), downloadsListLength, [this](const NyroDownloadsScanner::Listing &listing) {
-            finishDownloadsScan(listing.newest, listing.listed);
+            if (listing.unchanged)
+                finishUnchangedDownloadsScan();
+            else
+                finishDownloadsScan(listing.newest, listing.listed);
         });
 }
 
@@ -48,6 +51,15 @@ void NyroStore::finishDownloadsScan(const QList<NyroDownload> &found, bool liste
     else if (missingChanged)
         emit downloadsChanged();
     // A refresh asked for while this listing ran may have seen a file land after it began.
+    if (m_downloadsScanAgain)
+        startDownloadsScan();
+    emit downloadsScanFinished();
+}
+
+// The folder is as the list on show was read from: nothing to tell anyone.
+void NyroStore::finishUnchangedDownloadsScan()
+{
+    m_downloadsScanRunning = false;
     if (m_downloadsScanAgain)
         startDownloadsScan();
     emit downloadsScanFinished();

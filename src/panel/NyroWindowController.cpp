@@ -30,6 +30,7 @@ using namespace NyroPanelGeometry;
 NyroWindowController::NyroWindowController(NyroStore *store, QObject *parent) : QObject(parent), m_store(store)
 {
     Q_ASSERT(store);
+    m_watchedScreens = store->platform().screens;
 
     // The root view inside the hosting view, inside the panel.
     auto *root = new NyroRootView(store);
@@ -155,8 +156,9 @@ NyroWindowController::~NyroWindowController()
 {
     // The window goes first, while nothing of the controller can still reach it.
     m_hoverTimer->stop();
-    if (m_resting && m_store->platform().screens)
-        m_store->platform().screens->stopWatchingPointer();
+    // The store may be gone already; the screens, held apart, end a watch still running.
+    if (const std::shared_ptr<NyroScreens> screens = m_watchedScreens.lock(); m_resting && screens)
+        screens->stopWatchingPointer();
     m_dragExitTimer->stop();
     m_frameAnimation->stop();
     m_panel.reset();
@@ -354,8 +356,12 @@ void NyroWindowController::checkMouse()
     }
 
     const auto screen = screenFrame();
-    if (!screen || giveWayToFullScreen())
+    if (!screen)
         return;
+    if (giveWayToFullScreen()) {
+        restHidden();
+        return;
+    }
 
     const QPointF p = pointer();
     followPointerScreen(p);
@@ -370,7 +376,7 @@ void NyroWindowController::checkMouse()
             if (secondsSince(*m_hoverEnteredAt) >= previewDwell)
                 setPreview();
         }
-        stayOpen();
+        stayOpen(p);
         return;
     }
 
@@ -382,7 +388,7 @@ void NyroWindowController::checkMouse()
     const bool heldByPopup = QApplication::activePopupWidget() || QApplication::activeModalWidget();
     if (((overPanel || heldByPopup) && current != NyroPanelGeometry::collapsed) || m_store->pinned()
         || m_openHold->holds()) {
-        stayOpen();
+        stayOpen(p);
         return;
     }
     if (current == NyroPanelGeometry::collapsed) {
@@ -411,6 +417,10 @@ void NyroWindowController::rest(QPointF p)
     if (m_resting || !m_hoverTimer->isActive() || !screens || !screen || m_panel->isHidden()
         || presentation() != NyroPanelGeometry::collapsed || m_store->pinned() || m_openHold->holds())
         return;
+    // XWayland hears of the pointer only over our own windows: another monitor's top edge, where the notch
+    // would follow it, is seen only by asking.
+    if (m_store->showOn() == NyroStore::showOnPointer && NyroWindowSystem::isXWayland())
+        return;
     // Where the check would act: the notch zone, over the panel and, when the notch follows the pointer,
     // the top edge of every other screen.
     QList<QRectF> areas{notchZoneBounds(*screen, m_store->compactSize(), m_store->nativeNotchSize().has_value()),
@@ -430,6 +440,17 @@ void NyroWindowController::rest(QPointF p)
             if (self)
                 self->wake(true);
         }))
+        return;
+    m_resting = true;
+    m_restedOn = checkInputs();
+    m_hoverTimer->stop();
+}
+
+// Nothing to look for while a full-screen window hides the notch: its end, or a change of what the check
+// looks at, wakes the timer.
+void NyroWindowController::restHidden()
+{
+    if (m_resting || !m_hoverTimer->isActive() || !m_panel->isHidden())
         return;
     m_resting = true;
     m_restedOn = checkInputs();
@@ -461,12 +482,34 @@ void NyroWindowController::wake(bool checkNow)
         checkMouse();
 }
 
-void NyroWindowController::stayOpen()
+void NyroWindowController::stayOpen(QPointF p)
 {
     m_mouseLeftAt.reset();
     if (m_store->pinned() && presentation() == NyroPanelGeometry::collapsed)
         setPreview();
     synchronizeFrame();
+    restOpen(p);
+}
+
+// Where the platform hears the pointer leave our windows (Wayland), nothing changes for the open panel
+// while the pointer stays over it: the checks rest until it leaves or the state changes.
+void NyroWindowController::restOpen(QPointF p)
+{
+    const auto &screens = m_store->platform().screens;
+    if (m_resting || !m_hoverTimer->isActive() || !screens || presentation() == NyroPanelGeometry::collapsed)
+        return;
+    const QRectF over = panelHoverBounds(m_panel->geometry());
+    if (!over.contains(p))
+        return;
+    QPointer<NyroWindowController> self(this);
+    if (!screens->watchPointerLeaving(over, [self] {
+            if (self)
+                self->wake(true);
+        }))
+        return;
+    m_resting = true;
+    m_restedOn = checkInputs();
+    m_hoverTimer->stop();
 }
 
 void NyroWindowController::collapse()

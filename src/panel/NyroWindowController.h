@@ -25,7 +25,7 @@ class QTimer;
 // Owns the panel and is the only writer of its frame. About fifteen times a second it looks at the
 // pointer and moves between the three presentations (collapsed to the notch, preview, expanded);
 // views change the store's presentation flags and the window follows at the next check.
-// Collapsed, while the platform watches the pointer anyway, the checks rest until it comes near.
+// Collapsed and quiet, the checks rest until the platform reports the pointer near.
 class NyroWindowController : public QObject {
     Q_OBJECT
 public:
@@ -52,9 +52,10 @@ public:
 
     // One hover check; the hover timer runs it, tests call it step by step.
     void checkMouse();
-    // Collapsed with nothing to follow but the pointer, while the platform watches it anyway (the
-    // equaliser's frames ask the display where it is): the timer rests until the pointer comes near,
-    // the watch ends or the state changes.
+    // Collapsed with nothing to follow but the pointer, which the platform watches (the display's
+    // crossing events, or the equaliser's frames that ask where it is): the timer rests until the pointer
+    // comes near, the watch ends or the state changes. Hidden under a full-screen window, it rests until
+    // that ends.
     bool resting() const { return m_resting; }
 
     // Frames.
@@ -92,7 +93,7 @@ public:
 
 private:
     void setPreview();
-    void stayOpen();
+    void stayOpen(QPointF pointer);
     void collapse();
     void bringToFront();
     void returnKeyboard();
@@ -103,6 +104,8 @@ private:
     bool giveWayToFullScreen();
     void onDragExitTimer();
     void rest(QPointF pointer);
+    void restHidden();
+    void restOpen(QPointF pointer);
     void wake(bool checkNow);
     // What a check of the collapsed notch depends on besides the pointer: a rest ends when it changes.
     struct CheckInputs {
@@ -149,5 +152,6 @@ private:
     quintptr m_keyboardOwner = 0;
     bool m_tookKeyboard = false;
     bool m_resting = false;
+    std::weak_ptr<NyroScreens> m_watchedScreens;
     CheckInputs m_restedOn;
 };

@@ -51,6 +51,9 @@ public:
     virtual QString followedPlayer() const { return {}; }
     virtual void choosePlayer(const QString &id) { Q_UNUSED(id); }
     virtual void setIgnoredPlayers(const QStringList &names) { Q_UNUSED(names); }
+    // False only when the bridge knows that no player exists now; it then announces the first one to come
+    // with nowPlayingChanged(), so that nothing need ask until then.
+    virtual bool mayHavePlayers() const { return true; }
 
 signals:
     // Something a player shows may have changed; clients refresh.

@@ -34,14 +34,26 @@ public:
     // Where the pointer is, or nowhere() when the system cannot say (under XWayland, while the pointer is
     // over a native Wayland window or the bare desktop).
     virtual QPointF pointer() const = 0;
-    // Where something else asks the display about the pointer many times a second anyway (the equaliser's
-    // frames), the platform may watch it for the caller, which then need not wake to poll: `reached` runs
-    // once, on this object's thread, when the pointer comes into one of `areas` (global coordinates) or the
-    // watch ends by itself. False when the platform cannot watch now; the caller keeps polling then.
+    // The platform watches the pointer for the caller, which then need not wake to poll: by the display's
+    // own crossing events, or by the answers to questions something else asks many times a second anyway
+    // (the equaliser's frames). `reached` runs once, on this object's thread, when the pointer comes into
+    // one of `areas` (global coordinates) or onto one of the program's windows, or when the watch ends by
+    // itself; it may also run when the pointer only came near. False when the platform cannot watch now;
+    // the caller keeps polling then.
     virtual bool watchPointer(const QList<QRectF> &areas, std::function<void()> reached)
     {
         Q_UNUSED(areas);
         Q_UNUSED(reached);
+        return false;
+    }
+    // Where the platform hears the pointer come and go over the program's own windows (Wayland), it
+    // watches the pointer over the open panel: `left` runs once, on this object's thread, when the pointer
+    // leaves `area` (global coordinates) or goes onto or off any of the program's windows. False where the
+    // platform cannot; the caller keeps polling then. stopWatchingPointer() ends it too.
+    virtual bool watchPointerLeaving(const QRectF &area, std::function<void()> left)
+    {
+        Q_UNUSED(area);
+        Q_UNUSED(left);
         return false;
     }
     // Ends a watch without calling its `reached`.

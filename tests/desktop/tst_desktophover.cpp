@@ -1,10 +1,12 @@
 #include "CompositorSession.h"
 
+#include <QJsonObject>
 #include <QProcess>
 #include <QTest>
 
-// The real program on real Wayland compositors, through their XWayland: the pointer leaving the panel
-// closes the preview and the expanded panel as on X11. On sway it leaves for the bare desktop, where no
+// The real program on real Wayland compositors, through their XWayland (on KWin as its native layer
+// surface): the pointer leaving the panel closes the preview and the expanded panel as on X11. Collapsed
+// and quiet, the hover check sleeps, and the pointer coming to the notch wakes it. On sway it leaves for the bare desktop, where no
 // X11 window is under it and XWayland stops reporting where the pointer is. mutter 43 tells its XWayland
 // that the pointer left, but XWayland goes on reporting it over the panel, with no leave event: there it
 // leaves for an X11 window, whose position reports are true.
@@ -18,6 +20,7 @@ private slots:
 void TestDesktopHover::leavingForTheDesktopCloses_data()
 {
     CompositorSession::addKindRows();
+    QTest::newRow("kwin") << int(CompositorSession::KWin);
 }
 
 void TestDesktopHover::leavingForTheDesktopCloses()
@@ -29,6 +32,10 @@ void TestDesktopHover::leavingForTheDesktopCloses()
     NyroOnCompositor nyro(session);
     QVERIFY2(nyro.start(&error), qPrintable(error));
     const QString shots = session.screenshots();
+    // KWin takes no screenshots here.
+    const auto shot = [&](const QString &name) {
+        return session.kind() == CompositorSession::KWin || session.screenshot(shots + name);
+    };
 
     const QRect screen = session.xScreen();
     QPoint desktop(screen.left() + 80, screen.bottom() - 120);
@@ -44,18 +51,46 @@ void TestDesktopHover::leavingForTheDesktopCloses()
     const QPoint notch(screen.center().x(), screen.top() + 6);
     QVERIFY(session.movePointer(desktop));
     QCOMPARE(nyro.presentation(), QStringLiteral("collapsed"));
+    const auto resting = [&nyro] { return nyro.state().value("window").toObject().value("hoverResting").toBool(); };
+    // Over the bare desktop (or, on KWin, off the native panel) the check sleeps. mutter's "desktop" here
+    // is another program's X11 window, over which XWayland says truly where the pointer is and the check
+    // asks as it always did.
+    const bool restsThere = session.kind() != CompositorSession::Mutter;
+    // Asleep for good, not woken again and again by a pointer the display only thinks is near.
+    const auto staysResting = [&resting] {
+        for (int i = 0; i < 6; ++i) {
+            if (!resting())
+                return false;
+            QTest::qWait(150);
+        }
+        return true;
+    };
+    if (restsThere) {
+        QTRY_VERIFY_WITH_TIMEOUT(resting(), 10000);
+        QVERIFY(staysResting());
+    }
 
     // Rest at the notch: the preview drops down.
     QVERIFY(session.movePointer(notch, 6));
     QTRY_COMPARE_WITH_TIMEOUT(nyro.presentation(), QStringLiteral("preview"), 10000);
     QTest::qWait(600); // the frame animation, for the picture only
-    QVERIFY(session.screenshot(shots + "-preview.png"));
+    QVERIFY(shot("-preview.png"));
 
     // Away over the bare desktop: it closes.
     QVERIFY(session.movePointer(desktop, 6));
     QTRY_COMPARE_WITH_TIMEOUT(nyro.presentation(), QStringLiteral("collapsed"), 10000);
     QTest::qWait(600); // the frame animation, for the picture only
-    QVERIFY(session.screenshot(shots + "-left.png"));
+    QVERIFY(shot("-left.png"));
+    if (restsThere) {
+        QTRY_VERIFY_WITH_TIMEOUT(resting(), 10000);
+        QVERIFY(staysResting());
+    }
+
+    // Asleep again, it wakes again.
+    QVERIFY(session.movePointer(notch, 6));
+    QTRY_COMPARE_WITH_TIMEOUT(nyro.presentation(), QStringLiteral("preview"), 10000);
+    QVERIFY(session.movePointer(desktop, 6));
+    QTRY_COMPARE_WITH_TIMEOUT(nyro.presentation(), QStringLiteral("collapsed"), 10000);
 
     // The expanded panel opened by command: the pointer comes in, then leaves for the desktop.
     QCOMPARE(nyro.run({}), 0);
@@ -64,7 +99,7 @@ void TestDesktopHover::leavingForTheDesktopCloses()
     QTest::qWait(300);
     QCOMPARE(nyro.presentation(), QStringLiteral("expanded"));
     QTest::qWait(600); // the frame animation, for the picture only
-    QVERIFY(session.screenshot(shots + "-expanded.png"));
+    QVERIFY(shot("-expanded.png"));
     QVERIFY(session.movePointer(desktop, 6));
     QTRY_COMPARE_WITH_TIMEOUT(nyro.presentation(), QStringLiteral("collapsed"), 10000);
     window.kill();

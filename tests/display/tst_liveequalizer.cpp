@@ -358,7 +358,7 @@ void TestLiveEqualizer::pointerComesWithTheFrames()
 
 // While frames run, they watch the pointer for the hover check, which then rests: the check hears once,
 // on its own thread, when the pointer reaches a watched area or the frames stop, and never after it
-// ended the watch itself.
+// ended the watch itself. (Without frames the X server's crossing events watch: tst_enterwatch.)
 void TestLiveEqualizer::framesWatchThePointer()
 {
     NyroQtScreens screens;
@@ -372,9 +372,6 @@ void TestLiveEqualizer::framesWatchThePointer()
             ++reached;
         });
     };
-    // No frames, no watch: the check keeps polling.
-    QVERIFY(!watch());
-
     QCursor::setPos(100, 500);
     m_eq->setPlaying(true);
     QCOMPARE(m_eq->ticking(), NyroEqualizer::Ticking::liveArea);

@@ -19,6 +19,8 @@ public:
     QString followed;
     QStringList chosen;
     QStringList ignoredNames;
+    // The bridge knows that no player exists.
+    bool noPlayers = false;
 
     bool isAvailable() const override { return available; }
 
@@ -43,6 +45,7 @@ public:
         emit playersChanged();
     }
     void setIgnoredPlayers(const QStringList &names) override { ignoredNames = names; }
+    bool mayHavePlayers() const override { return !noPlayers; }
     void setPlayers(const QList<NyroMediaPlayer> &list, const QString &followedId)
     {
         playerList = list;

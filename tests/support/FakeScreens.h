@@ -23,6 +23,8 @@ public:
         for (const QRectF &area : std::as_const(watchedAreas))
             if (area.contains(p))
                 return endWatch();
+        if (leavingArea && !leavingArea->contains(p))
+            endWatch();
     }
 
     // Watches only when the test says the platform can (`watchable`).
@@ -35,9 +37,20 @@ public:
         m_reached = std::move(reached);
         return true;
     }
+    // Hears the pointer leave only when the test says the platform can (`leavingHeard`, as on Wayland).
+    bool watchPointerLeaving(const QRectF &area, std::function<void()> left) override
+    {
+        stopWatchingPointer();
+        if (!leavingHeard)
+            return false;
+        leavingArea = area;
+        m_reached = std::move(left);
+        return true;
+    }
     void stopWatchingPointer() override
     {
         watchedAreas.clear();
+        leavingArea.reset();
         m_reached = nullptr;
     }
     bool watching() const { return bool(m_reached); }
@@ -45,6 +58,7 @@ public:
     void endWatch()
     {
         watchedAreas.clear();
+        leavingArea.reset();
         if (auto reached = std::exchange(m_reached, nullptr))
             reached();
     }
@@ -93,6 +107,8 @@ public:
     mutable int pointerReads = 0;
     bool watchable = false;
     QList<QRectF> watchedAreas;
+    bool leavingHeard = false;
+    std::optional<QRectF> leavingArea;
 
 private:
     std::optional<NyroScreenInfo> m_main;

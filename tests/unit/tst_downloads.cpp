@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -42,6 +43,8 @@ private slots:
     void oddNamesOpenTheirOwnFile_data();
     void oddNamesOpenTheirOwnFile();
     void aRemovedFolderIsShownAsMissing();
+    void anUnchangedFolderIsNotListedAgain_data();
+    void anUnchangedFolderIsNotListedAgain();
 
 private:
     QTemporaryDir m_home;
@@ -257,6 +260,52 @@ void TestDownloads::aRemovedFolderIsShownAsMissing()
     QTRY_COMPARE(view.rows().size(), 1);
     QVERIFY(!store.downloadsFolderMissing());
     QVERIFY(view.noFilesText().startsWith(QStringLiteral("No recent files.")));
+}
+
+// A rescan of a folder that is as it was costs one look at the folder; one that may have changed
+// unseen is listed again.
+void TestDownloads::anUnchangedFolderIsNotListedAgain_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("settled");
+    QTest::addColumn<bool>("relisted");
+    QTest::newRow("finished files, settled long ago") << "report.pdf" << true << false;
+    QTest::newRow("a download in progress") << "big.iso.part" << true << true;
+    QTest::newRow("changed a moment ago") << "report.pdf" << false << true;
+}
+
+void TestDownloads::anUnchangedFolderIsNotListedAgain()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, settled);
+    QFETCH(bool, relisted);
+    touch(QDir(m_downloads).filePath(file), m_base);
+    if (settled) {
+        const timespec hourAgo{time(nullptr) - 3600, 0};
+        const timespec times[2] = {hourAgo, hourAgo};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(m_downloads).constData(), times, 0), 0);
+    }
+    NyroDownloadsScanner scanner;
+    const auto scan = [&] {
+        std::optional<NyroDownloadsScanner::Listing> result;
+        scanner.scan(m_downloads, 10, [&result](const NyroDownloadsScanner::Listing &l) { result = l; });
+        [&] { QTRY_VERIFY(result); }();
+        return result.value_or(NyroDownloadsScanner::Listing{});
+    };
+    NyroDownloadsScanner::Listing first = scan();
+    QVERIFY(first.listed && !first.unchanged);
+    QCOMPARE(first.newest.size(), 1);
+    const NyroDownloadsScanner::Listing second = scan();
+    QVERIFY(second.listed);
+    QCOMPARE(second.unchanged, !relisted);
+    QCOMPARE(second.newest.size(), relisted ? 1 : 0);
+
+    // A file that lands is always seen.
+    touch(QDir(m_downloads).filePath("new.txt"), m_base.addSecs(60));
+    const NyroDownloadsScanner::Listing third = scan();
+    QVERIFY(!third.unchanged);
+    QCOMPARE(third.newest.size(), 2);
+    QCOMPARE(third.newest.first().name, QStringLiteral("new.txt"));
 }
 
 QTEST_MAIN(TestDownloads)

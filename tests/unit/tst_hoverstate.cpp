@@ -68,6 +68,8 @@ private slots:
     void noScreenAtAll();
     void restsWhileThePointerIsWatched_data();
     void restsWhileThePointerIsWatched();
+    void restsOverTheOpenPanelWhereLeavingIsHeard_data();
+    void restsOverTheOpenPanelWhereLeavingIsHeard();
     void nothingToDoOutsideTheWatchedAreas_data();
     void nothingToDoOutsideTheWatchedAreas();
 };
@@ -813,6 +815,57 @@ void TestHoverState::restsWhileThePointerIsWatched()
         QCOMPARE(h.controller->activeScreen()->name, rightMonitor.name);
     else
         QCOMPARE(h.presentation(), int(collapsed));
+}
+
+// Where the platform hears the pointer leave (Wayland), the open panel's checks rest while the pointer
+// stays over it; leaving wakes them and the panel closes after the usual delay, as does a view's change.
+void TestHoverState::restsOverTheOpenPanelWhereLeavingIsHeard_data()
+{
+    QTest::addColumn<QString>("wakeBy");
+    QTest::newRow("the pointer leaving") << "leave";
+    QTest::newRow("a view expanding the panel") << "expand";
+}
+
+void TestHoverState::restsOverTheOpenPanelWhereLeavingIsHeard()
+{
+    QFETCH(QString, wakeBy);
+    PanelHarness h;
+    h.screens->leavingHeard = true;
+    QTimer *timer = h.controller->hoverTimer();
+    h.pointAt(PanelHarness::atNotch);
+    for (int i = 0; i < 3; ++i)
+        h.check();
+    QCOMPARE(h.presentation(), int(preview));
+    h.settle();
+    timer->start();
+    h.pointAt(QPointF(756, 120)); // over the preview, below the notch zone
+    h.check();
+    QVERIFY(h.controller->resting());
+    QVERIFY(!timer->isActive());
+    // Moving about over it costs no check.
+    const int reads = h.screens->pointerReads;
+    h.pointAt(QPointF(500, 100));
+    h.pointAt(QPointF(1000, 40));
+    QCOMPARE(h.screens->pointerReads, reads);
+
+    if (wakeBy == "leave") {
+        h.pointAt(PanelHarness::away);
+        QVERIFY(!h.controller->resting());
+        QVERIFY(timer->isActive());
+        QVERIFY(h.controller->mouseLeftAt());
+        timer->stop();
+        h.check(0.3);
+        QCOMPARE(h.presentation(), int(preview));
+        h.check(0.15);
+        QCOMPARE(h.presentation(), int(collapsed));
+    } else {
+        h.store->showTab(NyroTab::shelf);
+        QVERIFY(!h.controller->resting());
+        timer->stop();
+        h.check();
+        QCOMPARE(h.controller->lastPresentation(), int(expanded));
+        QCOMPARE(h.target().size(), QSize(684, 435));
+    }
 }
 
 // The areas handed to the watch hold every place where a check of the collapsed notch acts: a check

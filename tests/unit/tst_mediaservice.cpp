@@ -86,6 +86,33 @@ private slots:
         QCOMPARE(rig.bridge->fetches, 1);  // refreshed once at creation
     }
 
+    // With no player on the bus nothing is read until the bridge announces one.
+    void refreshesOnlyWhileAPlayerMayExist()
+    {
+        Rig rig;
+        rig.bridge->noPlayers = true;
+        MediaService service(rig.platform());
+        QTRY_VERIFY(!service.refreshTimer().isActive());
+        // Woken, it reads once for itself, and no more.
+        service.setResting(true);
+        service.setResting(false);
+        QCoreApplication::processEvents();
+        QVERIFY(!service.refreshTimer().isActive());
+
+        rig.bridge->noPlayers = false;
+        rig.bridge->setPlayers({{QStringLiteral(":1.7"), QStringLiteral("mpv")}}, {});
+        QVERIFY(service.refreshTimer().isActive());
+        const int fetches = rig.bridge->fetches;
+        rig.bridge->announce();
+        QCOMPARE(rig.bridge->fetches, fetches + 1);
+
+        // The last one gone: the timer stops with the answer that finds nothing.
+        rig.bridge->noPlayers = true;
+        rig.bridge->setPlayers({}, {});
+        rig.bridge->announce();
+        QTRY_VERIFY(!service.refreshTimer().isActive());
+    }
+
     void readsSystemInformation_data()
     {
         QTest::addColumn<QVariantMap>("info");

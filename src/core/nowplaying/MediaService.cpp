@@ -63,6 +63,7 @@ MediaService::MediaService(const NyroPlatform &platform, QObject *parent)
     if (m_platform.mediaBridge) {
         connect(m_platform.mediaBridge.get(), &NyroMediaBridge::nowPlayingChanged, this, &MediaService::refresh);
         connect(m_platform.mediaBridge.get(), &NyroMediaBridge::playersChanged, this, [this] {
+            paceRefresh();
             emit playersChanged();
             emit changed();
         });
@@ -120,7 +121,20 @@ void MediaService::refresh()
         self->m_fetchInProgress = false;
         if (!info || !self->applySystemInfo(*info))
             self->fallbackToKnownPlayers();
+        self->paceRefresh();
     });
+}
+
+void MediaService::paceRefresh()
+{
+    // No player at all: the bridge announces the first one to come, so the repeating refresh has nothing
+    // to do until then.
+    const NyroMediaBridge *bridge = m_platform.mediaBridge.get();
+    const bool wanted = !bridge || bridge->mayHavePlayers();
+    if (wanted && !m_refreshTimer.isActive())
+        m_refreshTimer.start();
+    else if (!wanted)
+        m_refreshTimer.stop();
 }
 
 void MediaService::setResting(bool resting)

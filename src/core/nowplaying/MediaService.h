@@ -16,7 +16,7 @@
 
 
 // What music is playing and how to steer it. Reads the system's now-playing information through the
-// media bridge every two seconds and whenever a player announces a change; when that gives nothing
+// media bridge every two seconds while a player may exist, and whenever a player announces a change; when that gives nothing
 // usable, asks Spotify and Music directly by script. Main thread only.
 //
 // Every assignment of a property, equal values included, emits its own signal and then changed().
@@ -97,6 +97,7 @@ signals:
     void changed();
 
 private:
+    void paceRefresh();
     bool applySystemInfo(const QVariantMap &info);
     void fallbackToKnownPlayers();
     void applyPlayerTrack(const std::optional<NyroPlayingTrack> &track);

@@ -9,9 +9,11 @@
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QList>
+#include <QOpenGLContext>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include <wayland-client.h>
 
@@ -20,6 +22,21 @@ namespace NyroDisplayPlatform {
 namespace {
 bool nativeWayland = false;
 bool offered = false;
+
+// Qt's choice of how Wayland windows get their buffers, and what the session had set for it.
+constexpr const char *bufferIntegrationVariable = "QT_WAYLAND_CLIENT_BUFFER_INTEGRATION";
+std::optional<QByteArray> sessionBufferIntegration;
+QtMessageHandler handlerBeforeQuiet = nullptr;
+
+// Qt says it found no buffer integration by the name asked for, which is what was meant.
+void quietAboutBufferIntegration(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (context.category && qstrcmp(context.category, "qt.qpa.wayland") == 0
+        && message.contains(QLatin1String("client buffer integration")))
+        return;
+    if (handlerBeforeQuiet)
+        handlerBeforeQuiet(type, context, message);
+}
 
 // The folder holding wayland-shell-integration/ with our plugin: beside the program in the build tree,
 // under the library folder once installed.
@@ -83,13 +100,29 @@ void choose(bool forceXWayland)
     // likes; the panel is where Nyro puts it (the compositor centres it at the top too), and the pointer's
     // position is worked out from there.
     qputenv("QT_WAYLAND_DISABLE_FIXED_POSITIONS", "1");
+    // Nyro draws with the raster engine alone, into shared memory. Qt's EGL buffer integration, loaded
+    // otherwise, maps EGL, Mesa's drivers and LLVM: some 50 MB resident for nothing. No integration goes
+    // by this name, so Qt settles on none.
+    if (qEnvironmentVariableIsSet(bufferIntegrationVariable))
+        sessionBufferIntegration = qgetenv(bufferIntegrationVariable);
+    qputenv(bufferIntegrationVariable, "nyro-raster-only");
 }
 
 void started()
 {
+    if (!nativeWayland)
+        return;
     // Read while the application object was made; programs we start keep Qt's usual placement.
-    if (nativeWayland)
-        qunsetenv("QT_WAYLAND_DISABLE_FIXED_POSITIONS");
+    qunsetenv("QT_WAYLAND_DISABLE_FIXED_POSITIONS");
+    // Qt reads the buffer integration's name when first asked what OpenGL it has: asked now, it has its
+    // answer for good, and programs we start choose their own.
+    handlerBeforeQuiet = qInstallMessageHandler(quietAboutBufferIntegration);
+    QOpenGLContext::supportsThreadedOpenGL();
+    qInstallMessageHandler(handlerBeforeQuiet);
+    if (sessionBufferIntegration)
+        qputenv(bufferIntegrationVariable, *sessionBufferIntegration);
+    else
+        qunsetenv(bufferIntegrationVariable);
 }
 
 bool isNativeWayland() { return nativeWayland; }

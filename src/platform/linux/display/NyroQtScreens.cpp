@@ -1,6 +1,7 @@
 #include "platform/linux/display/NyroQtScreens.h"
 
 #include "platform/linux/x11/NyroX11FullScreen.h"
+#include "platform/linux/x11/NyroXcbEnterWatch.h"
 #include "platform/linux/x11/NyroXcbPointerRelay.h"
 
 #include <QCursor>
@@ -25,8 +26,9 @@ NyroQtScreens::NyroQtScreens(QObject *parent) : NyroScreens(parent)
         m_notch = NyroNotchProbe::readMachine();
         emit changed();
     });
-    if (QGuiApplication::platformName() == u"wayland")
-        qGuiApp->installEventFilter(this);
+    // Where the pointer is over our own windows (on Wayland the only place it is known), and the pointer
+    // coming onto them while a watch waits for it.
+    qGuiApp->installEventFilter(this);
 
     // Qt reports some changes while it is still rebuilding its screen list; answering after the
     // event loop turns over sees the finished list.
@@ -126,6 +128,14 @@ bool NyroQtScreens::eventFilter(QObject *watched, QEvent *event)
                 m_pointerWindow = window;
                 m_pointerPosition = static_cast<QSinglePointEvent *>(event)->globalPosition();
             }
+            // The pointer came onto one of our windows, or went where the watcher waits for it: the
+            // watcher looks for itself, after this event.
+            const bool news = !m_leaving ? type == QEvent::Enter || type == QEvent::MouseMove
+                                         : type != QEvent::MouseMove || !m_leaving->contains(m_pointerPosition);
+            if (m_reached && !m_watchedByFrames && news) {
+                const quint64 watch = m_watch;
+                QMetaObject::invokeMethod(this, [this, watch] { pointerReached(watch); }, Qt::QueuedConnection);
+            }
         }
     }
     return NyroScreens::eventFilter(watched, event);
@@ -148,6 +158,7 @@ QPointF NyroQtScreens::pointer() const
             // keeps the last position (often inside the panel) and reports the pointer over the root with
             // no child window. On a plain X server the position is always true.
             const bool offX = m_xwayland && reply->child == XCB_NONE;
+            m_pointerOffX = offX;
             const QPoint native(reply->root_x, reply->root_y);
             free(reply);
             return offX ? nowhere() : fromNative(native);
@@ -174,35 +185,78 @@ QPointF NyroQtScreens::fromNative(QPoint native)
 bool NyroQtScreens::watchPointer(const QList<QRectF> &areas, std::function<void()> reached)
 {
     stopWatchingPointer();
+    if (!reached)
+        return false;
+    const quint64 watch = m_watch;
+    // A Wayland client hears of the pointer only over its own windows, and then from the compositor.
+    if (QGuiApplication::platformName() == u"wayland") {
+        m_reached = std::move(reached);
+        return true;
+    }
     const std::shared_ptr<NyroXcbPointerRelay> relay = pointerRelay();
-    if (!relay || !reached)
+    if (!relay)
         return false;
     QList<QRect> native;
     native.reserve(areas.size());
     for (const QRectF &area : areas)
         native.append(toNative(area));
-    const quint64 watch = m_watch;
     m_reached = std::move(reached);
+    // While the equaliser's frames ask where the pointer is anyway, they look at the answers.
     // Reported from the frames' thread: the report travels to this thread, where a watch ended meanwhile
     // (or the screens gone) drops it.
     QPointer<NyroQtScreens> self(this);
-    const bool watching = relay->watch(native, [self, watch] {
+    m_watchedByFrames = relay->watch(native, [self, watch] {
         QMetaObject::invokeMethod(qApp, [self, watch] {
             if (self)
                 self->pointerReached(watch);
         }, Qt::QueuedConnection);
     });
-    if (!watching)
+    if (m_watchedByFrames)
+        return true;
+    // Else the X server says when the pointer enters our windows (the panel) or windows laid over the
+    // areas. XWayland knows the pointer only over its own windows and keeps its last place once it leaves
+    // them (often inside the notch zone): windows laid there would find it inside at once, again and
+    // again. There the watch waits while the pointer is over none of them, for it to come onto one: the
+    // panel, or another program's, over which the check asks again as it always did.
+    if (m_xwayland && !m_pointerOffX) {
         m_reached = nullptr;
-    return watching;
+        return false;
+    }
+    QList<quint32> own;
+    for (const QWindow *window : QGuiApplication::topLevelWindows())
+        if (window->isVisible() && window->handle())
+            own.append(quint32(window->winId()));
+    if (m_xwayland)
+        native.clear();
+    if (!m_enterWatch)
+        m_enterWatch = NyroXcbEnterWatch::connect();
+    if (!m_enterWatch || !m_enterWatch->watch(native, own, [this, watch] { pointerReached(watch); }, m_xwayland)) {
+        m_reached = nullptr;
+        return false;
+    }
+    return true;
+}
+
+bool NyroQtScreens::watchPointerLeaving(const QRectF &area, std::function<void()> left)
+{
+    stopWatchingPointer();
+    if (QGuiApplication::platformName() != u"wayland" || !left)
+        return false;
+    m_leaving = area;
+    m_reached = std::move(left);
+    return true;
 }
 
 void NyroQtScreens::stopWatchingPointer()
 {
     ++m_watch;
     m_reached = nullptr;
+    m_leaving.reset();
+    m_watchedByFrames = false;
     if (m_pointerRelay)
         m_pointerRelay->unwatch();
+    if (m_enterWatch)
+        m_enterWatch->unwatch();
 }
 
 void NyroQtScreens::pointerReached(quint64 watch)
@@ -210,6 +264,7 @@ void NyroQtScreens::pointerReached(quint64 watch)
     if (watch != m_watch || !m_reached)
         return;
     ++m_watch;
+    m_leaving.reset();
     std::exchange(m_reached, nullptr)();
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 
 class NyroX11FullScreen;
+class NyroXcbEnterWatch;
 class NyroXcbPointerRelay;
 class QScreen;
 
@@ -26,6 +27,7 @@ public:
     QList<NyroScreenInfo> screens() const override;
     QPointF pointer() const override;
     bool watchPointer(const QList<QRectF> &areas, std::function<void()> reached) override;
+    bool watchPointerLeaving(const QRectF &area, std::function<void()> left) override;
     void stopWatchingPointer() override;
     std::optional<QRectF> fullScreenWindow() const override;
     bool keyboardLossIsTheirs() const override { return !isXWayland(); }
@@ -57,7 +59,14 @@ private:
     mutable std::shared_ptr<NyroXcbPointerRelay> m_pointerRelay;
     mutable bool m_pointerConnectionTried = false;
     mutable bool m_xwayland = false;
+    // Under XWayland: the last answer found the pointer over none of the server's windows.
+    mutable bool m_pointerOffX = false;
     // The running watch's number (a reach reported for an older one is dropped) and its caller.
     quint64 m_watch = 0;
     std::function<void()> m_reached;
+    // The running watch is the equaliser frames' (else the X server's enter events, or Wayland's).
+    bool m_watchedByFrames = false;
+    // The running watch waits for the pointer to leave this area (Wayland's open panel).
+    std::optional<QRectF> m_leaving;
+    std::unique_ptr<NyroXcbEnterWatch> m_enterWatch;
 };

@@ -61,6 +61,12 @@ bool NyroMprisBridge::isAvailable() const
     return m_bus.isConnected();
 }
 
+// The bus tells of every player that comes or goes: with none on it there is nothing to read.
+bool NyroMprisBridge::mayHavePlayers() const
+{
+    return !m_bus.isConnected() || !m_ready || !m_players.isEmpty();
+}
+
 int NyroMprisBridge::artworkLoads() const
 {
     return m_artwork->loadsStarted();

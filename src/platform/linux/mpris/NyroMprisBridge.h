@@ -25,6 +25,7 @@ public:
     ~NyroMprisBridge() override;
 
     bool isAvailable() const override;
+    bool mayHavePlayers() const override;
     void fetchNowPlaying(Completion completion) override;
     void sendMediaCommand(qint64 command) override;
     QList<NyroMediaPlayer> players() const override;
