@@ -29,6 +29,14 @@ namespace {
     return static_cast<::wl_output *>(native->nativeResourceForScreen(QByteArrayLiteral("output"), screen));
 }
 
+// Collapsed, the panel sits where full-screen windows cover it; open, above them.
+uint32_t layerOf(QWindow *window)
+{
+    return window->property(NyroLayerSurface::overFullScreenProperty).toBool()
+        ? QtWayland::zwlr_layer_shell_v1::layer_overlay
+        : QtWayland::zwlr_layer_shell_v1::layer_top;
+}
+
 // Qt 6.4 keeps a window's scale in a protected member and sets it only when the window comes to another
 // screen, so a monitor whose scale changes keeps the windows on it drawn at the old one (blurred by the
 // compositor). Named through a subclass, the member may be reached from here.
@@ -55,12 +63,10 @@ void remake(QWindow *window)
 NyroLayerSurface::NyroLayerSurface(NyroLayerShellIntegration *shell, QWaylandWindow *window)
     : QWaylandShellSurface(window),
       QtWayland::zwlr_layer_surface_v1(shell->get_layer_surface(window->wlSurface(), outputOf(window),
-                                                                QtWayland::zwlr_layer_shell_v1::layer_overlay,
-                                                                QStringLiteral("nyro")))
+                                                                layerOf(window->window()), QStringLiteral("nyro")))
 {
     set_anchor(anchor_top);
-    // -1: placed at the very edge, whatever zones bars reserve there, and reserving none.
-    set_exclusive_zone(-1);
+    followLayering();
     m_yielding = shell->ordinaryWindowShown();
     setKeyboard(window->window()->property(keyboardProperty).toInt());
     window->window()->installEventFilter(this);
@@ -145,8 +151,35 @@ void NyroLayerSurface::setWindowGeometry(const QRect &rect)
     set_size(uint32_t(m_size.width()), uint32_t(m_size.height()));
 }
 
+bool NyroLayerSurface::followLayering()
+{
+    QWindow *qwindow = window()->window();
+    bool changed = false;
+    const int layer = int(layerOf(qwindow));
+    if (m_layer != -1 && layer != m_layer && QtWayland::zwlr_layer_surface_v1::version() >= 2) {
+        set_layer(uint32_t(layer));
+        changed = true;
+    }
+    if (m_layer == -1 || QtWayland::zwlr_layer_surface_v1::version() >= 2)
+        m_layer = layer;
+    // -1: placed at the very edge, whatever zones bars reserve there; 0: placed below them. Neither reserves
+    // any room of its own.
+    const int zone = qwindow->property(overTopBarProperty).toBool() ? -1 : 0;
+    if (zone != m_zone) {
+        set_exclusive_zone(zone);
+        m_zone = zone;
+        changed = true;
+    }
+    return changed;
+}
+
 bool NyroLayerSurface::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::DynamicPropertyChange) {
+        const QByteArray name = static_cast<QDynamicPropertyChangeEvent *>(event)->propertyName();
+        if ((name == overFullScreenProperty || name == overTopBarProperty) && followLayering() && m_configured)
+            wl_surface_commit(window()->wlSurface());
+    }
     if (event->type() == QEvent::DynamicPropertyChange
         && static_cast<QDynamicPropertyChangeEvent *>(event)->propertyName() == keyboardProperty) {
         const int asked = watched->property(keyboardProperty).toInt();

@@ -149,6 +149,7 @@ NyroWindowController::NyroWindowController(NyroStore *store, QObject *parent) : 
     if (const auto &screens = m_store->platform().screens)
         connect(screens.get(), &NyroScreens::fullScreenChanged, this, &NyroWindowController::giveWayToFullScreen);
     connect(m_store, &NyroStore::showOverFullScreenChanged, this, &NyroWindowController::giveWayToFullScreen);
+    connect(m_store, &NyroStore::showOverFullScreenChanged, this, [this] { updateFrame(false); });
 }
 
 NyroWindowController::~NyroWindowController()
@@ -259,6 +260,12 @@ void NyroWindowController::updateFrame(bool animated)
     }
     if (m_panel->layout() && m_panel->layout()->contentsMargins() != zone)
         m_panel->layout()->setContentsMargins(zone);
+    // Collapsed, a full-screen window covers the notch unless asked otherwise; open, the panel is above it.
+    // Bars stand on the layer full-screen windows cover, so over a bar means above both.
+    NyroWindowSystem::setPanelLayering(m_panel.get(),
+                                       shown != NyroPanelGeometry::collapsed || m_store->showOverFullScreen()
+                                           || m_store->overTopBar(),
+                                       m_store->overTopBar());
     const QRect target = frame(*screen, size);
 
     if (animated && target == m_lastTargetFrame)

@@ -1,5 +1,6 @@
 #include "platform/linux/display/NyroQtScreens.h"
 
+#include "platform/linux/wayland/NyroWaylandToplevels.h"
 #include "platform/linux/x11/NyroX11FullScreen.h"
 #include "platform/linux/x11/NyroXcbPointerRelay.h"
 
@@ -36,11 +37,21 @@ NyroQtScreens::NyroQtScreens(QObject *parent) : NyroScreens(parent)
     for (QScreen *screen : QGuiApplication::screens())
         watch(screen);
 
+    // The compositor's own report covers native Wayland and X11 windows alike; XWayland sees only the latter.
+    if (QGuiApplication::platformName() == u"wayland")
+        m_toplevels = NyroWaylandToplevels::connectToCompositor();
+    if (m_toplevels) {
+        connect(m_toplevels.get(), &NyroWaylandToplevels::changed, this, &NyroScreens::fullScreenChanged);
+        return;
+    }
     m_fullScreen = new NyroX11FullScreen(this);
     connect(m_fullScreen, &NyroX11FullScreen::changed, this, &NyroScreens::fullScreenChanged);
 }
 
-std::optional<QRectF> NyroQtScreens::fullScreenWindow() const { return m_fullScreen->window(); }
+std::optional<QRectF> NyroQtScreens::fullScreenWindow() const
+{
+    return m_toplevels ? m_toplevels->fullScreenWindow() : m_fullScreen->window();
+}
 
 void NyroQtScreens::watch(QScreen *screen)
 {

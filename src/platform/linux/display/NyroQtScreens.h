@@ -7,6 +7,7 @@
 #include <QWindow>
 #include <memory>
 
+class NyroWaylandToplevels;
 class NyroX11FullScreen;
 class NyroXcbPointerRelay;
 class QScreen;
@@ -45,6 +46,8 @@ private:
 
     QTimer m_coalesce;
     NyroX11FullScreen *m_fullScreen = nullptr;
+    // As a native Wayland client, where the compositor reports every program's windows.
+    std::unique_ptr<NyroWaylandToplevels> m_toplevels;
     // On a native Wayland platform: the window of ours the pointer is over and where, from the enter,
     // motion and leave events the compositor sends for our own surfaces.
     QPointer<QWindow> m_pointerWindow;
