@@ -31,6 +31,8 @@ NYRO_PACKAGES=(
   # the panel as a native layer surface on wlroots compositors and KWin: Qt's Wayland platform, its
   # private Gui headers and protocol scanner (QtWaylandClient's few private headers are in third_party/)
   qt6-wayland qt6-wayland-dev qt6-wayland-dev-tools qt6-base-private-dev wayland-protocols
+  # a layer-shell top bar for the native panel's placement tests, and a look at a compositor's globals
+  waybar wayland-utils
 )
 
 nyro_sudo() {
