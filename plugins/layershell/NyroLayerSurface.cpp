@@ -2,6 +2,8 @@
 
 #include "NyroLayerShellIntegration.h"
 
+#include <QtWaylandClient/private/qwaylanddisplay_p.h>
+#include <QtWaylandClient/private/qwaylandshm_p.h>
 #include <QtWaylandClient/private/qwaylandwindow_p.h>
 #include <qpa/qplatformnativeinterface.h>
 #include <qpa/qplatformscreen.h>
@@ -15,6 +17,9 @@
 #include <QWindow>
 
 #include <memory>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 using namespace QtWaylandClient;
 
@@ -58,6 +63,70 @@ void remake(QWindow *window)
         },
         Qt::QueuedConnection);
 }
+// sway 1.7 damages a layer surface's old extent at output-local coordinates taken as the desktop's, so on
+// any monitor but the one at the desktop's origin what a shrinking panel covered before stays drawn. A
+// surface's unmapping damages its area where it really is: this one, transparent and taking no input,
+// is mapped over what the panel covered and gone again a moment later, and the compositor draws that
+// area anew.
+class Eraser : public QtWayland::zwlr_layer_surface_v1 {
+public:
+    Eraser(NyroLayerShellIntegration *shell, QWaylandDisplay *display, ::wl_output *output, uint32_t layer,
+           QSize size, int zone)
+        : m_display(display), m_size(size)
+    {
+        m_surface = wl_compositor_create_surface(display->compositor()->object());
+        ::wl_region *none = wl_compositor_create_region(display->compositor()->object());
+        wl_surface_set_input_region(m_surface, none);
+        wl_region_destroy(none);
+        init(shell->get_layer_surface(m_surface, output, layer, QStringLiteral("nyro")));
+        set_anchor(anchor_top);
+        set_exclusive_zone(zone);
+        set_size(uint32_t(size.width()), uint32_t(size.height()));
+        wl_surface_commit(m_surface);
+        // Whatever happens, it does not stay.
+        QTimer::singleShot(1000, [this] { delete this; });
+    }
+    ~Eraser() override
+    {
+        destroy();
+        if (m_buffer)
+            wl_buffer_destroy(m_buffer);
+        wl_surface_destroy(m_surface);
+        wl_display_flush(m_display->wl_display());
+    }
+
+protected:
+    void zwlr_layer_surface_v1_configure(uint32_t serial, uint32_t, uint32_t) override
+    {
+        ack_configure(serial);
+        if (m_buffer)
+            return;
+        const int stride = m_size.width() * 4;
+        const int bytes = stride * m_size.height();
+        const int fd = memfd_create("nyro-eraser", MFD_CLOEXEC);
+        if (fd < 0 || ftruncate(fd, bytes) != 0) {
+            if (fd >= 0)
+                ::close(fd);
+            return;
+        }
+        // Zero bytes: every pixel fully transparent.
+        ::wl_shm_pool *pool = wl_shm_create_pool(m_display->shm()->object(), fd, bytes);
+        m_buffer = wl_shm_pool_create_buffer(pool, 0, m_size.width(), m_size.height(), stride, WL_SHM_FORMAT_ARGB8888);
+        wl_shm_pool_destroy(pool);
+        ::close(fd);
+        wl_surface_attach(m_surface, m_buffer, 0, 0);
+        wl_surface_damage(m_surface, 0, 0, m_size.width(), m_size.height());
+        wl_surface_commit(m_surface);
+        wl_display_flush(m_display->wl_display());
+    }
+    void zwlr_layer_surface_v1_closed() override {}
+
+private:
+    QWaylandDisplay *m_display;
+    QSize m_size;
+    ::wl_surface *m_surface = nullptr;
+    ::wl_buffer *m_buffer = nullptr;
+};
 } // namespace
 
 NyroLayerSurface::NyroLayerSurface(NyroLayerShellIntegration *shell, QWaylandWindow *window)
@@ -67,6 +136,10 @@ NyroLayerSurface::NyroLayerSurface(NyroLayerShellIntegration *shell, QWaylandWin
 {
     set_anchor(anchor_top);
     followLayering();
+    m_shell = shell;
+    m_erase.setSingleShot(true);
+    m_erase.setInterval(150);
+    connect(&m_erase, &QTimer::timeout, this, &NyroLayerSurface::erase);
     m_yielding = shell->ordinaryWindowShown();
     setKeyboard(window->window()->property(keyboardProperty).toInt());
     window->window()->installEventFilter(this);
@@ -79,6 +152,9 @@ NyroLayerSurface::NyroLayerSurface(NyroLayerShellIntegration *shell, QWaylandWin
 
 NyroLayerSurface::~NyroLayerSurface()
 {
+    // Made anew (the keyboard given up, another monitor), the panel still leaves nothing behind.
+    if (m_erase.isActive() && outputOf(window()) == m_output)
+        erase();
     if (isInitialized())
         destroy();
 }
@@ -145,10 +221,26 @@ void NyroLayerSurface::zwlr_layer_surface_v1_closed()
 
 void NyroLayerSurface::setWindowGeometry(const QRect &rect)
 {
+
     if (rect.size() == m_size || rect.isEmpty())
         return;
+    // What the panel covered before a shrink is drawn anew once the shrinking stops (see Eraser).
+    const QScreen *screen = window()->window()->screen();
+    if (m_configured && screen && screen->geometry().topLeft() != QPoint(0, 0)
+        && (rect.width() < m_size.width() || rect.height() < m_size.height())) {
+        m_covered = m_covered.expandedTo(m_size);
+        m_erase.start();
+    }
     m_size = rect.size();
     set_size(uint32_t(m_size.width()), uint32_t(m_size.height()));
+}
+
+void NyroLayerSurface::erase()
+{
+    const QSize covered = std::exchange(m_covered, QSize());
+    if (covered.isEmpty() || !m_output)
+        return;
+    new Eraser(m_shell, window()->display(), m_output, uint32_t(m_layer), covered, m_zone);
 }
 
 bool NyroLayerSurface::followLayering()

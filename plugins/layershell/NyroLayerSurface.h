@@ -5,6 +5,7 @@
 #include <QtWaylandClient/private/qwaylandshellsurface_p.h>
 
 #include <QSize>
+#include <QTimer>
 
 class NyroLayerShellIntegration;
 
@@ -42,11 +43,16 @@ private:
     void setKeyboard(int mode);
     // Layer and exclusive zone as the window's properties ask; true when either changed.
     bool followLayering();
+    void erase();
     void giveUpKeyboardLater();
     void followScreen();
     void followScale();
 
     ::wl_output *m_output = nullptr;
+    NyroLayerShellIntegration *m_shell = nullptr;
+    // The largest size since the panel last shrank, redrawn by the compositor once it stops.
+    QSize m_covered;
+    QTimer m_erase;
 
     bool m_configured = false;
     QSize m_size;
