@@ -386,7 +386,14 @@ void NyroWindowController::checkMouse()
     const bool overPanel = isOverPanel(p, m_panel->geometry());
     // A menu or dialog of ours (a tile's context menu, the open dialog) reaches outside the panel; the
     // panel stays while it is up, as it would if those ran their own event loop.
-    const bool heldByPopup = QApplication::activePopupWidget() || QApplication::activeModalWidget();
+    const QWidget *popup = QApplication::activePopupWidget();
+    const bool heldByPopup = popup || QApplication::activeModalWidget();
+    // A row picked from a list hanging below the panel's edge leaves the pointer outside the panel, as if it
+    // had left: the panel stays open as for a row inside it, until the pointer has been over it again.
+    if (popup)
+        m_pointerOverPopup = QRectF(popup->geometry()).contains(p);
+    else if (std::exchange(m_pointerOverPopup, false) && current != NyroPanelGeometry::collapsed && !overPanel)
+        m_openHold->begin();
     if (((overPanel || heldByPopup) && current != NyroPanelGeometry::collapsed) || m_store->pinned()
         || m_openHold->holds()) {
         stayOpen();

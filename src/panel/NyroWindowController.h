@@ -129,6 +129,8 @@ private:
     std::unique_ptr<NyroPanel> m_panel;
     QTimer *m_hoverTimer = nullptr;
     QTimer *m_dragExitTimer = nullptr;
+    // Whether the pointer was over a menu or list of ours at the last check while one was open.
+    bool m_pointerOverPopup = false;
     std::optional<QDateTime> m_mouseLeftAt;
     std::optional<QDateTime> m_hoverEnteredAt;
     std::optional<QDateTime> m_detailOpenedAt;

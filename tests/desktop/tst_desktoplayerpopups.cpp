@@ -21,6 +21,8 @@ constexpr QPoint appearancePicker{975, 215};
 constexpr QPoint appearanceDarkRow{920, 260};
 constexpr QPoint menuInSettings{600, 300};
 constexpr QPoint besideTheMenu{500, 150};
+constexpr QPoint languagePicker{975, 271};
+constexpr QPoint languageRowBelow{920, 524};
 
 QJsonObject window(NyroOnCompositor &nyro) { return nyro.state()[QStringLiteral("window")].toObject(); }
 
@@ -125,6 +127,25 @@ void TestDesktopLayerPopups::menusAndPickersOfThePanel()
     QTRY_COMPARE_WITH_TIMEOUT(popup(), QStringLiteral("QMenu"), 10000);
     QVERIFY(session.click(desktop));
     QTRY_COMPARE_WITH_TIMEOUT(popup(), QString(), 10000);
+
+    // A row of a list that hangs below the panel's edge is picked like any other, and the panel stays open.
+    QCOMPARE(nyro.presentation(), QStringLiteral("expanded"));
+    QVERIFY(session.click(languagePicker));
+    QTRY_COMPARE_WITH_TIMEOUT(popup(), QStringLiteral("QComboBoxPrivateContainer"), 10000);
+    QTest::qWait(500);
+    QVERIFY(session.screenshot(shots + "-languages.png"));
+    const int bottom = window(nyro)[QStringLiteral("height")].toInt();
+    QVERIFY2(languageRowBelow.y() > bottom, "the row is inside the panel");
+    QVERIFY(session.click(languageRowBelow));
+    QTRY_COMPARE_WITH_TIMEOUT(popup(), QString(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(NyroJsonDefaults(nyro.settingsPath()).string(NyroStore::languageKey).value_or(QString()) != QString(), 10000);
+    QTest::qWait(1500);
+    QCOMPARE(nyro.presentation(), QStringLiteral("expanded"));
+    // Once the pointer has been over the panel again, leaving closes it as usual.
+    QVERIFY(session.movePointer(QPoint(756, bottom - 40), 4));
+    QTest::qWait(500);
+    QVERIFY(session.movePointer(desktop, 6));
+    QTRY_COMPARE_WITH_TIMEOUT(nyro.presentation(), QStringLiteral("collapsed"), 10000);
 }
 
 QTEST_GUILESS_MAIN(TestDesktopLayerPopups)
