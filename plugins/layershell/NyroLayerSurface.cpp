@@ -8,6 +8,7 @@
 #include <qpa/qplatformnativeinterface.h>
 #include <qpa/qplatformscreen.h>
 
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
@@ -16,6 +17,7 @@
 #include <QVariant>
 #include <QWindow>
 
+#include <functional>
 #include <memory>
 
 #include <sys/mman.h>
@@ -128,6 +130,62 @@ private:
     ::wl_buffer *m_buffer = nullptr;
 };
 } // namespace
+
+// sway 1.7 gives the keyboard back to a layer surface that takes it on demand right after a click has
+// given it to another window (it re-focuses the topmost interactive layer after every focus change), so
+// a click elsewhere would leave the keys with the panel. That click shows on the wire as the keyboard
+// leaving the panel's surface and entering it again at once; Qt merges the two into no change, so a
+// keyboard of our own on the seat watches for them.
+class NyroLayerSurface::KeyboardWatch {
+public:
+    KeyboardWatch(QWaylandDisplay *display, ::wl_surface *surface, std::function<void()> refocused)
+        : m_surface(surface), m_refocused(std::move(refocused))
+    {
+        for (const QWaylandDisplay::RegistryGlobal &global : display->globals()) {
+            if (global.interface == QLatin1String(wl_seat_interface.name)) {
+                m_seat = static_cast<::wl_seat *>(wl_registry_bind(global.registry, global.id, &wl_seat_interface, 1));
+                break;
+            }
+        }
+        if (!m_seat)
+            return;
+        m_keyboard = wl_seat_get_keyboard(m_seat);
+        wl_keyboard_add_listener(m_keyboard, &listener, this);
+    }
+    ~KeyboardWatch()
+    {
+        if (m_keyboard)
+            wl_keyboard_destroy(m_keyboard);
+        if (m_seat)
+            wl_seat_destroy(m_seat);
+    }
+
+private:
+    static void keymap(void *, ::wl_keyboard *, uint32_t, int32_t fd, uint32_t) { ::close(fd); }
+    static void enter(void *data, ::wl_keyboard *, uint32_t, ::wl_surface *surface, ::wl_array *)
+    {
+        auto *watch = static_cast<KeyboardWatch *>(data);
+        // Left and entered again within one burst of events: another window was focused for a moment.
+        if (surface == watch->m_surface && watch->m_left.isValid() && watch->m_left.elapsed() < 100)
+            watch->m_refocused();
+        watch->m_left.invalidate();
+    }
+    static void leave(void *data, ::wl_keyboard *, uint32_t, ::wl_surface *surface)
+    {
+        auto *watch = static_cast<KeyboardWatch *>(data);
+        if (surface == watch->m_surface)
+            watch->m_left.start();
+    }
+    static void key(void *, ::wl_keyboard *, uint32_t, uint32_t, uint32_t, uint32_t) {}
+    static void modifiers(void *, ::wl_keyboard *, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {}
+    static constexpr wl_keyboard_listener listener{keymap, enter, leave, key, modifiers, nullptr};
+
+    ::wl_surface *m_surface;
+    std::function<void()> m_refocused;
+    ::wl_seat *m_seat = nullptr;
+    ::wl_keyboard *m_keyboard = nullptr;
+    QElapsedTimer m_left;
+};
 
 NyroLayerSurface::NyroLayerSurface(NyroLayerShellIntegration *shell, QWaylandWindow *window)
     : QWaylandShellSurface(window),
@@ -288,6 +346,15 @@ bool NyroLayerSurface::eventFilter(QObject *watched, QEvent *event)
         && QtWayland::zwlr_layer_surface_v1::version() >= 4) {
         setKeyboard(keyboard_interactivity_on_demand);
         wl_surface_commit(window()->wlSurface());
+        if (!m_keyboardWatch) {
+            m_keyboardWatch = std::make_unique<KeyboardWatch>(window()->display(), window()->wlSurface(), [this] {
+                // Given up, the keys go to the window that was clicked.
+                if (m_keyboard == keyboard_interactivity_on_demand) {
+                    setKeyboard(keyboard_interactivity_none);
+                    wl_surface_commit(window()->wlSurface());
+                }
+            });
+        }
     }
     return QWaylandShellSurface::eventFilter(watched, event);
 }

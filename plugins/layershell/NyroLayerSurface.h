@@ -7,6 +7,8 @@
 #include <QSize>
 #include <QTimer>
 
+#include <memory>
+
 class NyroLayerShellIntegration;
 
 // The panel as a layer surface, anchored to the top edge of its output and centred there, at the size Qt
@@ -48,6 +50,8 @@ private:
     void followScreen();
     void followScale();
 
+    class KeyboardWatch;
+    std::unique_ptr<KeyboardWatch> m_keyboardWatch;
     ::wl_output *m_output = nullptr;
     NyroLayerShellIntegration *m_shell = nullptr;
     // The largest size since the panel last shrank, redrawn by the compositor once it stops.

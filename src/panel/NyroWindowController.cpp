@@ -390,10 +390,15 @@ void NyroWindowController::checkMouse()
     const bool heldByPopup = popup || QApplication::activeModalWidget();
     // A row picked from a list hanging below the panel's edge leaves the pointer outside the panel, as if it
     // had left: the panel stays open as for a row inside it, until the pointer has been over it again.
-    if (popup)
-        m_pointerOverPopup = QRectF(popup->geometry()).contains(p);
-    else if (std::exchange(m_pointerOverPopup, false) && current != NyroPanelGeometry::collapsed && !overPanel)
+    if (popup && popup != m_watchedPopup) {
+        if (m_watchedPopup)
+            m_watchedPopup->removeEventFilter(this);
+        m_watchedPopup = const_cast<QWidget *>(popup);
+        m_watchedPopup->installEventFilter(this);
+        m_popupPicked = false;
+    } else if (!popup && std::exchange(m_popupPicked, false) && current != NyroPanelGeometry::collapsed && !overPanel) {
         m_openHold->begin();
+    }
     if (((overPanel || heldByPopup) && current != NyroPanelGeometry::collapsed) || m_store->pinned()
         || m_openHold->holds()) {
         stayOpen();
@@ -415,6 +420,18 @@ void NyroWindowController::checkMouse()
     if (secondsSince(*m_mouseLeftAt) >= m_store->secondsSinceHover())
         collapse();
     synchronizeFrame();
+}
+
+bool NyroWindowController::eventFilter(QObject *watched, QEvent *event)
+{
+    // Closed with the pointer on it, a menu or list had a row picked; a click beside it closes it with the
+    // pointer elsewhere.
+    if (watched == m_watchedPopup && event->type() == QEvent::Hide) {
+        m_popupPicked = QRectF(m_watchedPopup->geometry()).contains(pointer());
+        m_watchedPopup->removeEventFilter(this);
+        m_watchedPopup = nullptr;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void NyroWindowController::rest(QPointF p)
