@@ -19,6 +19,7 @@
 #include <QPropertyAnimation>
 #include <QApplication>
 #include <QLayout>
+#include <QMouseEvent>
 #include <QGuiApplication>
 #include <QTimer>
 #include <QWindow>
@@ -371,12 +372,16 @@ void NyroWindowController::checkMouse()
     m_openHold->follow(presentation() != NyroPanelGeometry::collapsed, inNotchZone || isOverPanel(p, m_panel->geometry()));
 
     if (m_store->openOnHover() && inNotchZone) {
-        if (presentation() == NyroPanelGeometry::collapsed) {
+        // A menu opened on the collapsed notch keeps it collapsed: the panel growing under the menu would
+        // carry the menu away from the pointer with it.
+        if (presentation() == NyroPanelGeometry::collapsed && !QApplication::activePopupWidget()) {
             if (!m_hoverEnteredAt)
                 m_hoverEnteredAt = now();
             if (secondsSince(*m_hoverEnteredAt) >= previewDwell)
                 setPreview();
         }
+        if (!QApplication::activePopupWidget())
+            m_popupPicked = false; // picked with the pointer at the notch: nothing to hold
         stayOpen();
         return;
     }
@@ -395,10 +400,14 @@ void NyroWindowController::checkMouse()
             m_watchedPopup->removeEventFilter(this);
         m_watchedPopup = const_cast<QWidget *>(popup);
         m_watchedPopup->installEventFilter(this);
+        // The release that picks a row goes to a widget inside the popup (a list's viewport).
+        qApp->installEventFilter(this);
         m_popupPicked = false;
     } else if (!popup && std::exchange(m_popupPicked, false) && current != NyroPanelGeometry::collapsed && !overPanel) {
         m_openHold->begin();
     }
+    if (!popup && !m_watchedPopup)
+        qApp->removeEventFilter(this); // a popup deleted unseen
     if (((overPanel || heldByPopup) && current != NyroPanelGeometry::collapsed) || m_store->pinned()
         || m_openHold->holds()) {
         stayOpen();
@@ -424,11 +433,18 @@ void NyroWindowController::checkMouse()
 
 bool NyroWindowController::eventFilter(QObject *watched, QEvent *event)
 {
-    // Closed with the pointer on it, a menu or list had a row picked; a click beside it closes it with the
-    // pointer elsewhere.
+    // A button let go over a menu or list of ours picks a row of it; a click beside it closes it without.
+    // A menu opens with its corner at the pointer: the release of the click that opened it picks nothing.
+    if (m_watchedPopup && event->type() == QEvent::MouseButtonRelease) {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        const QRectF rows = QRectF(m_watchedPopup->geometry()).adjusted(3, 3, -3, -3);
+        if (widget && widget->window() == m_watchedPopup
+            && rows.contains(static_cast<QMouseEvent *>(event)->globalPosition()))
+            m_popupPicked = true;
+    }
     if (watched == m_watchedPopup && event->type() == QEvent::Hide) {
-        m_popupPicked = QRectF(m_watchedPopup->geometry()).contains(pointer());
         m_watchedPopup->removeEventFilter(this);
+        qApp->removeEventFilter(this);
         m_watchedPopup = nullptr;
     }
     return QObject::eventFilter(watched, event);

@@ -141,7 +141,8 @@ QPointF NyroQtScreens::pointer() const
 {
     // A Wayland client learns where the pointer is only while it is over one of its own surfaces.
     if (QGuiApplication::platformName() == u"wayland")
-        return m_pointerWindow ? m_pointerPosition : nowhere();
+        // A window hidden under the pointer (a menu that closed) is told of no leaving.
+        return m_pointerWindow && m_pointerWindow->isVisible() ? m_pointerPosition : nowhere();
     // Fifteen checks a second: on a connection of our own the answer comes straight back to this thread,
     // where Qt's shared connection wakes its reader thread and then the main thread for every reply.
     if (const std::shared_ptr<NyroXcbPointerRelay> relay = pointerRelay()) {
