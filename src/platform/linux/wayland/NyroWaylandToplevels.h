@@ -5,9 +5,11 @@
 #include <memory>
 #include <optional>
 
-// Follows the other programs' windows as a wlroots compositor reports them (zwlr_foreign_toplevel_manager_v1,
-// which sway offers): which one is active and whether it is full-screen, and on which monitor. Native
-// Wayland and X11 windows alike; on a Wayland connection of its own, read on the thread that made it.
+// Follows the other programs' windows as the compositor reports them: which one is active and whether it is
+// full-screen, and on which monitor. wlroots compositors (sway) report them to everyone
+// (zwlr_foreign_toplevel_manager_v1); KWin only to programs whose desktop entry lists
+// org_kde_plasma_window_management under X-KDE-Wayland-Interfaces. Native Wayland and X11 windows alike; on
+// a Wayland connection of its own, read on the thread that made it.
 class NyroWaylandToplevels : public QObject {
     Q_OBJECT
 public:
@@ -15,7 +17,8 @@ public:
     static std::unique_ptr<NyroWaylandToplevels> connectToCompositor();
     ~NyroWaylandToplevels() override;
 
-    // The monitor of the active window while that window is full-screen, in the desktop's points.
+    // The monitor (on KWin, the frame) of the active window while that window is full-screen, in the desktop's
+    // points.
     std::optional<QRectF> fullScreenWindow() const { return m_fullScreen; }
 
 signals:
