@@ -37,6 +37,8 @@ NYRO_PACKAGES=(
   kwin-wayland plasma-wayland-protocols
   # copies made by a native Wayland program, for the clipboard tests of the native panel
   wl-clipboard
+  # a layer-shell top bar for the native panel's placement tests, and a look at a compositor's globals
+  waybar wayland-utils
 )
 
 nyro_sudo() {

@@ -57,11 +57,13 @@ QWaylandShellSurface *NyroLayerShellIntegration::createShellSurface(QWaylandWind
     const Qt::WindowType type = window->window()->type();
     if (surface && isActive() && (type == Qt::Window || type == Qt::Dialog || type == Qt::Sheet)) {
         ++m_ordinaryWindows;
+        // Followed a turn of the event loop later: a window shown and hidden again at once (a view built
+        // ahead) must not make the panel give up the keyboard, which sway would hand to another window.
         QObject::connect(surface, &QObject::destroyed, m_connections.get(), [this] {
             --m_ordinaryWindows;
-            followOrdinaryWindows();
+            QMetaObject::invokeMethod(m_connections.get(), [this] { followOrdinaryWindows(); }, Qt::QueuedConnection);
         });
-        followOrdinaryWindows();
+        QMetaObject::invokeMethod(m_connections.get(), [this] { followOrdinaryWindows(); }, Qt::QueuedConnection);
     }
     return surface;
 }

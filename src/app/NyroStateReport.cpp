@@ -88,6 +88,8 @@ QJsonObject NyroStateReport::json(const NyroStore &store)
                      {QStringLiteral("clipboardEnabled"), store.clipboardEnabled()},
                      {QStringLiteral("clipboardSeesOtherPrograms"),
                       !store.platform().pasteboard || store.platform().pasteboard->seesOtherPrograms()},
+                     {QStringLiteral("clipboardNamesOwners"),
+                      !store.platform().pasteboard || store.platform().pasteboard->namesOwners()},
                      {QStringLiteral("useSystemDoNotDisturb"), store.useSystemDoNotDisturb()},
                      {QStringLiteral("startAtLogin"), store.startAtLogin()},
                      {QStringLiteral("secondsSinceHover"), store.secondsSinceHover()},

@@ -19,6 +19,7 @@
 #include <QPropertyAnimation>
 #include <QApplication>
 #include <QLayout>
+#include <QMouseEvent>
 #include <QGuiApplication>
 #include <QTimer>
 #include <QWindow>
@@ -150,6 +151,7 @@ NyroWindowController::NyroWindowController(NyroStore *store, QObject *parent) : 
     if (const auto &screens = m_store->platform().screens)
         connect(screens.get(), &NyroScreens::fullScreenChanged, this, &NyroWindowController::giveWayToFullScreen);
     connect(m_store, &NyroStore::showOverFullScreenChanged, this, &NyroWindowController::giveWayToFullScreen);
+    connect(m_store, &NyroStore::showOverFullScreenChanged, this, [this] { updateFrame(false); });
 }
 
 NyroWindowController::~NyroWindowController()
@@ -261,6 +263,12 @@ void NyroWindowController::updateFrame(bool animated)
     }
     if (m_panel->layout() && m_panel->layout()->contentsMargins() != zone)
         m_panel->layout()->setContentsMargins(zone);
+    // Collapsed, a full-screen window covers the notch unless asked otherwise; open, the panel is above it.
+    // Bars stand on the layer full-screen windows cover, so over a bar means above both.
+    NyroWindowSystem::setPanelLayering(m_panel.get(),
+                                       shown != NyroPanelGeometry::collapsed || m_store->showOverFullScreen()
+                                           || m_store->overTopBar(),
+                                       m_store->overTopBar());
     const QRect target = frame(*screen, size);
 
     if (animated && target == m_lastTargetFrame)
@@ -370,12 +378,16 @@ void NyroWindowController::checkMouse()
     m_openHold->follow(presentation() != NyroPanelGeometry::collapsed, inNotchZone || isOverPanel(p, m_panel->geometry()));
 
     if (m_store->openOnHover() && inNotchZone) {
-        if (presentation() == NyroPanelGeometry::collapsed) {
+        // A menu opened on the collapsed notch keeps it collapsed: the panel growing under the menu would
+        // carry the menu away from the pointer with it.
+        if (presentation() == NyroPanelGeometry::collapsed && !QApplication::activePopupWidget()) {
             if (!m_hoverEnteredAt)
                 m_hoverEnteredAt = now();
             if (secondsSince(*m_hoverEnteredAt) >= previewDwell)
                 setPreview();
         }
+        if (!QApplication::activePopupWidget())
+            m_popupPicked = false; // picked with the pointer at the notch: nothing to hold
         stayOpen(p);
         return;
     }
@@ -385,7 +397,23 @@ void NyroWindowController::checkMouse()
     const bool overPanel = isOverPanel(p, m_panel->geometry());
     // A menu or dialog of ours (a tile's context menu, the open dialog) reaches outside the panel; the
     // panel stays while it is up, as it would if those ran their own event loop.
-    const bool heldByPopup = QApplication::activePopupWidget() || QApplication::activeModalWidget();
+    const QWidget *popup = QApplication::activePopupWidget();
+    const bool heldByPopup = popup || QApplication::activeModalWidget();
+    // A row picked from a list hanging below the panel's edge leaves the pointer outside the panel, as if it
+    // had left: the panel stays open as for a row inside it, until the pointer has been over it again.
+    if (popup && popup != m_watchedPopup) {
+        if (m_watchedPopup)
+            m_watchedPopup->removeEventFilter(this);
+        m_watchedPopup = const_cast<QWidget *>(popup);
+        m_watchedPopup->installEventFilter(this);
+        // The release that picks a row goes to a widget inside the popup (a list's viewport).
+        qApp->installEventFilter(this);
+        m_popupPicked = false;
+    } else if (!popup && std::exchange(m_popupPicked, false) && current != NyroPanelGeometry::collapsed && !overPanel) {
+        m_openHold->begin();
+    }
+    if (!popup && !m_watchedPopup)
+        qApp->removeEventFilter(this); // a popup deleted unseen
     if (((overPanel || heldByPopup) && current != NyroPanelGeometry::collapsed) || m_store->pinned()
         || m_openHold->holds()) {
         stayOpen(p);
@@ -407,6 +435,25 @@ void NyroWindowController::checkMouse()
     if (secondsSince(*m_mouseLeftAt) >= m_store->secondsSinceHover())
         collapse();
     synchronizeFrame();
+}
+
+bool NyroWindowController::eventFilter(QObject *watched, QEvent *event)
+{
+    // A button let go over a menu or list of ours picks a row of it; a click beside it closes it without.
+    // A menu opens with its corner at the pointer: the release of the click that opened it picks nothing.
+    if (m_watchedPopup && event->type() == QEvent::MouseButtonRelease) {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        const QRectF rows = QRectF(m_watchedPopup->geometry()).adjusted(3, 3, -3, -3);
+        if (widget && widget->window() == m_watchedPopup
+            && rows.contains(static_cast<QMouseEvent *>(event)->globalPosition()))
+            m_popupPicked = true;
+    }
+    if (watched == m_watchedPopup && event->type() == QEvent::Hide) {
+        m_watchedPopup->removeEventFilter(this);
+        qApp->removeEventFilter(this);
+        m_watchedPopup = nullptr;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void NyroWindowController::rest(QPointF p)

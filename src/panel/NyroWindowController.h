@@ -14,6 +14,7 @@
 #include <QUrl>
 #include <memory>
 #include <optional>
+#include <QPointer>
 
 class NyroStore;
 class NyroPanel;
@@ -91,6 +92,9 @@ public:
     // Every frame change, raise or activation asked of the window so far.
     int windowCallCount() const { return m_windowCalls; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void setPreview();
     void stayOpen(QPointF pointer);
@@ -132,6 +136,9 @@ private:
     std::unique_ptr<NyroPanel> m_panel;
     QTimer *m_hoverTimer = nullptr;
     QTimer *m_dragExitTimer = nullptr;
+    // The menu or list of ours open at the last check, and whether the last one closed with a row picked.
+    QPointer<QWidget> m_watchedPopup;
+    bool m_popupPicked = false;
     std::optional<QDateTime> m_mouseLeftAt;
     std::optional<QDateTime> m_hoverEnteredAt;
     std::optional<QDateTime> m_detailOpenedAt;

@@ -34,6 +34,22 @@ bool NyroPasteboard::exceedsCharacters(QStringView text, qsizetype limit)
     return false;
 }
 
+bool NyroPasteboard::exceedsCharactersInUtf8(const QByteArray &start, qsizetype limit)
+{
+    // Back over the last, possibly unfinished, sequence: its lead byte says how long it should be.
+    qsizetype whole = start.size();
+    for (qsizetype back = 1; back <= 4 && back <= start.size(); ++back) {
+        const auto byte = uchar(start.at(start.size() - back));
+        if ((byte & 0xc0) == 0x80)
+            continue;
+        const int length = byte < 0x80 ? 1 : byte >= 0xf0 ? 4 : byte >= 0xe0 ? 3 : byte >= 0xc0 ? 2 : 1;
+        if (back < length)
+            whole = start.size() - back;
+        break;
+    }
+    return exceedsCharacters(QString::fromUtf8(start.constData(), whole), limit);
+}
+
 bool NyroPasteboard::isNeverFrom(const QStringList &windowClass, const QStringList &neverFrom)
 {
     for (const QString &name : windowClass) {

@@ -46,6 +46,9 @@ public:
     // Whether copies made in other programs are seen at all (a native Wayland client without XWayland
     // beside it cannot watch the clipboard).
     virtual bool seesOtherPrograms() const { return true; }
+    // Whether a copy's owner can be named, so that the programs of NyroClipboardRequest::neverFrom are
+    // passed over (a Wayland compositor's clipboard names none).
+    virtual bool namesOwners() const { return true; }
     // Plain text on the pasteboard, none when it holds only other kinds of data. May wait for
     // another program; the capture of the routine uses read() instead.
     virtual std::optional<QString> text() const = 0;
@@ -68,6 +71,8 @@ public:
 
     // Whether the text has more than `limit` user-perceived characters; stops counting at the limit.
     static bool exceedsCharacters(QStringView text, qsizetype limit);
+    // The same for the start of a UTF-8 text, a sequence cut at its end not counted.
+    static bool exceedsCharactersInUtf8(const QByteArray &start, qsizetype limit);
     // Whether a WM_CLASS (instance and class) names one of the programs, in any case.
     static bool isNeverFrom(const QStringList &windowClass, const QStringList &neverFrom);
     // Decodes image bytes into an image item with a thumbnail of `thumbnailPixels` at most on its

@@ -25,6 +25,9 @@ bool canBeLayerSurface();
 // Makes the window the desktop's panel layer where Nyro runs as a layer surface; call it before the
 // window is shown (again after Qt makes its native window anew).
 void markPanelSurface(QWidget *window);
+// Where Nyro runs as a layer surface: whether the panel stands above full-screen windows (else they cover
+// it) and over the zones that bars reserve at the top (else the compositor hangs it below them).
+void setPanelLayering(QWidget *window, bool overFullScreen, bool overTopBar);
 
 // The window that has the keyboard now, to hand it back later; 0 when none is known.
 quintptr keyboardOwner();

@@ -2,6 +2,7 @@
 
 #include "core/NyroLanguage.h"
 #include "core/NyroStore.h"
+#include "platform/NyroPasteboard.h"
 #include "platform/NyroScreens.h"
 #include "platform/NyroWindowSystem.h"
 #include "platform/NyroWorkspace.h"
@@ -215,8 +216,13 @@ QWidget *NyroSettingsView::buildCard()
             names.append(name.trimmed());
         m_store->setClipboardNeverFrom(names);
     });
+    // A Wayland compositor's clipboard names no owner: the names are kept for a start on X11 but do nothing here.
+    const bool namesOwners = !m_store->platform().pasteboard || m_store->platform().pasteboard->namesOwners();
+    m_clipboardNeverFrom->setEnabled(namesOwners);
     addRow(card, settingsLabel(QStringLiteral("Never capture from"),
-                               QStringLiteral("Copies from these programs are never kept. Separate names with commas"), card),
+                               namesOwners ? QStringLiteral("Copies from these programs are never kept. Separate names with commas")
+                                           : QStringLiteral("Wayland does not say which program made a copy, so none can be left out"),
+                               card),
            m_clipboardNeverFrom);
     m_startAtLogin = addSwitch(card, QStringLiteral("startAtLogin"), QStringLiteral("Launch at login"),
                                QStringLiteral("Start NYRO when you sign in to macOS"), &NyroStore::setStartAtLogin);

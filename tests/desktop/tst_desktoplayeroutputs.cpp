@@ -43,6 +43,23 @@ void hoverOpensAndCloses(CompositorSession &session, NyroOnCompositor &nyro, int
     QVERIFY(session.movePointer(QPoint(left + width / 2, 800), 6));
     QTRY_COMPARE_WITH_TIMEOUT(nyro.presentation(), QStringLiteral("collapsed"), 10000);
 }
+// Shrunk back to the notch, the panel leaves nothing of its open frames drawn on the monitor at `left`:
+// beside the collapsed window, the top of the monitor is the desktop's colour.
+void noStaleStrips(CompositorSession &session, NyroOnCompositor &nyro, const QString &path, int left)
+{
+    QTest::qWait(800);
+    QVERIFY(session.screenshot(path));
+    const QImage closed(path);
+    const QJsonObject w = window(nyro);
+    const QRect panel(w[QStringLiteral("x")].toInt(), 0, w[QStringLiteral("width")].toInt(), w[QStringLiteral("height")].toInt());
+    const QColor desk = closed.pixelColor(left + 20, 600);
+    int stale = 0;
+    for (int y = 0; y < 500; y += 2) {
+        for (int x = left + 20; x < left + width - 20; x += 2)
+            stale += !panel.contains(x, y) && closed.pixelColor(x, y) != desk;
+    }
+    QVERIFY2(stale == 0, qPrintable(QStringLiteral("%1 stale pixels beside the notch").arg(stale)));
+}
 } // namespace
 
 class TestDesktopLayerOutputs : public QObject {
@@ -50,6 +67,7 @@ class TestDesktopLayerOutputs : public QObject {
 private slots:
     void followsTheChosenMonitor();
     void followsThePointersMonitor();
+    void opensAndClosesOnASecondMonitor();
 };
 
 void TestDesktopLayerOutputs::followsTheChosenMonitor()
@@ -78,6 +96,7 @@ void TestDesktopLayerOutputs::followsTheChosenMonitor()
     QVERIFY(notchShownAt(session, shots + "-chosen.png", width));
     QVERIFY2(!notchShownAt(session, shots + "-chosen.png", 0), "the notch stayed on the first monitor");
     hoverOpensAndCloses(session, nyro, width);
+    noStaleStrips(session, nyro, shots + "-closed.png", width);
 
     // Unplugged, Nyro runs on and the panel is back on the monitor left, hover and all.
     QVERIFY(session.unplugOutput(QStringLiteral("WL-2")));
@@ -117,6 +136,30 @@ void TestDesktopLayerOutputs::followsThePointersMonitor()
     QVERIFY(session.movePointer(QPoint(width / 2 + 60, 400), 4));
     QVERIFY(session.movePointer(QPoint(width / 2 + 60, 0), 4));
     QTRY_VERIFY_WITH_TIMEOUT(near(shownCentre(nyro), width / 2), 10000);
+}
+
+// On a monitor right of the first, the panel grows and shrinks as one surface and leaves no strips behind.
+void TestDesktopLayerOutputs::opensAndClosesOnASecondMonitor()
+{
+    CompositorSession session{CompositorSession::Sway};
+    QString error;
+    QVERIFY2(session.start(&error), qPrintable(error));
+    const QString shots = session.screenshots() + QStringLiteral("-layer-second");
+    const QString second = session.addOutput();
+    QVERIFY(!second.isEmpty());
+    QVERIFY(session.movePointer(QPoint(width + width / 2, 800)));
+    NyroOnCompositor nyro(session, NyroOnCompositor::Wayland);
+    QVERIFY(nyro.writeSettings(QStringLiteral(R"({"nyro.showOn": "monitor:%1"})").arg(second).toUtf8()));
+    QVERIFY2(nyro.start(&error), qPrintable(error));
+    QTRY_VERIFY_WITH_TIMEOUT(near(shownCentre(nyro), width + width / 2), 10000);
+    hoverOpensAndCloses(session, nyro, width);
+    noStaleStrips(session, nyro, shots + "-after-preview.png", width);
+    QCOMPARE(nyro.run({}), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(nyro.presentation(), QStringLiteral("expanded"), 10000);
+    QTest::qWait(800);
+    QVERIFY(session.key(QStringLiteral("Escape")));
+    QTRY_COMPARE_WITH_TIMEOUT(nyro.presentation(), QStringLiteral("collapsed"), 10000);
+    noStaleStrips(session, nyro, shots + "-after-expanded.png", width);
 }
 
 QTEST_GUILESS_MAIN(TestDesktopLayerOutputs)

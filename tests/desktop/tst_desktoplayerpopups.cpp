@@ -21,6 +21,8 @@ constexpr QPoint appearancePicker{975, 215};
 constexpr QPoint appearanceDarkRow{920, 260};
 constexpr QPoint menuInSettings{600, 300};
 constexpr QPoint besideTheMenu{500, 150};
+constexpr QPoint languagePicker{975, 271};
+constexpr QPoint languageRowBelow{920, 524};
 
 QJsonObject window(NyroOnCompositor &nyro) { return nyro.state()[QStringLiteral("window")].toObject(); }
 
@@ -39,6 +41,7 @@ class TestDesktopLayerPopups : public QObject {
     Q_OBJECT
 private slots:
     void menusAndPickersOfThePanel();
+    void menuOnTheCollapsedNotch();
 };
 
 void TestDesktopLayerPopups::menusAndPickersOfThePanel()
@@ -125,6 +128,62 @@ void TestDesktopLayerPopups::menusAndPickersOfThePanel()
     QTRY_COMPARE_WITH_TIMEOUT(popup(), QStringLiteral("QMenu"), 10000);
     QVERIFY(session.click(desktop));
     QTRY_COMPARE_WITH_TIMEOUT(popup(), QString(), 10000);
+
+    // A row of a list that hangs below the panel's edge is picked like any other, and the panel stays open.
+    QCOMPARE(nyro.presentation(), QStringLiteral("expanded"));
+    QVERIFY(session.click(languagePicker));
+    QTRY_COMPARE_WITH_TIMEOUT(popup(), QStringLiteral("QComboBoxPrivateContainer"), 10000);
+    QTest::qWait(500);
+    QVERIFY(session.screenshot(shots + "-languages.png"));
+    const int bottom = window(nyro)[QStringLiteral("height")].toInt();
+    QVERIFY2(languageRowBelow.y() > bottom, "the row is inside the panel");
+    QVERIFY(session.click(languageRowBelow));
+    QTRY_COMPARE_WITH_TIMEOUT(popup(), QString(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(NyroJsonDefaults(nyro.settingsPath()).string(NyroStore::languageKey).value_or(QString()) != QString(), 10000);
+    QTest::qWait(1500);
+    QCOMPARE(nyro.presentation(), QStringLiteral("expanded"));
+    // Once the pointer has been over the panel again, leaving closes it as usual.
+    QVERIFY(session.movePointer(QPoint(756, bottom - 40), 4));
+    QTest::qWait(500);
+    QVERIFY(session.movePointer(desktop, 6));
+    QTRY_COMPARE_WITH_TIMEOUT(nyro.presentation(), QStringLiteral("collapsed"), 10000);
+}
+
+// A right click on the notch as soon as the pointer gets there: the menu opens at the pointer and the notch
+// stays collapsed under it, rather than growing into the preview and carrying the menu away.
+void TestDesktopLayerPopups::menuOnTheCollapsedNotch()
+{
+    CompositorSession session{CompositorSession::Sway};
+    QString error;
+    QVERIFY2(session.start(&error), qPrintable(error));
+    NyroOnCompositor nyro(session, NyroOnCompositor::Wayland);
+    QVERIFY2(nyro.start(&error), qPrintable(error));
+    const QString shots = session.screenshots() + QStringLiteral("-layer-popups-notch");
+    const auto popup = [&nyro] { return window(nyro)[QStringLiteral("popup")].toString(); };
+    QVERIFY(session.movePointer(desktop));
+    QTRY_COMPARE_WITH_TIMEOUT(window(nyro)[QStringLiteral("shown")].toBool(), true, 10000);
+
+    QVERIFY(session.movePointer(notch + QPoint(0, 40), 3));
+    QVERIFY(session.click(notch + QPoint(0, 20), Qt::RightButton));
+    QTRY_COMPARE_WITH_TIMEOUT(popup(), QStringLiteral("QMenu"), 10000);
+    QTest::qWait(1000);
+    QCOMPARE(nyro.presentation(), QStringLiteral("collapsed"));
+    QVERIFY(session.screenshot(shots + ".png"));
+    const QImage shown(shots + ".png");
+    // The menu hangs from the pointer, over what is otherwise the bare desktop.
+    const QColor bare = shown.pixelColor(desktop + QPoint(0, -400));
+    QVERIFY2(shown.pixelColor(notch + QPoint(60, 60)) != bare, "no menu at the pointer");
+    QCOMPARE(shown.pixelColor(notch + QPoint(-120, 60)), bare);
+
+    // Closed, the notch goes on as before: the pointer moving away leaves it collapsed.
+    QVERIFY(session.click(desktop));
+    QTRY_COMPARE_WITH_TIMEOUT(popup(), QString(), 10000);
+    QTest::qWait(1000);
+    QCOMPARE(nyro.presentation(), QStringLiteral("collapsed"));
+    QVERIFY(session.movePointer(notch, 6));
+    QTRY_COMPARE_WITH_TIMEOUT(nyro.presentation(), QStringLiteral("preview"), 10000);
+    QVERIFY(session.movePointer(desktop, 6));
+    QTRY_COMPARE_WITH_TIMEOUT(nyro.presentation(), QStringLiteral("collapsed"), 10000);
 }
 
 QTEST_GUILESS_MAIN(TestDesktopLayerPopups)

@@ -9,7 +9,8 @@
 
 // The real program as a native Wayland client of sway, where the panel is a layer surface: the pointer
 // coming to the notch and leaving opens and closes it with no X11 in between, a click into the note gives
-// it the keyboard and closing gives it back to the program that had it, and it stands over a bar at the top;
+// it the keyboard and closing gives it back to the program that had it, and it stands over a bar at the top
+// when asked to ("Over the top bar"; below it by default, see tst_desktoplayerplace);
 // much the same on KWin. Asked to (option, environment or setting), Nyro stays on XWayland.
 namespace {
 // Places on a 1512 × 982 screen, as the panel lays them out there.
@@ -40,6 +41,7 @@ void TestDesktopLayerShell::panelIsALayerSurfaceOverTheBar()
     QString error;
     QVERIFY2(session.start(&error), qPrintable(error));
     NyroOnCompositor nyro(session, NyroOnCompositor::Wayland);
+    QVERIFY(nyro.writeSettings(R"({"nyro.overTopBar": true})"));
     QVERIFY2(nyro.start(&error), qPrintable(error));
     const QString shots = session.screenshots() + QStringLiteral("-layer");
     // The default where the compositor offers layer surfaces.

@@ -1,5 +1,6 @@
 #include "platform/linux/display/NyroQtScreens.h"
 
+#include "platform/linux/wayland/NyroWaylandToplevels.h"
 #include "platform/linux/x11/NyroX11FullScreen.h"
 #include "platform/linux/x11/NyroXcbEnterWatch.h"
 #include "platform/linux/x11/NyroXcbPointerRelay.h"
@@ -42,11 +43,21 @@ NyroQtScreens::NyroQtScreens(QObject *parent) : NyroScreens(parent)
     for (QScreen *screen : QGuiApplication::screens())
         watch(screen);
 
+    // The compositor's own report covers native Wayland and X11 windows alike; XWayland sees only the latter.
+    if (QGuiApplication::platformName() == u"wayland")
+        m_toplevels = NyroWaylandToplevels::connectToCompositor();
+    if (m_toplevels) {
+        connect(m_toplevels.get(), &NyroWaylandToplevels::changed, this, &NyroScreens::fullScreenChanged);
+        return;
+    }
     m_fullScreen = new NyroX11FullScreen(this);
     connect(m_fullScreen, &NyroX11FullScreen::changed, this, &NyroScreens::fullScreenChanged);
 }
 
-std::optional<QRectF> NyroQtScreens::fullScreenWindow() const { return m_fullScreen->window(); }
+std::optional<QRectF> NyroQtScreens::fullScreenWindow() const
+{
+    return m_toplevels ? m_toplevels->fullScreenWindow() : m_fullScreen->window();
+}
 
 void NyroQtScreens::watch(QScreen *screen)
 {
@@ -145,7 +156,8 @@ QPointF NyroQtScreens::pointer() const
 {
     // A Wayland client learns where the pointer is only while it is over one of its own surfaces.
     if (QGuiApplication::platformName() == u"wayland")
-        return m_pointerWindow ? m_pointerPosition : nowhere();
+        // A window hidden under the pointer (a menu that closed) is told of no leaving.
+        return m_pointerWindow && m_pointerWindow->isVisible() ? m_pointerPosition : nowhere();
     // Fifteen checks a second: on a connection of our own the answer comes straight back to this thread,
     // where Qt's shared connection wakes its reader thread and then the main thread for every reply.
     if (const std::shared_ptr<NyroXcbPointerRelay> relay = pointerRelay()) {

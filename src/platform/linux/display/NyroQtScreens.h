@@ -8,6 +8,7 @@
 #include <QWindow>
 #include <memory>
 
+class NyroWaylandToplevels;
 class NyroX11FullScreen;
 class NyroXcbEnterWatch;
 class NyroXcbPointerRelay;
@@ -52,6 +53,8 @@ private:
     // Read at start and again on every change of the screens (the driver's parameter may have changed).
     std::optional<NyroBuiltInNotch> m_notch;
     NyroX11FullScreen *m_fullScreen = nullptr;
+    // As a native Wayland client, where the compositor reports every program's windows.
+    std::unique_ptr<NyroWaylandToplevels> m_toplevels;
     // On a native Wayland platform: the window of ours the pointer is over and where, from the enter,
     // motion and leave events the compositor sends for our own surfaces.
     QPointer<QWindow> m_pointerWindow;

@@ -1,5 +1,6 @@
 #include "platform/linux/x11/NyroQtPasteboard.h"
 
+#include "platform/linux/wayland/NyroWaylandDataControl.h"
 #include "platform/linux/x11/NyroX11SelectionReader.h"
 #include "platform/linux/x11/NyroX11SelectionWatcher.h"
 
@@ -20,6 +21,11 @@ NyroQtPasteboard::NyroQtPasteboard(QObject *parent) : QObject(parent)
         m_readsX11 = true;
     } else if (QGuiApplication::platformName() == u"wayland") {
         // Qt hears of other programs' copies only while a window of ours has the keyboard.
+        m_dataControl = NyroWaylandDataControl::connectToCompositor();
+        if (m_dataControl) {
+            connect(m_dataControl.get(), &NyroWaylandDataControl::changed, this, count);
+            return;
+        }
         m_watcher = new NyroX11SelectionWatcher(this);
         m_readsX11 = m_seesOthers = m_watcher->isWatching();
         if (m_readsX11) {
@@ -33,6 +39,7 @@ NyroQtPasteboard::NyroQtPasteboard(QObject *parent) : QObject(parent)
 
 NyroQtPasteboard::~NyroQtPasteboard()
 {
+    m_dataControl.reset();
     if (!m_readerThread)
         return;
     // A read in progress ends at its own deadline.
@@ -51,14 +58,29 @@ std::optional<QString> NyroQtPasteboard::text() const
     return data->text();
 }
 
+bool NyroQtPasteboard::namesOwners() const { return !m_dataControl; }
+
 void NyroQtPasteboard::setText(const QString &text)
 {
+    // Through data-control the clipboard is ours without the keyboard, which Qt's own setting needs.
+    if (m_dataControl) {
+        const QByteArray bytes = text.toUtf8();
+        QList<NyroWaylandDataControl::Entry> entries;
+        for (const QByteArray &type : NyroWaylandDataControl::textTypes())
+            entries.append({type, bytes});
+        m_dataControl->setSelection(std::move(entries));
+        return;
+    }
     if (QClipboard *clipboard = QGuiApplication::clipboard())
         clipboard->setText(text, QClipboard::Clipboard);
 }
 
 void NyroQtPasteboard::setImage(const QByteArray &bytes, const QString &type)
 {
+    if (m_dataControl) {
+        m_dataControl->setSelection({{type.toLatin1(), bytes}});
+        return;
+    }
     QClipboard *clipboard = QGuiApplication::clipboard();
     if (!clipboard)
         return;
@@ -79,6 +101,27 @@ void NyroQtPasteboard::read(const NyroClipboardRequest &request, QObject *contex
 {
     const double scale = displayScale();
     const int thumbnailPixels = int(std::ceil(request.thumbnailPoints * scale));
+    if (m_dataControl) {
+        NyroWaylandDataControl *control = m_dataControl.get();
+        QMetaObject::invokeMethod(
+            control->thread(),
+            [this, control, request, thumbnailPixels, scale, context = QPointer<QObject>(context),
+             done = std::move(done)]() mutable {
+                NyroClipboardContent content = control->read(request);
+                m_lastBytesRead = control->lastBytesRead();
+                if (!content.image.isEmpty())
+                    content = imageContent(std::move(content.image), content.imageType, thumbnailPixels, scale);
+                QMetaObject::invokeMethod(
+                    this,
+                    [context = std::move(context), done = std::move(done), content = std::move(content)] {
+                        if (context)
+                            done(content);
+                    },
+                    Qt::QueuedConnection);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     if (!m_readsX11) {
         readInProcess(request, thumbnailPixels, scale, context, std::move(done));
         return;

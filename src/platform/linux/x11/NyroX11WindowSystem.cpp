@@ -147,6 +147,8 @@ namespace {
 constexpr const char *layerSurfaceProperty = "nyroLayerSurface";
 constexpr const char *keyboardProperty = "nyroKeyboard";
 constexpr const char *keyboardHeldProperty = "nyroKeyboardHeld";
+constexpr const char *overFullScreenProperty = "nyroOverFullScreen";
+constexpr const char *overTopBarProperty = "nyroOverTopBar";
 enum LayerKeyboard { noKeyboard = 0, keyboardNow = 1, keyboardOnClick = 2 };
 
 void askLayerKeyboard(QWidget *window, LayerKeyboard mode)
@@ -160,7 +162,25 @@ void NyroWindowSystem::markPanelSurface(QWidget *window)
 {
     if (!isLayerSurface() || !window->windowHandle())
         return;
-    window->windowHandle()->setProperty(layerSurfaceProperty, true);
+    QWindow *handle = window->windowHandle();
+    handle->setProperty(layerSurfaceProperty, true);
+    // Kept on the widget too: Qt makes its native window anew at times.
+    for (const char *name : {overFullScreenProperty, overTopBarProperty})
+        handle->setProperty(name, window->property(name));
+}
+
+void NyroWindowSystem::setPanelLayering(QWidget *window, bool overFullScreen, bool overTopBar)
+{
+    if (!isLayerSurface())
+        return;
+    window->setProperty(overFullScreenProperty, overFullScreen);
+    window->setProperty(overTopBarProperty, overTopBar);
+    if (QWindow *handle = window->windowHandle()) {
+        if (handle->property(overFullScreenProperty) != overFullScreen)
+            handle->setProperty(overFullScreenProperty, overFullScreen);
+        if (handle->property(overTopBarProperty) != overTopBar)
+            handle->setProperty(overTopBarProperty, overTopBar);
+    }
 }
 
 quintptr NyroWindowSystem::keyboardOwner()
