@@ -33,7 +33,7 @@ NyroClipboardView::NyroClipboardView(NyroStore *store, QWidget *parent) : QWidge
     header->addWidget(new NyroSectionHeading(QStringLiteral("Clipboard"),
                                              QStringLiteral("A private, in-memory list of copied text."), this));
     header->addStretch(1);
-    m_capture = new NyroSwitch(QStringLiteral("Capture"), Tone::ivory, this);
+    m_capture = new NyroSwitch(QStringLiteral("Capture"), this);
     connect(m_capture, &NyroSwitch::clicked, m_store, &NyroStore::setClipboardEnabled);
     header->addWidget(m_capture);
     header->addWidget(new NyroIconButton(QStringLiteral("trash"), false, QStringLiteral("Clear history"),

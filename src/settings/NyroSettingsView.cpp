@@ -336,7 +336,7 @@ void NyroSettingsView::syncCalendars()
                                            m_calendarsCard);
             name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             row->addWidget(name, 1);
-            auto *toggle = new NyroSwitch(QString(), NyroPalette::Tone::gold, m_calendarsCard, NyroSwitch::regular);
+            auto *toggle = new NyroSwitch(QString(), m_calendarsCard);
             toggle->setFocusPolicy(Qt::TabFocus);
             toggle->setObjectName(QStringLiteral("calendar:") + calendar.identifier);
             toggle->setAccessibleName(calendar.title);
@@ -368,7 +368,7 @@ void NyroSettingsView::addRow(QWidget *card, QWidget *label, QWidget *control)
 NyroSwitch *NyroSettingsView::addSwitch(QWidget *card, const QString &name, const QString &title,
                                                 const QString &detail, void (NyroStore::*setter)(bool))
 {
-    auto *toggle = new NyroSwitch(QString(), NyroPalette::Tone::gold, card, NyroSwitch::regular);
+    auto *toggle = new NyroSwitch(QString(), card);
     toggle->setFocusPolicy(Qt::TabFocus);
     toggle->setObjectName(name);
     // The store, not `this`: GCC 12's vptr check misreads a captured `this` in a lambda that calls through a
