@@ -4,6 +4,7 @@
 #include "ui/NyroFonts.h"
 #include "ui/NyroLiquidSurface.h"
 #include "ui/NyroPalette.h"
+#include "ui/NyroPointerFeedback.h"
 #include "ui/NyroSymbolView.h"
 #include "ui/NyroTextLabel.h"
 
@@ -54,6 +55,9 @@ void NyroFilledCapsuleButton::paintEvent(QPaintEvent *)
     p.setPen(Qt::NoPen);
     p.setBrush(NyroPalette::alpha(NyroPalette::paleGold(), isEnabled() ? 1.0 : disabledOpacity));
     p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+    QPainterPath capsule;
+    capsule.addRoundedRect(r, r.height() / 2, r.height() / 2);
+    NyroPointerFeedback::paint(p, capsule, NyroPointerFeedback::state(this), true);
 }
 
 NyroCalendarDayButton::NyroCalendarDayButton(QWidget *parent) : QAbstractButton(parent)
@@ -61,6 +65,7 @@ NyroCalendarDayButton::NyroCalendarDayButton(QWidget *parent) : QAbstractButton(
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    NyroPointerFeedback::track(this);
 }
 
 void NyroCalendarDayButton::setState(const State &state)
@@ -93,6 +98,7 @@ void NyroCalendarDayButton::paintEvent(QPaintEvent *)
     const bool light = NyroPalette::isLight(this);
     const QRectF r = QRectF(rect());
     NyroLiquidSurface::paint(p, r, radius, m_state.selected, light);
+    NyroPointerFeedback::paint(p, NyroLiquidSurface::shape(r, radius), this);
     if (m_state.today) {
         p.setBrush(Qt::NoBrush);
         p.setPen(QPen(NyroPalette::alpha(NyroPalette::gold(), todayBorderOpacity), 1));
