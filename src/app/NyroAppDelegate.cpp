@@ -10,6 +10,7 @@
 #include "panel/NyroWindowController.h"
 #include "platform/NyroPlatform.h"
 #include "platform/NyroWindowSystem.h"
+#include "ui/NyroMenus.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -107,24 +108,30 @@ void NyroAppDelegate::buildStatusMenu()
     auto *menu = new QMenu;
     const auto title = [](const char *key) { return NyroLanguage::text(QString::fromUtf8(key)); };
 
-    QAction *open = menu->addAction(title("Open NYRO"), this, &NyroAppDelegate::openNyro);
-    open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    QAction *settings = menu->addAction(title("Settings…"), this, &NyroAppDelegate::openSettings);
-    settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    // No key hints: nothing on a Linux desktop sends these keys to a tray menu or a panel that does
+    // not have the keyboard, so a hint would promise what the keys cannot do.
+    menu->addAction(title("Open NYRO"), this, &NyroAppDelegate::openNyro);
+    menu->addAction(title("Settings…"), this, &NyroAppDelegate::openSettings);
     QAction *update = menu->addAction(title("Check for Updates…"));
     if (m_updater)
         connect(update, &QAction::triggered, m_updater.get(), &NyroUpdateController::checkForUpdates);
     else
         update->setEnabled(false);
     menu->addSeparator();
-    QAction *quitAction = menu->addAction(title("Quit Dalmerot Nyro"), this, &NyroAppDelegate::quit);
-    quitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    for (QAction *action : menu->actions())
-        action->setShortcutVisibleInContextMenu(true);
+    menu->addAction(title("Quit Dalmerot Nyro"), this, &NyroAppDelegate::quit);
+    dressStatusMenu(menu);
+    // The appearance may have changed since the menu was built: dressed anew each time it opens.
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] { dressStatusMenu(menu); });
 
     m_statusItem->setContextMenu(menu);
     delete m_statusMenu;
     m_statusMenu = menu;
+}
+
+void NyroAppDelegate::dressStatusMenu(QMenu *menu)
+{
+    const bool light = m_store && m_store->isLight();
+    NyroMenus::dress(menu, light, NyroLanguage::isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
 }
 
 void NyroAppDelegate::showUpdateResult(const QString &sentence, const QUrl &downloadPage)

@@ -14,6 +14,7 @@
 #include "ui/NyroSectionHeading.h"
 #include "ui/NyroSlider.h"
 #include "ui/NyroSwitch.h"
+#include "ui/NyroTextField.h"
 #include "ui/NyroTextLabel.h"
 
 #include <QAbstractItemView>
@@ -204,7 +205,7 @@ QWidget *NyroSettingsView::buildCard()
                                    QStringLiteral("Off by default. Stored in memory only"),
                                    &NyroStore::setClipboardEnabled);
     // Window classes as xprop shows them (WM_CLASS), in any case, applied when the field is left.
-    m_clipboardNeverFrom = new QLineEdit(card);
+    m_clipboardNeverFrom = new NyroTextField(card);
     m_clipboardNeverFrom->setObjectName(QStringLiteral("clipboardNeverFrom"));
     m_clipboardNeverFrom->setFont(controlFont());
     m_clipboardNeverFrom->setFixedWidth(pickerWidth);
@@ -222,7 +223,7 @@ QWidget *NyroSettingsView::buildCard()
                                QStringLiteral("Start NYRO when you sign in to macOS"), &NyroStore::setStartAtLogin);
 
     // Names as the person knows them (a player's own name or its bus name), applied when the field is left.
-    m_ignoredPlayers = new QLineEdit(card);
+    m_ignoredPlayers = new NyroTextField(card);
     m_ignoredPlayers->setObjectName(QStringLiteral("ignoredPlayers"));
     m_ignoredPlayers->setFont(controlFont());
     m_ignoredPlayers->setFixedWidth(pickerWidth);
@@ -528,9 +529,9 @@ void NyroSettingsView::sync()
 
     // Not while the person is typing: the list is theirs until they leave the field.
     if (!m_clipboardNeverFrom->hasFocus())
-        m_clipboardNeverFrom->setText(m_store->clipboardNeverFrom().join(QStringLiteral(", ")));
+        m_clipboardNeverFrom->setTextAtStart(m_store->clipboardNeverFrom().join(QStringLiteral(", ")));
     if (!m_ignoredPlayers->hasFocus())
-        m_ignoredPlayers->setText(m_store->ignoredPlayers().join(QStringLiteral(", ")));
+        m_ignoredPlayers->setTextAtStart(m_store->ignoredPlayers().join(QStringLiteral(", ")));
 
     const bool updates = bool(m_store->checkForUpdates);
     m_checkForUpdates->setEnabled(updates);
