@@ -4,7 +4,9 @@
 #include "ui/NyroIconButton.h"
 #include "ui/NyroPalette.h"
 #include "ui/NyroPanelMotion.h"
+#include "ui/NyroSwitch.h"
 #include "ui/NyroSymbols.h"
+#include "ui/NyroTextLabel.h"
 #include "ui/NyroTopAttachedShape.h"
 
 #include <QGlyphRun>
@@ -38,6 +40,10 @@ private slots:
     void urduWordsAreShapedAsJoinedRuns_data();
     void urduWordsAreShapedAsJoinedRuns();
     void emojiDrawInColour();
+    void ellipsisEndsTheTextsOwnDirection_data();
+    void ellipsisEndsTheTextsOwnDirection();
+    void switchKnobIsLightInBothAppearances_data();
+    void switchKnobIsLightInBothAppearances();
 };
 
 void TestVisualLanguage::outlineRadiusIsCapped_data()
@@ -359,3 +365,91 @@ void TestVisualLanguage::clampedTextShowsWholeLines()
 }
 
 #include "tst_visuallanguage.moc"
+
+void TestVisualLanguage::ellipsisEndsTheTextsOwnDirection_data()
+{
+    QTest::addColumn<bool>("clamped");
+    QTest::addColumn<int>("panelDirection");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("ellipsisAtRight");
+    const QString latin = QStringLiteral("Midnight City Lights Extended Harbour Mix");
+    const QString arabic = QStringLiteral("أضواء المدينة في منتصف الليل نسخة الميناء الطويلة");
+    for (const bool clamped : {true, false}) {
+        const char *kind = clamped ? "title" : "label";
+        QTest::addRow("%s, Latin in an Urdu panel", kind) << clamped << int(Qt::RightToLeft) << latin << true;
+        QTest::addRow("%s, Latin in an English panel", kind) << clamped << int(Qt::LeftToRight) << latin << true;
+        QTest::addRow("%s, Arabic in an English panel", kind) << clamped << int(Qt::LeftToRight) << arabic << false;
+        QTest::addRow("%s, Arabic in an Urdu panel", kind) << clamped << int(Qt::RightToLeft) << arabic << false;
+    }
+}
+
+// A text cut short ends in "…" where it was cut: at the end of its own reading direction.
+void TestVisualLanguage::ellipsisEndsTheTextsOwnDirection()
+{
+    QFETCH(bool, clamped);
+    QFETCH(int, panelDirection);
+    QFETCH(QString, text);
+    QFETCH(bool, ellipsisAtRight);
+    const QFont font = NyroFonts::system(22, QFont::DemiBold);
+    std::unique_ptr<QWidget> widget;
+    if (clamped) {
+        auto *title = new NyroClampedText(1, font, NyroPalette::Tone::ivory);
+        title->setText(text);
+        widget.reset(title);
+    } else {
+        widget.reset(new NyroTextLabel(text, font, NyroPalette::Tone::ivory));
+    }
+    widget->setPalette(NyroPalette::qtPalette(true));
+    widget->setLayoutDirection(Qt::LayoutDirection(panelDirection));
+    widget->resize(200, 40);
+    QImage image(widget->size(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+
+    // The outermost few inked columns on the cut side: three dots on the baseline are short, a letter is not.
+    const auto inked = [&image](int x, int y) { return qGray(image.pixel(x, y)) < 160; };
+    int edge = -1;
+    for (int i = 0; i < image.width() && edge < 0; ++i) {
+        const int x = ellipsisAtRight ? image.width() - 1 - i : i;
+        for (int y = 0; y < image.height(); ++y)
+            if (inked(x, y))
+                edge = x;
+    }
+    QVERIFY(edge >= 0);
+    int top = image.height(), bottom = -1;
+    for (int x = qMax(0, edge - 2); x <= qMin(image.width() - 1, edge + 2); ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            if (inked(x, y)) {
+                top = qMin(top, y);
+                bottom = qMax(bottom, y);
+            }
+        }
+    }
+    QVERIFY2(bottom - top < 6, qPrintable(QStringLiteral("ink %1 px tall at x=%2").arg(bottom - top + 1).arg(edge)));
+}
+
+void TestVisualLanguage::switchKnobIsLightInBothAppearances_data()
+{
+    QTest::addColumn<bool>("light");
+    QTest::addColumn<bool>("on");
+    for (const bool light : {true, false})
+        for (const bool on : {true, false})
+            QTest::addRow("%s, %s", light ? "light" : "dark", on ? "on" : "off") << light << on;
+}
+
+// A dark knob on a light panel reads as a switch that is on: the knob is light in every state.
+void TestVisualLanguage::switchKnobIsLightInBothAppearances()
+{
+    QFETCH(bool, light);
+    QFETCH(bool, on);
+    NyroSwitch toggle(QStringLiteral("Capture"));
+    toggle.setPalette(NyroPalette::qtPalette(light));
+    toggle.setChecked(on);
+    QVERIFY(toggle.knobColour().lightness() > 230);
+    // The knob stands apart from its groove as seen on the panel's glass.
+    const QColor groove = NyroPalette::over(toggle.trackColour(), NyroPalette::glassColour(light));
+    QVERIFY2(NyroPalette::contrastRatio(toggle.knobColour(), groove) > (on ? 1.6 : 1.15),
+             qPrintable(QString::number(NyroPalette::contrastRatio(toggle.knobColour(), groove))));
+    // Every switch is the same control: one track size whatever it sits beside.
+    QCOMPARE(NyroSwitch({}).sizeHint(), QSize(NyroSwitch::trackWidth, NyroSwitch::trackHeight));
+}
