@@ -10,6 +10,7 @@
 #include "ui/NyroFonts.h"
 #include "ui/NyroIconButton.h"
 #include "ui/NyroPalette.h"
+#include "ui/NyroScrollColumn.h"
 #include "ui/NyroSectionHeading.h"
 #include "ui/NyroSymbolView.h"
 #include "ui/NyroTextLabel.h"
@@ -329,6 +330,7 @@ QWidget *NyroCalendarView::buildAgenda()
         "QScrollBar::handle:vertical { background: rgba(128, 128, 128, 0.45); border-radius: 2px; min-height: 18px; }"
         "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
         "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
+    NyroScrollColumn::fadeEdges(m_scroll);
     auto *canvas = new QWidget;
     m_rows = new QVBoxLayout(canvas);
     m_rows->setContentsMargins(0, 0, 0, 0);

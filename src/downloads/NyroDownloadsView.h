@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class NyroEmptyState;
 class NyroStore;
 class NyroSurfaceButton;
 class NyroTextLabel;
@@ -63,7 +64,7 @@ private:
     NyroStore *m_store;
     QScrollArea *m_scroll = nullptr;
     QVBoxLayout *m_stack = nullptr;
-    NyroTextLabel *m_noFiles = nullptr;
+    NyroEmptyState *m_noFiles = nullptr;
     QTimer *m_timesTimer = nullptr;
     QList<Row> m_rows;
 };

@@ -13,6 +13,7 @@
 #include "ui/NyroPushButton.h"
 #include "ui/NyroSectionHeading.h"
 #include "ui/NyroSlider.h"
+#include "ui/NyroScrollColumn.h"
 #include "ui/NyroSwitch.h"
 #include "ui/NyroTextField.h"
 #include "ui/NyroTextLabel.h"
@@ -87,6 +88,7 @@ NyroSettingsView::NyroSettingsView(NyroStore *store, QWidget *parent) : QWidget(
         "QScrollBar::handle:vertical { background: rgba(128, 128, 128, 0.45); border-radius: 3px; min-height: 24px; }"
         "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
         "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
+    NyroScrollColumn::fadeEdges(scroll);
     auto *canvas = new QWidget;
     auto *stack = new QVBoxLayout(canvas);
     stack->setContentsMargins(0, 0, 0, bottomPadding);
