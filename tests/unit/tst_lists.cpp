@@ -1,12 +1,15 @@
 // Lists as a person sees their edges: rows fade where more lies beyond, and an empty list says so in
 // one pattern in every tab.
+#include "clipboard/NyroClipboardRow.h"
 #include "clipboard/NyroClipboardView.h"
 #include "core/NyroStore.h"
 #include "downloads/NyroDownloadsView.h"
 #include "mirror/NyroMirrorView.h"
 #include "notes/NyroTasksView.h"
 #include "NyroTestPlatform.h"
+#include "ui/NyroClampedText.h"
 #include "ui/NyroEmptyState.h"
+#include "ui/NyroIconButton.h"
 #include "ui/NyroPalette.h"
 #include "ui/NyroScrollColumn.h"
 
@@ -21,6 +24,7 @@ private slots:
     void scrollEdgesFadeOnlyWhereMoreLies();
     void emptyTabsShowOnePattern_data();
     void emptyTabsShowOnePattern();
+    void oneLineCopySitsLevelWithItsButtons();
 };
 
 void TestLists::scrollEdgesFadeOnlyWhereMoreLies()
@@ -110,6 +114,20 @@ void TestLists::emptyTabsShowOnePattern()
         const QColor middle = image.pixelColor(box->mapTo(view.get(), QPoint(box->width() / 2, 8)));
         QVERIFY2(light ? middle.lightness() > 160 : middle.lightness() < 40, qPrintable(middle.name()));
     }
+}
+
+void TestLists::oneLineCopySitsLevelWithItsButtons()
+{
+    NyroClipboardRow row;
+    row.setPalette(NyroPalette::qtPalette(false));
+    row.setItem(NyroClipboardItem::fromText(QStringLiteral("https://example.org/notes/quarterly-review")));
+    row.resize(560, row.heightForWidth(560));
+    row.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&row));
+    const QFontMetricsF fm(row.textView()->font());
+    const double lineMiddle = row.textView()->geometry().top() + fm.lineSpacing() / 2;
+    const double buttonMiddle = row.pinButton()->geometry().center().y() + 0.5;
+    QVERIFY2(qAbs(lineMiddle - buttonMiddle) <= 1.5, qPrintable(QStringLiteral("%1 / %2").arg(lineMiddle).arg(buttonMiddle)));
 }
 
 QTEST_MAIN(TestLists)
