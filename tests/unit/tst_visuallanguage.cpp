@@ -1,5 +1,6 @@
 #include "core/NyroLanguage.h"
 #include "ui/NyroClampedText.h"
+#include "ui/NyroElidedText.h"
 #include "ui/NyroFonts.h"
 #include "ui/NyroIconButton.h"
 #include "ui/NyroPalette.h"
@@ -42,6 +43,8 @@ private slots:
     void emojiDrawInColour();
     void ellipsisEndsTheTextsOwnDirection_data();
     void ellipsisEndsTheTextsOwnDirection();
+    void fileNamesKeepTheirExtension_data();
+    void fileNamesKeepTheirExtension();
     void switchKnobIsLightInBothAppearances_data();
     void switchKnobIsLightInBothAppearances();
 };
@@ -452,4 +455,30 @@ void TestVisualLanguage::switchKnobIsLightInBothAppearances()
              qPrintable(QString::number(NyroPalette::contrastRatio(toggle.knobColour(), groove))));
     // Every switch is the same control: one track size whatever it sits beside.
     QCOMPARE(NyroSwitch({}).sizeHint(), QSize(NyroSwitch::trackWidth, NyroSwitch::trackHeight));
+}
+
+void TestVisualLanguage::fileNamesKeepTheirExtension_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("document") << "Quarterly-Report-2026-final-draft.pdf" << ".pdf";
+    QTest::newRow("archive") << "nyro-release-candidate-build-20270104.tar.gz" << ".gz";
+    QTest::newRow("Arabic name") << "تقرير الربع الأول من السنة المالية.docx" << ".docx";
+    QTest::newRow("no extension") << "a-very-long-folder-name-without-any-dot" << "dot";
+    QTest::newRow("hidden file") << ".a-very-long-hidden-configuration-file-name" << "name";
+}
+
+// A shelf name is shortened in its middle, so what kind of file it is stays in view.
+void TestVisualLanguage::fileNamesKeepTheirExtension()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, kept);
+    const QFontMetricsF metrics(NyroFonts::system(10));
+    const double width = 100;
+    const QString shown = NyroElidedText::elidedFileName(metrics, name, width);
+    QVERIFY2(shown.endsWith(kept), qPrintable(shown));
+    QVERIFY(shown.contains(QChar(0x2026)));
+    QVERIFY(metrics.horizontalAdvance(shown) <= width + 0.5);
+    QVERIFY(shown.size() > kept.size() + 2); // some of the name's start is left too
+    QCOMPARE(NyroElidedText::elidedFileName(metrics, QStringLiteral("notes.txt"), width), QStringLiteral("notes.txt"));
 }
