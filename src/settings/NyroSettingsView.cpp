@@ -1,6 +1,7 @@
 #include "settings/NyroSettingsView.h"
 
 #include "core/NyroLanguage.h"
+#include "core/NyroCalendarLabels.h"
 #include "core/NyroStore.h"
 #include "platform/NyroScreens.h"
 #include "platform/NyroWindowSystem.h"
@@ -330,13 +331,16 @@ void NyroSettingsView::syncCalendars()
             }
             delete item;
         }
+        // Two calendars of one name show where each lives, and in colours of their own.
+        const QHash<QString, QString> names = NyroCalendarLabels::shownNames(calendars);
+        const QHash<QString, QString> colours = NyroCalendarLabels::shownColours(calendars);
         for (const NyroEventStore::Calendar &calendar : calendars) {
             auto *row = new QHBoxLayout;
             row->setSpacing(minimumGap);
-            row->addWidget(new CalendarDot(QColor::fromString(calendar.colour), m_calendarsCard));
+            row->addWidget(new CalendarDot(QColor::fromString(colours.value(calendar.identifier)), m_calendarsCard));
             // The calendar's own name, as its owner wrote it.
-            auto *name = new NyroTextLabel(calendar.title, NyroFonts::system(12, QFont::Medium), Tone::ivory, 1.0,
-                                           m_calendarsCard);
+            auto *name = new NyroTextLabel(names.value(calendar.identifier), NyroFonts::system(12, QFont::Medium),
+                                           Tone::ivory, 1.0, m_calendarsCard);
             name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             row->addWidget(name, 1);
             auto *toggle = new NyroSwitch(QString(), m_calendarsCard);
