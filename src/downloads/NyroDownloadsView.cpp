@@ -60,6 +60,12 @@ bool NyroDownloadsView::showsNoFiles() const { return !m_noFiles->isHidden(); }
 
 QString NyroDownloadsView::noFilesText() const { return m_noFiles->shownSubtitle(); }
 
+QString NyroDownloadsView::sizeSoFar(qint64 bytes, const QLocale &locale)
+{
+    return NyroLanguage::text(QStringLiteral("%@ so far"))
+        .replace(QStringLiteral("%@"), locale.formattedDataSize(qMax<qint64>(0, bytes), 1, QLocale::DataSizeSIFormat));
+}
+
 QString NyroDownloadsView::relativeTime(const QDateTime &date, const QDateTime &now)
 {
     if (!date.isValid() || date.toMSecsSinceEpoch() <= 0)
@@ -160,8 +166,15 @@ void NyroDownloadsView::sync()
 void NyroDownloadsView::refreshTimes()
 {
     const QDateTime now = m_store->now();
-    for (const Row &row : std::as_const(m_rows))
-        row.time->setText(relativeTime(row.download.date, now));
+    for (const Row &row : std::as_const(m_rows)) {
+        QString line = relativeTime(row.download.date, now);
+        // A file still arriving says how much of it is here, as of the last look at the folder.
+        if (row.download.isPartial && row.download.bytes >= 0) {
+            const QString soFar = sizeSoFar(row.download.bytes, NyroLanguage::currentLocale());
+            line = line.isEmpty() ? soFar : line + QStringLiteral(" \u00B7 ") + soFar;
+        }
+        row.time->setText(line);
+    }
 }
 
 void NyroDownloadsView::showEvent(QShowEvent *event)

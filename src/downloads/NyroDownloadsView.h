@@ -2,6 +2,7 @@
 
 #include "core/NyroRecords.h"
 
+#include <QLocale>
 #include <QWidget>
 
 class NyroEmptyState;
@@ -50,6 +51,8 @@ public:
 
     // "Just now", "5 min ago", "3 hr ago", "Yesterday", "4 days ago", then the date; translated.
     static QString relativeTime(const QDateTime &date, const QDateTime &now);
+    // "12.4 MB so far", for a file still arriving.
+    static QString sizeSoFar(qint64 bytes, const QLocale &locale);
 
 protected:
     void showEvent(QShowEvent *event) override;
