@@ -3,6 +3,7 @@
 #include "ui/NyroElidedText.h"
 #include "ui/NyroFonts.h"
 #include "ui/NyroIconButton.h"
+#include "ui/NyroLiquidBackdrop.h"
 #include "ui/NyroPalette.h"
 #include "ui/NyroPanelMotion.h"
 #include "ui/NyroSwitch.h"
@@ -43,6 +44,8 @@ private slots:
     void emojiDrawInColour();
     void ellipsisEndsTheTextsOwnDirection_data();
     void ellipsisEndsTheTextsOwnDirection();
+    void unblurredGlassHidesWhatIsBehind_data();
+    void unblurredGlassHidesWhatIsBehind();
     void fileNamesKeepTheirExtension_data();
     void fileNamesKeepTheirExtension();
     void switchKnobIsLightInBothAppearances_data();
@@ -481,4 +484,39 @@ void TestVisualLanguage::fileNamesKeepTheirExtension()
     QVERIFY(metrics.horizontalAdvance(shown) <= width + 0.5);
     QVERIFY(shown.size() > kept.size() + 2); // some of the name's start is left too
     QCOMPARE(NyroElidedText::elidedFileName(metrics, QStringLiteral("notes.txt"), width), QStringLiteral("notes.txt"));
+}
+
+void TestVisualLanguage::unblurredGlassHidesWhatIsBehind_data()
+{
+    QTest::addColumn<bool>("light");
+    QTest::addColumn<bool>("blurred");
+    QTest::addColumn<double>("mostShown"); // of a white-on-black line behind, as a share of full contrast
+    QTest::newRow("dark, nothing blurs") << false << false << 0.03;
+    QTest::newRow("light, nothing blurs") << true << false << 0.03;
+    QTest::newRow("dark, blurred") << false << true << 0.08;
+}
+
+// Where no compositor blurs, a bar's clock or a terminal's text behind the panel must not read through.
+void TestVisualLanguage::unblurredGlassHidesWhatIsBehind()
+{
+    QFETCH(bool, light);
+    QFETCH(bool, blurred);
+    QFETCH(double, mostShown);
+    const bool before = NyroGlass::behindIsBlurred();
+    NyroGlass::setBehindIsBlurred(blurred);
+    const auto over = [light](const QColor &behind) {
+        QImage image(120, 80, QImage::Format_ARGB32_Premultiplied);
+        image.fill(behind);
+        QPainter p(&image);
+        NyroLiquidBackdrop{NyroTopAttachedShape{28}, light}.paint(p, QRectF(image.rect()));
+        p.end();
+        return image.pixelColor(60, 40);
+    };
+    const QColor onBlack = over(Qt::black), onWhite = over(Qt::white);
+    const double shown = qMax(qMax(qAbs(onWhite.redF() - onBlack.redF()), qAbs(onWhite.greenF() - onBlack.greenF())),
+                              qAbs(onWhite.blueF() - onBlack.blueF()));
+    NyroGlass::setBehindIsBlurred(before);
+    QVERIFY2(shown <= mostShown, qPrintable(QString::number(shown)));
+    if (blurred)
+        QVERIFY(shown > 0.03); // over a blur the glass may stay thin and let colour through
 }
