@@ -15,14 +15,14 @@ bool NyroGlass::behindIsBlurred() { return blurredBehind; }
 double NyroGlass::materialOpacity(Material material, bool blurred)
 {
     // Over a blur the material may stay thin: what shows through is soft. Over sharp pixels, with the
-    // panel's tint above it, less than 3 % of what is behind may show.
+    // panel's tint above it, about 1 % of what is behind may show, which no eye reads.
     switch (material) {
     case Material::windowBackground:
-        return blurred ? 0.7 : 0.86;
+        return blurred ? 0.7 : 0.95;
     case Material::hudWindow:
-        return blurred ? 0.6 : 0.86;
+        return blurred ? 0.6 : 0.95;
     }
-    return 0.86;
+    return 0.95;
 }
 
 void NyroGlass::paint(QPainter &painter, const QPainterPath &shape, bool light) const

@@ -491,8 +491,8 @@ void TestVisualLanguage::unblurredGlassHidesWhatIsBehind_data()
     QTest::addColumn<bool>("light");
     QTest::addColumn<bool>("blurred");
     QTest::addColumn<double>("mostShown"); // of a white-on-black line behind, as a share of full contrast
-    QTest::newRow("dark, nothing blurs") << false << false << 0.03;
-    QTest::newRow("light, nothing blurs") << true << false << 0.03;
+    QTest::newRow("dark, nothing blurs") << false << false << 0.012;
+    QTest::newRow("light, nothing blurs") << true << false << 0.012;
     QTest::newRow("dark, blurred") << false << true << 0.08;
 }
 
