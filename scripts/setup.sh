@@ -31,6 +31,8 @@ NYRO_PACKAGES=(
   # the panel as a native layer surface on wlroots compositors and KWin: Qt's Wayland platform, its
   # private Gui headers and protocol scanner (QtWaylandClient's few private headers are in third_party/)
   qt6-wayland qt6-wayland-dev qt6-wayland-dev-tools qt6-base-private-dev wayland-protocols
+  # KWin's blur protocol (blur.xml) for the panel's glass, and wayland-info, which a test asks what KWin offers
+  plasma-wayland-protocols wayland-utils
 )
 
 nyro_sudo() {

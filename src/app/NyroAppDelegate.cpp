@@ -10,6 +10,7 @@
 #include "panel/NyroWindowController.h"
 #include "platform/NyroPlatform.h"
 #include "platform/NyroWindowSystem.h"
+#include "ui/NyroGlass.h"
 #include "ui/NyroMenus.h"
 
 #include <QApplication>
@@ -228,7 +229,9 @@ QByteArray NyroAppDelegate::handleInstanceCommand(const QByteArray &command)
                                       {QStringLiteral("y"), panel->y()},
                                       {QStringLiteral("width"), panel->width()},
                                       {QStringLiteral("height"), panel->height()},
-                                      {QStringLiteral("scale"), panel->devicePixelRatioF()}});
+                                      {QStringLiteral("scale"), panel->devicePixelRatioF()},
+                                      // Whether the compositor blurs what lies behind the glass.
+                                      {QStringLiteral("blurBehind"), NyroGlass::behindIsBlurred()}});
         }
         return QJsonDocument(report).toJson(QJsonDocument::Compact) + '\n';
     }

@@ -1,7 +1,9 @@
-// Blur behind the panel on an X screen whose compositing manager offers it (KWin, also for XWayland
-// windows under KWin's Wayland session): the window names the region in _KDE_NET_WM_BLUR_BEHIND_REGION,
-// a list of rectangles (x, y, width, height) in the window's pixels. KWin tells that its blur runs by a
-// property of the same name on the root window.
+// Blur behind the panel where the compositor offers it. On an X screen whose compositing manager does
+// (KWin, also for XWayland windows under KWin's Wayland session) the window names the region in
+// _KDE_NET_WM_BLUR_BEHIND_REGION, a list of rectangles (x, y, width, height) in the window's pixels, and
+// KWin tells that its blur runs by a property of the same name on the root window. A native layer
+// surface asks through org_kde_kwin_blur (platform/linux/wayland).
+#include "platform/linux/wayland/NyroWaylandBlur.h"
 #include "platform/linux/x11/NyroXcbLiveArea.h"
 #include "platform/NyroWindowSystem.h"
 
@@ -52,9 +54,9 @@ bool rootAnnouncesBlur(xcb_connection_t *connection, xcb_atom_t atom)
 
 bool NyroWindowSystem::setBlurRegion(QWidget *window, const QRegion &region)
 {
-    // A native Wayland surface would ask through org_kde_kwin_blur; the panel does not yet.
+    // A native Wayland surface asks KWin through org_kde_kwin_blur.
     if (isLayerSurface())
-        return false;
+        return window && NyroWaylandBlur::setRegion(window->windowHandle(), region);
     xcb_connection_t *connection = NyroXcbLiveArea::applicationConnection();
     if (!connection || !window || !window->windowHandle())
         return false;
