@@ -109,17 +109,22 @@ void NyroAppDelegate::buildStatusMenu()
     auto *menu = new QMenu;
     const auto title = [](const char *key) { return NyroLanguage::text(QString::fromUtf8(key)); };
 
-    // No key hints: nothing on a Linux desktop sends these keys to a tray menu or a panel that does
-    // not have the keyboard, so a hint would promise what the keys cannot do.
-    menu->addAction(title("Open NYRO"), this, &NyroAppDelegate::openNyro);
-    menu->addAction(title("Settings…"), this, &NyroAppDelegate::openSettings);
+    // The keys work while the menu is open, as a menu's keys do; no hint is drawn for them, since
+    // outside the open menu nothing on a Linux desktop sends them here and "Ctrl+," would promise more.
+    QAction *open = menu->addAction(title("Open NYRO"), this, &NyroAppDelegate::openNyro);
+    open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    QAction *settings = menu->addAction(title("Settings…"), this, &NyroAppDelegate::openSettings);
+    settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
     QAction *update = menu->addAction(title("Check for Updates…"));
     if (m_updater)
         connect(update, &QAction::triggered, m_updater.get(), &NyroUpdateController::checkForUpdates);
     else
         update->setEnabled(false);
     menu->addSeparator();
-    menu->addAction(title("Quit Dalmerot Nyro"), this, &NyroAppDelegate::quit);
+    QAction *quitAction = menu->addAction(title("Quit Dalmerot Nyro"), this, &NyroAppDelegate::quit);
+    quitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    for (QAction *action : menu->actions())
+        action->setShortcutVisibleInContextMenu(false);
     dressStatusMenu(menu);
     // The appearance may have changed since the menu was built: dressed anew each time it opens.
     connect(menu, &QMenu::aboutToShow, this, [this, menu] { dressStatusMenu(menu); });
