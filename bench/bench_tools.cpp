@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -111,7 +112,7 @@ int main(int argc, char **argv)
         view.show();
         waitUntil([&] { return view.isVisible(); });
         QTest::qWait(50);
-        QPlainTextEdit *editor = view.editor();
+        QTextEdit *editor = view.editor();
         editor->setFocus();
         editor->moveCursor(QTextCursor::End);
         std::vector<double> keys;

@@ -18,6 +18,8 @@ NYRO_RUN_PACKAGES=(
   # the panel as a native layer surface on wlroots compositors and KWin: Qt's Wayland platform, its
   # private Gui headers and protocol scanner (QtWaylandClient's few private headers are in third_party/)
   libwayland-dev qt6-wayland qt6-wayland-dev qt6-wayland-dev-tools qt6-base-private-dev wayland-protocols
+  # KWin's blur protocol (blur.xml) for the panel's glass, and its fake-input protocol for the tests
+  plasma-wayland-protocols
 )
 
 # What the tests and benchmarks add (scripts/test, scripts/bench, scripts/sanitize, CI): a private X
@@ -33,8 +35,8 @@ NYRO_PACKAGES=(
   dpkg-dev appstream desktop-file-utils
   # real Wayland desktops for the tests: sway and mutter with XWayland, their pointer, keys and pictures
   sway mutter xwayland wtype grim x11-xserver-utils
-  # KDE's KWin, headless, and its fake-input protocol for the tests' pointer and keys (about 30 MB to fetch)
-  kwin-wayland plasma-wayland-protocols
+  # KDE's KWin, headless, for the tests' pointer and keys through its fake input (about 30 MB to fetch)
+  kwin-wayland
   # copies made by a native Wayland program, for the clipboard tests of the native panel
   wl-clipboard
   # a layer-shell top bar for the native panel's placement tests, and a look at a compositor's globals

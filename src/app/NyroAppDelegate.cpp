@@ -10,6 +10,8 @@
 #include "panel/NyroWindowController.h"
 #include "platform/NyroPlatform.h"
 #include "platform/NyroWindowSystem.h"
+#include "ui/NyroGlass.h"
+#include "ui/NyroMenus.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -115,6 +117,8 @@ void NyroAppDelegate::buildStatusMenu()
     auto *menu = new QMenu;
     const auto title = [](const char *key) { return NyroLanguage::text(QString::fromUtf8(key)); };
 
+    // The keys work while the menu is open, as a menu's keys do; no hint is drawn for them, since
+    // outside the open menu nothing on a Linux desktop sends them here and "Ctrl+," would promise more.
     QAction *open = menu->addAction(title("Open NYRO"), this, &NyroAppDelegate::openNyro);
     open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     QAction *settings = menu->addAction(title("Settings…"), this, &NyroAppDelegate::openSettings);
@@ -128,11 +132,20 @@ void NyroAppDelegate::buildStatusMenu()
     QAction *quitAction = menu->addAction(title("Quit Dalmerot Nyro"), this, &NyroAppDelegate::quit);
     quitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     for (QAction *action : menu->actions())
-        action->setShortcutVisibleInContextMenu(true);
+        action->setShortcutVisibleInContextMenu(false);
+    dressStatusMenu(menu);
+    // The appearance may have changed since the menu was built: dressed anew each time it opens.
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] { dressStatusMenu(menu); });
 
     m_statusItem->setContextMenu(menu);
     delete m_statusMenu;
     m_statusMenu = menu;
+}
+
+void NyroAppDelegate::dressStatusMenu(QMenu *menu)
+{
+    const bool light = m_store && m_store->isLight();
+    NyroMenus::dress(menu, light, NyroLanguage::isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
 }
 
 void NyroAppDelegate::showUpdateResult(const QString &sentence, const QUrl &downloadPage)
@@ -231,7 +244,9 @@ QByteArray NyroAppDelegate::handleInstanceCommand(const QByteArray &command)
                                       {QStringLiteral("height"), panel->height()},
                                       {QStringLiteral("scale"), panel->devicePixelRatioF()},
                                       // Collapsed and quiet, the hover check sleeps until the pointer comes.
-                                      {QStringLiteral("hoverResting"), m_windowController->resting()}});
+                                      {QStringLiteral("hoverResting"), m_windowController->resting()},
+                                      // Whether the compositor blurs what lies behind the glass.
+                                      {QStringLiteral("blurBehind"), NyroGlass::behindIsBlurred()}});
         }
         return QJsonDocument(report).toJson(QJsonDocument::Compact) + '\n';
     }

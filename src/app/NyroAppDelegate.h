@@ -46,6 +46,7 @@ public:
     const std::optional<NyroMenu> &mainMenu() const { return m_mainMenu; }
 
     void buildStatusMenu();
+    void dressStatusMenu(QMenu *menu);
     // What a check for updates found, told in a small window of its own.
     void showUpdateResult(const QString &sentence, const QUrl &downloadPage);
     QWidget *updateMessage() const { return m_updateMessage; }

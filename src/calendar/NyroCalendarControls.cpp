@@ -2,15 +2,19 @@
 
 #include "core/NyroLanguage.h"
 #include "ui/NyroFonts.h"
+#include "ui/NyroLiquidCapsule.h"
 #include "ui/NyroLiquidSurface.h"
 #include "ui/NyroPalette.h"
+#include "ui/NyroPointerFeedback.h"
 #include "ui/NyroSymbolView.h"
 #include "ui/NyroTextLabel.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QFontMetricsF>
 #include <QPainterPath>
+#include <QtMath>
 
 NyroFilledCapsuleButton::NyroFilledCapsuleButton(const QString &symbol, const QString &key, double fontSize,
                                                  QMargins padding, int height, QWidget *parent)
@@ -35,14 +39,46 @@ void NyroFilledCapsuleButton::setSymbol(const QString &symbol) { m_symbol->setSy
 
 void NyroFilledCapsuleButton::setKey(const QString &key) { m_label->setKey(key); }
 
-void NyroFilledCapsuleButton::changeEvent(QEvent *event)
+void NyroFilledCapsuleButton::setQuiet(bool quiet)
+{
+    if (m_quiet == quiet)
+        return;
+    m_quiet = quiet;
+    refreshInk();
+    update();
+}
+
+void NyroFilledCapsuleButton::reserveWidthFor(const QStringList &keys)
+{
+    m_reserved = keys;
+    updateGeometry();
+}
+
+QSize NyroFilledCapsuleButton::sizeHint() const
+{
+    QSize hint = NyroSurfaceButton::sizeHint();
+    const QFontMetricsF metrics(m_label->font());
+    const double shown = metrics.horizontalAdvance(m_label->shownText());
+    for (const QString &key : m_reserved)
+        hint.setWidth(qMax(hint.width(), qCeil(hint.width() - shown + metrics.horizontalAdvance(NyroLanguage::text(key)))));
+    return hint;
+}
+
+void NyroFilledCapsuleButton::refreshInk()
 {
     // The whole button fades while disabled, its label with its capsule.
-    if (event->type() == QEvent::EnabledChange) {
-        const double opacity = isEnabled() ? 1.0 : disabledOpacity;
-        m_symbol->setTone(NyroPalette::Tone::base, opacity);
-        m_label->setTone(NyroPalette::Tone::base, opacity);
-    }
+    const double opacity = isEnabled() ? 1.0 : disabledOpacity;
+    const NyroPalette::Tone ink = m_quiet ? NyroPalette::Tone::ivory : NyroPalette::Tone::base;
+    m_symbol->setTone(ink, opacity);
+    m_label->setTone(ink, opacity);
+}
+
+void NyroFilledCapsuleButton::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::EnabledChange)
+        refreshInk();
+    if (event->type() == QEvent::LanguageChange)
+        updateGeometry();
     NyroSurfaceButton::changeEvent(event);
 }
 
@@ -51,9 +87,20 @@ void NyroFilledCapsuleButton::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect());
+    QPainterPath capsule;
+    capsule.addRoundedRect(r, r.height() / 2, r.height() / 2);
+    if (m_quiet) {
+        const bool light = NyroPalette::isLight(this);
+        if (!isEnabled())
+            p.setOpacity(disabledOpacity);
+        NyroLiquidCapsule::paint(p, r, false, light);
+        NyroPointerFeedback::paint(p, capsule, this);
+        return;
+    }
     p.setPen(Qt::NoPen);
     p.setBrush(NyroPalette::alpha(NyroPalette::paleGold(), isEnabled() ? 1.0 : disabledOpacity));
     p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+    NyroPointerFeedback::paint(p, capsule, NyroPointerFeedback::state(this), true);
 }
 
 NyroCalendarDayButton::NyroCalendarDayButton(QWidget *parent) : QAbstractButton(parent)
@@ -61,6 +108,7 @@ NyroCalendarDayButton::NyroCalendarDayButton(QWidget *parent) : QAbstractButton(
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    NyroPointerFeedback::track(this);
 }
 
 void NyroCalendarDayButton::setState(const State &state)
@@ -93,6 +141,7 @@ void NyroCalendarDayButton::paintEvent(QPaintEvent *)
     const bool light = NyroPalette::isLight(this);
     const QRectF r = QRectF(rect());
     NyroLiquidSurface::paint(p, r, radius, m_state.selected, light);
+    NyroPointerFeedback::paint(p, NyroLiquidSurface::shape(r, radius), this);
     if (m_state.today) {
         p.setBrush(Qt::NoBrush);
         p.setPen(QPen(NyroPalette::alpha(NyroPalette::gold(), todayBorderOpacity), 1));

@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QDate>
 #include <QList>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 
@@ -26,14 +27,25 @@ public:
 
     void setSymbol(const QString &symbol);
     void setKey(const QString &key);
+    // Quiet: on plain glass with ivory ink, for a second action beside a filled one ("Cancel").
+    void setQuiet(bool quiet);
+    bool isQuiet() const { return m_quiet; }
+    // Keeps the width of the widest of these labels, so a change of label moves nothing beside it.
+    void reserveWidthFor(const QStringList &keys);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
+    void refreshInk();
+
     NyroSymbolView *m_symbol = nullptr;
     NyroTextLabel *m_label = nullptr;
+    bool m_quiet = false;
+    QStringList m_reserved;
 };
 
 // One day of the week strip:

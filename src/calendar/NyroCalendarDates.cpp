@@ -101,7 +101,17 @@ QString dayOfMonth(const QDate &date, const QLocale &locale)
 
 QString shortTime(const QDateTime &time, const QLocale &locale)
 {
-    return locale.toString(time.toLocalTime().time(), QLocale::ShortFormat);
+    const QString shown = locale.toString(time.toLocalTime().time(), QLocale::ShortFormat);
+    if (locale.language() != QLocale::Urdu || locale.zeroDigit() != u"0")
+        return shown;
+    // Qt's Urdu writes times in Latin digits beside Urdu words; a time reads in Urdu's own digits
+    // (Extended Arabic-Indic, ۰ to ۹), as Arabic's read in its own.
+    QString urdu = shown;
+    for (QChar &c : urdu) {
+        if (c >= u'0' && c <= u'9')
+            c = QChar(char16_t(0x06F0 + (c.unicode() - u'0')));
+    }
+    return urdu;
 }
 
 QString timeRange(const QDateTime &start, const QDateTime &end, const QLocale &locale)

@@ -10,6 +10,7 @@
 #include "ui/NyroFonts.h"
 #include "ui/NyroIconButton.h"
 #include "ui/NyroPalette.h"
+#include "ui/NyroScrollColumn.h"
 #include "ui/NyroSectionHeading.h"
 #include "ui/NyroSymbolView.h"
 #include "ui/NyroTextLabel.h"
@@ -257,6 +258,8 @@ QWidget *NyroCalendarView::buildWeekHeader()
 
     m_toggle = new NyroFilledCapsuleButton(QStringLiteral("plus"), QStringLiteral("New event"), 11,
                                            QMargins(12, 0, 12, 0), 29, header);
+    // As wide for "Cancel" as for "New event": the chevrons beside it stay put.
+    m_toggle->reserveWidthFor({QStringLiteral("New event"), QStringLiteral("Cancel")});
     m_toggle->setAction([this] {
         if (m_isCreating)
             closeForm();
@@ -329,6 +332,7 @@ QWidget *NyroCalendarView::buildAgenda()
         "QScrollBar::handle:vertical { background: rgba(128, 128, 128, 0.45); border-radius: 2px; min-height: 18px; }"
         "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
         "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
+    NyroScrollColumn::fadeEdges(m_scroll);
     auto *canvas = new QWidget;
     m_rows = new QVBoxLayout(canvas);
     m_rows->setContentsMargins(0, 0, 0, 0);
@@ -426,6 +430,8 @@ void NyroCalendarView::sync()
         m_monthYear->setText(NyroCalendarDates::monthsOfWeek(week.first(), week.last(), locale));
     m_toggle->setSymbol(m_isCreating ? QStringLiteral("xmark") : QStringLiteral("plus"));
     m_toggle->setKey(m_isCreating ? QStringLiteral("Cancel") : QStringLiteral("New event"));
+    // The form has its own filled "Save event"; leaving it is the quiet choice.
+    m_toggle->setQuiet(m_isCreating);
 
     const QDate current = today();
     for (int i = 0; i < m_dayButtons.size(); ++i) {

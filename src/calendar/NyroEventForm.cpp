@@ -2,6 +2,7 @@
 
 #include "calendar/NyroCalendarControls.h"
 #include "calendar/NyroCalendarDates.h"
+#include "core/NyroCalendarLabels.h"
 #include "core/NyroLanguage.h"
 #include "ui/NyroFonts.h"
 #include "ui/NyroPalette.h"
@@ -165,13 +166,14 @@ void NyroEventForm::setCalendars(const QList<NyroEventStore::Calendar> &calendar
     QStringList shown;
     for (int i = 0; i < m_calendar->count(); ++i)
         shown << m_calendar->itemData(i).toString() + QLatin1Char('\n') + m_calendar->itemText(i);
+    const QHash<QString, QString> names = NyroCalendarLabels::shownNames(calendars);
     QStringList offered;
     for (const NyroEventStore::Calendar &c : calendars)
-        offered << c.identifier + QLatin1Char('\n') + c.title;
+        offered << c.identifier + QLatin1Char('\n') + names.value(c.identifier);
     if (shown != offered) {
         m_calendar->clear();
         for (const NyroEventStore::Calendar &c : calendars)
-            m_calendar->addItem(c.title, c.identifier);
+            m_calendar->addItem(names.value(c.identifier), c.identifier);
     }
     m_calendar->setVisible(!calendars.isEmpty());
     if (!chosen.isEmpty() && m_calendar->findData(chosen) >= 0)

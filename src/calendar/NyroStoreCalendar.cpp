@@ -1,3 +1,4 @@
+#include "core/NyroCalendarLabels.h"
 #include "core/NyroStore.h"
 
 #include "platform/NyroDefaults.h"
@@ -61,9 +62,8 @@ NyroStore::CalendarLoad NyroStore::loadWeeks(NyroEventStore *store, const QDateT
         return load;
     // Seven whole local days, whatever daylight-saving changes lie between.
     load.calendars = store->calendars();
-    QHash<QString, QString> colours;
-    for (const NyroEventStore::Calendar &calendar : std::as_const(load.calendars))
-        colours.insert(calendar.identifier, calendar.colour);
+    // Two calendars of one name that share a colour are told apart by it here too.
+    const QHash<QString, QString> colours = NyroCalendarLabels::shownColours(load.calendars);
     const auto eventsOfWeek = [store, &colours, &hidden](const QDateTime &start) -> std::optional<QList<NyroEvent>> {
         const QDateTime end = start.addDays(7);
         if (!end.isValid())

@@ -9,7 +9,9 @@
 #include "ui/NyroTextLabel.h"
 
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QMimeDatabase>
 
@@ -42,7 +44,13 @@ NyroClipboardRow::NyroClipboardRow(QWidget *parent) : NyroSurfaceButton(Surface:
     m_image->setAlignment(Qt::AlignCenter);
     line->addWidget(m_image, 0, Qt::AlignVCenter);
     m_text = new NyroClampedText(collapsedLines, NyroFonts::system(textSize), Tone::ivory, this);
-    line->addWidget(m_text, 1);
+    // The first line of text sits on the middle of the controls beside it, so a one-line copy is
+    // centred in its row and a longer one starts level with them.
+    auto *textColumn = new QVBoxLayout;
+    const int inset = qMax(0, qRound((controlHeight - QFontMetricsF(m_text->font()).lineSpacing()) / 2));
+    textColumn->setContentsMargins(0, inset, 0, 0);
+    textColumn->addWidget(m_text);
+    line->addLayout(textColumn, 1);
     m_caption = new NyroTextLabel(QString(), NyroFonts::system(textSize), Tone::ivory, 1.0, this);
     line->addWidget(m_caption, 1);
     m_unfold = control(QStringLiteral("chevron.down"), QStringLiteral("Show all"), this);

@@ -5,6 +5,7 @@
 #include "core/NyroStore.h"
 #include "platform/NyroPasteboard.h"
 #include "ui/NyroClearButton.h"
+#include "ui/NyroEmptyState.h"
 #include "ui/NyroFonts.h"
 #include "ui/NyroIconButton.h"
 #include "ui/NyroLiquidSurface.h"
@@ -33,7 +34,7 @@ NyroClipboardView::NyroClipboardView(NyroStore *store, QWidget *parent) : QWidge
     header->addWidget(new NyroSectionHeading(QStringLiteral("Clipboard"),
                                              QStringLiteral("A private, in-memory list of copied text."), this));
     header->addStretch(1);
-    m_capture = new NyroSwitch(QStringLiteral("Capture"), Tone::ivory, this);
+    m_capture = new NyroSwitch(QStringLiteral("Capture"), this);
     connect(m_capture, &NyroSwitch::clicked, m_store, &NyroStore::setClipboardEnabled);
     header->addWidget(m_capture);
     header->addWidget(new NyroIconButton(QStringLiteral("trash"), false, QStringLiteral("Clear history"),
@@ -118,22 +119,7 @@ QString NyroClipboardView::searchKey(const QString &text)
 
 QWidget *NyroClipboardView::buildEmptyState(const QString &symbol, const QString &title, const QString &detail)
 {
-    auto *state = new QWidget(this);
-    auto *stack = new QVBoxLayout(state);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(emptySpacing);
-    stack->addStretch(1);
-    stack->addWidget(new NyroSymbolView(symbol, emptySymbolSize, Tone::gold, 1.0, state), 0, Qt::AlignHCenter);
-    auto *heading = new NyroTextLabel(QString(), NyroFonts::system(13, QFont::DemiBold), Tone::ivory, 1.0, state);
-    heading->setKey(title);
-    heading->setAlignment(Qt::AlignHCenter);
-    stack->addWidget(heading);
-    auto *line = new NyroTextLabel(QString(), NyroFonts::system(11), Tone::muted, 1.0, state);
-    line->setKey(detail);
-    line->setAlignment(Qt::AlignHCenter);
-    stack->addWidget(line);
-    stack->addStretch(1);
-    return state;
+    return new NyroEmptyState(symbol, title, detail, this);
 }
 
 QWidget *NyroClipboardView::buildFilter()

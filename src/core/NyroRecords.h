@@ -88,6 +88,7 @@ struct NyroDownload {
     QString name;
     QDateTime date;
     bool isPartial = false;
+    qint64 bytes = -1; // its size at the scan, -1 when unknown
 
     bool operator==(const NyroDownload &) const = default;
 };

@@ -55,6 +55,7 @@ struct Candidate {
     qint64 modifiedMs;
     qsizetype order;
     QByteArray name;
+    qint64 bytes = -1;
 };
 
 // Newest first; equal dates keep the listing's order.
@@ -141,7 +142,8 @@ NyroDownloadsScanner::Listing NyroDownloadsScanner::list(const QString &folder, 
         struct stat info {};
         if (::fstatat(folderFd, name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode))
             continue;
-        Candidate candidate{qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000, order++, {}};
+        Candidate candidate{qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000, order++, {},
+                            qint64(info.st_size)};
         if (qsizetype(newest.size()) == keep && !before(candidate, newest.back()))
             continue;
         candidate.name = QByteArray(name);
@@ -157,7 +159,7 @@ NyroDownloadsScanner::Listing NyroDownloadsScanner::list(const QString &folder, 
         // Names that are not valid UTF-8 keep their bytes, so that opening the row opens this file.
         const QString name = NyroLocalFile::fromBytes(c.name);
         listing.newest.append(NyroDownload{prefix + name, name, QDateTime::fromMSecsSinceEpoch(c.modifiedMs, Qt::UTC),
-                                           isPartialName(name)});
+                                           isPartialName(name), c.bytes});
     }
     return listing;
 }

@@ -3,6 +3,7 @@
 #include "core/NyroLanguage.h"
 #include "core/NyroStore.h"
 #include "platform/NyroWorkspace.h"
+#include "ui/NyroEmptyState.h"
 #include "ui/NyroFonts.h"
 #include "ui/NyroIconButton.h"
 #include "ui/NyroPalette.h"
@@ -43,10 +44,8 @@ NyroDownloadsView::NyroDownloadsView(NyroStore *store, QWidget *parent) : QWidge
     m_stack = scroll->column();
     column->addWidget(m_scroll, 1);
 
-    m_noFiles = new NyroTextLabel(QString(), NyroFonts::system(11), Tone::muted, 1.0, this);
-    m_noFiles->setKey(QStringLiteral("No recent files. Your Downloads folder will appear here."));
-    m_noFiles->setAlignment(Qt::AlignHCenter);
-    m_noFiles->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_noFiles = new NyroEmptyState(QStringLiteral("arrow.down.circle"), QStringLiteral("No recent downloads"),
+                                   QStringLiteral("No recent files. Your Downloads folder will appear here."), this);
     column->addWidget(m_noFiles, 1);
 
     m_timesTimer = new QTimer(this);
@@ -59,7 +58,13 @@ NyroDownloadsView::NyroDownloadsView(NyroStore *store, QWidget *parent) : QWidge
 
 bool NyroDownloadsView::showsNoFiles() const { return !m_noFiles->isHidden(); }
 
-QString NyroDownloadsView::noFilesText() const { return m_noFiles->shownText(); }
+QString NyroDownloadsView::noFilesText() const { return m_noFiles->shownSubtitle(); }
+
+QString NyroDownloadsView::sizeSoFar(qint64 bytes, const QLocale &locale)
+{
+    return NyroLanguage::text(QStringLiteral("%@ so far"))
+        .replace(QStringLiteral("%@"), locale.formattedDataSize(qMax<qint64>(0, bytes), 1, QLocale::DataSizeSIFormat));
+}
 
 QString NyroDownloadsView::relativeTime(const QDateTime &date, const QDateTime &now)
 {
@@ -150,16 +155,26 @@ void NyroDownloadsView::sync()
     const bool empty = m_rows.isEmpty();
     m_scroll->setVisible(!empty);
     m_noFiles->setVisible(empty);
-    m_noFiles->setKey(m_store->downloadsFolderMissing()
-                          ? QStringLiteral("The Downloads folder is missing. Its files appear here again once it is back.")
-                          : QStringLiteral("No recent files. Your Downloads folder will appear here."));
+    if (m_store->downloadsFolderMissing())
+        m_noFiles->setContent(QStringLiteral("folder"), QStringLiteral("Downloads folder not found"),
+                              QStringLiteral("The Downloads folder is missing. Its files appear here again once it is back."));
+    else
+        m_noFiles->setContent(QStringLiteral("arrow.down.circle"), QStringLiteral("No recent downloads"),
+                              QStringLiteral("No recent files. Your Downloads folder will appear here."));
 }
 
 void NyroDownloadsView::refreshTimes()
 {
     const QDateTime now = m_store->now();
-    for (const Row &row : std::as_const(m_rows))
-        row.time->setText(relativeTime(row.download.date, now));
+    for (const Row &row : std::as_const(m_rows)) {
+        QString line = relativeTime(row.download.date, now);
+        // A file still arriving says how much of it is here, as of the last look at the folder.
+        if (row.download.isPartial && row.download.bytes >= 0) {
+            const QString soFar = sizeSoFar(row.download.bytes, NyroLanguage::currentLocale());
+            line = line.isEmpty() ? soFar : line + QStringLiteral(" \u00B7 ") + soFar;
+        }
+        row.time->setText(line);
+    }
 }
 
 void NyroDownloadsView::showEvent(QShowEvent *event)

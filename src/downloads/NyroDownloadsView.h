@@ -2,8 +2,10 @@
 
 #include "core/NyroRecords.h"
 
+#include <QLocale>
 #include <QWidget>
 
+class NyroEmptyState;
 class NyroStore;
 class NyroSurfaceButton;
 class NyroTextLabel;
@@ -49,6 +51,8 @@ public:
 
     // "Just now", "5 min ago", "3 hr ago", "Yesterday", "4 days ago", then the date; translated.
     static QString relativeTime(const QDateTime &date, const QDateTime &now);
+    // "12.4 MB so far", for a file still arriving.
+    static QString sizeSoFar(qint64 bytes, const QLocale &locale);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -63,7 +67,7 @@ private:
     NyroStore *m_store;
     QScrollArea *m_scroll = nullptr;
     QVBoxLayout *m_stack = nullptr;
-    NyroTextLabel *m_noFiles = nullptr;
+    NyroEmptyState *m_noFiles = nullptr;
     QTimer *m_timesTimer = nullptr;
     QList<Row> m_rows;
 };

@@ -6,6 +6,9 @@
 #include "ui/NyroPalette.h"
 
 #include <QConicalGradient>
+#include <QtMath>
+#include <algorithm>
+#include <cmath>
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -14,7 +17,6 @@ namespace {
 
 // The arc's round cap reaches a little before the top; the gradient's seam sits just behind it so
 // the cap keeps the starting colour.
-constexpr double seamOffsetDegrees = 5;
 
 // Digits drawn in equal cells, so the clock does not shift as they change.
 void drawTabularText(QPainter &p, const QRectF &box, const QString &text)
@@ -119,6 +121,14 @@ void NyroFocusRing::hideEvent(QHideEvent *event)
     sync();
 }
 
+QColor NyroFocusRing::headColour(double progress)
+{
+    const QColor from = NyroPalette::bronze(), to = NyroPalette::paleGold();
+    const double t = std::clamp(progress, 0.0, 1.0);
+    return QColor::fromRgbF(from.redF() + (to.redF() - from.redF()) * t, from.greenF() + (to.greenF() - from.greenF()) * t,
+                            from.blueF() + (to.blueF() - from.blueF()) * t);
+}
+
 void NyroFocusRing::paintEvent(QPaintEvent *)
 {
     const State s = state();
@@ -133,14 +143,29 @@ void NyroFocusRing::paintEvent(QPaintEvent *)
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(circle);
 
-    // Progress arc, clockwise from the top. The conical gradient runs counter-clockwise, so its stops
-    // are given from paleGold (a full turn) back to bronze (the start).
+    // Progress arc, clockwise from the top: bronze at the start, paleGold towards a full turn. The body
+    // has flat ends so its gradient starts and ends exactly at the top; the round ends are drawn as
+    // dots after it, the head last and in its own colour, so a full ring closes under a round paleGold
+    // head instead of breaking into bronze a few degrees before the top.
     if (s.progress > 0) {
-        QConicalGradient gradient(circle.center(), 90 + seamOffsetDegrees);
+        QConicalGradient gradient(circle.center(), 90);
         gradient.setColorAt(0, NyroPalette::paleGold());
         gradient.setColorAt(1, NyroPalette::bronze());
-        p.setPen(QPen(QBrush(gradient), lineWidth, Qt::SolidLine, Qt::RoundCap));
+        p.setPen(QPen(QBrush(gradient), lineWidth, Qt::SolidLine, Qt::FlatCap));
         p.drawArc(circle, 90 * 16, -qRound(s.progress * 360 * 16));
+        const auto pointAt = [&circle](double degreesClockwiseFromTop) {
+            const double a = qDegreesToRadians(90 - degreesClockwiseFromTop);
+            return QPointF(circle.center().x() + circle.width() / 2 * std::cos(a),
+                           circle.center().y() - circle.height() / 2 * std::sin(a));
+        };
+        p.setPen(Qt::NoPen);
+        // Under a head that covers it whole, the start's dot would only leave a bronze fringe.
+        if (s.progress < 1.0) {
+            p.setBrush(NyroPalette::bronze());
+            p.drawEllipse(pointAt(0), lineWidth / 2, lineWidth / 2);
+        }
+        p.setBrush(headColour(s.progress));
+        p.drawEllipse(pointAt(s.progress * 360), lineWidth / 2, lineWidth / 2);
     }
 
     // Clock over caption, centred as one block.

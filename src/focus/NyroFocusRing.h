@@ -41,6 +41,8 @@ public:
     bool isAnimating() const { return m_frames.isActive(); }
 
     static QString clockText(int secondsRemaining);
+    // The colour of the arc where it ends, for a ring filled to `progress` (0 to 1).
+    static QColor headColour(double progress);
     // secondsRemaining over the session's length, the divisor taken as 1 below 1.
     static double progress(double secondsRemaining, int sessionMinutes);
 

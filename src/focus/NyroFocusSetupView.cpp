@@ -11,6 +11,7 @@
 #include "ui/NyroGlass.h"
 #include "ui/NyroLiquidSurface.h"
 #include "ui/NyroPalette.h"
+#include "ui/NyroPointerFeedback.h"
 #include "ui/NyroSymbolView.h"
 #include "ui/NyroTextLabel.h"
 #include "ui/NyroScrollColumn.h"
@@ -48,6 +49,7 @@ NyroSheetButton::NyroSheetButton(const QString &key, bool prominent, std::functi
     setCursor(Qt::PointingHandCursor);
     setFont(NyroFonts::system(fontSize, QFont::Medium));
     setFixedHeight(height);
+    NyroPointerFeedback::track(this);
     connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] {
         if (action)
             action();
@@ -87,12 +89,15 @@ void NyroSheetButton::paintEvent(QPaintEvent *)
     const double r = 7;
     if (m_prominent) {
         p.setPen(Qt::NoPen);
-        p.setBrush(isDown() ? NyroPalette::alpha(NyroPalette::gold(), 0.8) : NyroPalette::gold());
+        p.setBrush(NyroPalette::gold());
     } else {
         p.setPen(QPen(NyroPalette::colour(Tone::contrast, light, 0.16), 0.8));
-        p.setBrush(NyroPalette::colour(Tone::contrast, light, isDown() ? 0.16 : 0.08));
+        p.setBrush(NyroPalette::colour(Tone::contrast, light, 0.08));
     }
     p.drawRoundedRect(box, r, r);
+    QPainterPath shape;
+    shape.addRoundedRect(box, r, r);
+    NyroPointerFeedback::paint(p, shape, NyroPointerFeedback::state(this), m_prominent || light);
     p.setPen(m_prominent ? NyroPalette::base() : NyroPalette::ivory(light));
     p.setFont(font());
     p.drawText(box, Qt::AlignCenter, shownText());

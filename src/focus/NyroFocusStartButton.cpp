@@ -3,6 +3,7 @@
 #include "core/NyroLanguage.h"
 #include "ui/NyroFonts.h"
 #include "ui/NyroPalette.h"
+#include "ui/NyroPointerFeedback.h"
 #include "ui/NyroSymbols.h"
 
 #include <QEvent>
@@ -15,6 +16,7 @@ NyroFocusStartButton::NyroFocusStartButton(QWidget *parent) : QAbstractButton(pa
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
     setFixedHeight(height);
+    NyroPointerFeedback::track(this);
     setFont(NyroFonts::system(fontSize, QFont::DemiBold));
 }
 
@@ -41,8 +43,12 @@ void NyroFocusStartButton::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = rect();
     p.setPen(Qt::NoPen);
-    p.setBrush(isDown() ? NyroPalette::alpha(NyroPalette::paleGold(), 0.85) : NyroPalette::paleGold());
+    p.setBrush(NyroPalette::paleGold());
     p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+    QPainterPath capsule;
+    capsule.addRoundedRect(box, box.height() / 2, box.height() / 2);
+    // Pale gold is light in both appearances, so its veil is the dark one.
+    NyroPointerFeedback::paint(p, capsule, NyroPointerFeedback::state(this), true);
 
     // Symbol then text, centred as one label; mirrored in a right-to-left layout.
     const QString text = NyroLanguage::text(m_key);

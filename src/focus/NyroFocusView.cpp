@@ -39,7 +39,8 @@ NyroFocusView::NyroFocusView(NyroStore *store, QWidget *parent) : QWidget(parent
 
     for (auto signal : {&NyroStore::isTimerRunningChanged, &NyroStore::sessionLengthChanged,
                         &NyroStore::useSystemDoNotDisturbChanged, &NyroStore::systemFocusMessageChanged,
-                        &NyroStore::systemFocusIsConnectedChanged})
+                        &NyroStore::systemFocusIsConnectedChanged, &NyroStore::systemFocusSetupCheckedChanged,
+                        &NyroStore::systemFocusOnAvailableChanged, &NyroStore::systemFocusOffAvailableChanged})
         connect(store, signal, this, &NyroFocusView::sync);
     sync();
 }
@@ -103,10 +104,15 @@ QWidget *NyroFocusView::buildControls()
 
     auto *system = new QHBoxLayout;
     system->setSpacing(systemRowSpacing);
-    m_switch = new NyroSwitch(QString(), NyroPalette::Tone::paleGold, controls);
+    m_switch = new NyroSwitch(QString(), controls);
     connect(m_switch, &QAbstractButton::clicked, this, [this](bool on) {
-        if (m_store)
-            m_store->setUseSystemDoNotDisturb(on);
+        if (!m_store)
+            return;
+        m_store->setUseSystemDoNotDisturb(on);
+        // Asked for while the scripts were missing: look again, they may have been made since.
+        if (on && systemFocusScriptsMissing())
+            m_store->refreshSystemFocusSetup();
+        sync();
     });
     system->addWidget(m_switch, 0, Qt::AlignVCenter);
     auto *switchLabel = new NyroTextLabel(QString(), NyroFonts::system(systemFontSize, QFont::Medium), Tone::ivory, 1.0,
@@ -159,15 +165,24 @@ void NyroFocusView::sync()
     }
     m_start->setContent(running ? QStringLiteral("pause.fill") : QStringLiteral("play.fill"),
                         running ? QStringLiteral("Pause") : QStringLiteral("Start Focus"));
-    m_switch->setChecked(m_store->useSystemDoNotDisturb());
+    const bool wanted = m_store->useSystemDoNotDisturb();
+    // The wish is kept, but a switch cannot show on for something that cannot happen: without its
+    // scripts it shows off, and the line under it says what is missing.
+    const bool on = wanted && !systemFocusScriptsMissing();
+    m_switch->setChecked(on);
 
-    const bool on = m_store->useSystemDoNotDisturb();
-    m_statusSymbol->setVisible(on);
+    m_statusSymbol->setVisible(wanted);
     const bool connected = m_store->systemFocusIsConnected();
     m_statusSymbol->setSymbol(connected ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("info.circle"));
     m_statusSymbol->setTone(connected ? Tone::paleGold : Tone::muted);
-    m_status->setText(NyroFocusMessages::shown(on ? m_store->systemFocusMessage()
-                                                  : QStringLiteral("NYRO timer only — macOS Focus is unchanged.")));
+    m_status->setText(NyroFocusMessages::shown(wanted ? m_store->systemFocusMessage()
+                                                      : QStringLiteral("NYRO timer only — macOS Focus is unchanged.")));
+}
+
+bool NyroFocusView::systemFocusScriptsMissing() const
+{
+    return m_store && m_store->systemFocusSetupChecked()
+           && !(m_store->systemFocusOnAvailable() && m_store->systemFocusOffAvailable());
 }
 
 NyroFocusSetupView *NyroFocusView::setupSheet() const

@@ -67,6 +67,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    bool systemFocusScriptsMissing() const;
     QWidget *buildControls();
     void placeSheet();
     void sync();

@@ -4,6 +4,7 @@
 #include "core/NyroLanguage.h"
 #include "core/NyroStore.h"
 #include "media/NyroMusicCover.h"
+#include "media/NyroMusicProgress.h"
 #include "media/NyroPlayerPicker.h"
 #include "media/NyroTransportButton.h"
 #include "ui/NyroClampedText.h"
@@ -58,6 +59,8 @@ NyroMusicView::NyroMusicView(NyroStore *store, QWidget *parent) : QWidget(parent
     m_album = new NyroTextLabel(QString(), NyroFonts::system(11), Tone::muted, 1.0, info);
     column->addWidget(m_album);
     column->addSpacerItem(new QSpacerItem(0, minimumGap, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    m_progress = new NyroMusicProgress(m_media, info);
+    column->addWidget(m_progress);
 
     auto *transport = new QHBoxLayout;
     transport->setSpacing(transportSpacing);
@@ -134,11 +137,16 @@ void NyroMusicView::sync()
 
     // The symbol and tooltip follow isPlaying, which playPause() flips at once.
     m_playPause->setSymbol(playing ? QStringLiteral("pause.fill") : QStringLiteral("play.fill"));
+    // With no track and no player to steer, the keys would do nothing: they rest, dimmed.
+    const bool steerable = media.hasTrack() || !media.players().isEmpty();
+    for (NyroTransportButton *button : {m_previous, m_playPause, m_next})
+        button->setEnabled(steerable);
     m_playPause->setToolTip(NyroLanguage::text(playing ? QStringLiteral("Pause") : QStringLiteral("Play")));
-    // Symbol-only buttons are named for screen readers; previous and next have no tooltip to lend one.
-    m_playPause->setAccessibleName(m_playPause->toolTip());
-    m_previous->setAccessibleName(NyroLanguage::text(QStringLiteral("Previous track")));
-    m_next->setAccessibleName(NyroLanguage::text(QStringLiteral("Next track")));
+    // Symbol-only buttons say what they do, to the pointer and to screen readers alike.
+    m_previous->setToolTip(NyroLanguage::text(QStringLiteral("Previous track")));
+    m_next->setToolTip(NyroLanguage::text(QStringLiteral("Next track")));
+    for (NyroTransportButton *button : {m_playPause, m_previous, m_next})
+        button->setAccessibleName(button->toolTip());
     m_equalizer->setPlaying(playing);
 
     const QString player = media.playerName();

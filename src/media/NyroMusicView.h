@@ -8,6 +8,7 @@ class NyroClampedText;
 class NyroDot;
 class NyroEqualizer;
 class NyroMusicCover;
+class NyroMusicProgress;
 class NyroPlayerPicker;
 class NyroStore;
 class NyroTextLabel;
@@ -22,7 +23,8 @@ class QVBoxLayout;
 //     | cover  |   Artist
 //     |  197   |   Album (only when there is one)
 //     |        |   ...
-//     +--------+   |<  (>)  >|            ||||
+//     +--------+   0:42 ━━━━━━━○──────── −2:31   (only when the player tells its length)
+//                  |<  (>)  >|            ||||
 //                  Source (or the followed player's name, a picker, when there are several)
 class NyroMusicView : public QWidget {
     Q_OBJECT
@@ -49,6 +51,7 @@ public:
     NyroTransportButton *previousButton() const { return m_previous; }
     NyroTransportButton *playPauseButton() const { return m_playPause; }
     NyroTransportButton *nextButton() const { return m_next; }
+    NyroMusicProgress *progress() const { return m_progress; }
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -68,6 +71,7 @@ private:
     NyroClampedText *m_title = nullptr;
     NyroTextLabel *m_artist = nullptr;
     NyroTextLabel *m_album = nullptr;
+    NyroMusicProgress *m_progress = nullptr;
     NyroTransportButton *m_previous = nullptr;
     NyroTransportButton *m_playPause = nullptr;
     NyroTransportButton *m_next = nullptr;

@@ -1,8 +1,10 @@
 #include "media/NyroTransportButton.h"
 
+#include "ui/NyroPointerFeedback.h"
 #include "ui/NyroSymbols.h"
 
 #include <QPainter>
+#include <QPainterPath>
 
 NyroTransportButton::NyroTransportButton(const QString &symbol, Style style, std::function<void()> action,
                                          QWidget *parent)
@@ -10,6 +12,7 @@ NyroTransportButton::NyroTransportButton(const QString &symbol, Style style, std
 {
     setFixedSize(m_style.frame, m_style.frame);
     setFocusPolicy(Qt::NoFocus);
+    NyroPointerFeedback::track(this);
     if (action)
         connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] { action(); });
 }
@@ -28,12 +31,20 @@ void NyroTransportButton::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled())
+        p.setOpacity(disabledOpacity);
     const bool light = NyroPalette::isLight(this);
     const QRectF box(rect());
+    QPainterPath round;
+    round.addEllipse(box);
     if (m_style.circle) {
         p.setPen(Qt::NoPen);
         p.setBrush(NyroPalette::fill(*m_style.circle, light));
         p.drawEllipse(box);
+        // The filled circle is an accent: a dark veil reads on it in both appearances.
+        NyroPointerFeedback::paint(p, round, NyroPointerFeedback::state(this), true);
+    } else {
+        NyroPointerFeedback::paint(p, round, this);
     }
     // A plain button dims while pressed, and so does this one.
     QColor glyph = NyroPalette::colour(m_style.glyph, light);

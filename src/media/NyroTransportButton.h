@@ -12,6 +12,7 @@
 class NyroTransportButton : public QAbstractButton {
     Q_OBJECT
 public:
+    static constexpr double disabledOpacity = 0.35;
     struct Style {
         double glyphSize;
         int frame;

@@ -1,6 +1,7 @@
 #include "mirror/NyroCameraPreview.h"
 
 #include "ui/NyroLiquidSurface.h"
+#include "ui/NyroPalette.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -37,6 +38,14 @@ void NyroCameraPreview::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QPainterPath box = NyroLiquidSurface::shape(rect(), radius);
+    const bool light = NyroPalette::isLight(this);
+    if (m_image.isNull() && light) {
+        // Without a picture the light panel gets its own glass, not a black slab; what the box says
+        // is written on it in the panel's ink.
+        NyroLiquidSurface::paint(p, rect(), radius, false, light);
+        p.fillPath(box, NyroPalette::alpha(NyroPalette::contrast(light), 0.04));
+        return;
+    }
     p.fillPath(box, Qt::black);
     if (m_image.isNull())
         return;

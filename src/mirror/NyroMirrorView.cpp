@@ -4,6 +4,7 @@
 #include "mirror/NyroCameraManager.h"
 #include "mirror/NyroCameraPreview.h"
 #include "ui/NyroClampedText.h"
+#include "ui/NyroEmptyState.h"
 #include "ui/NyroFonts.h"
 #include "ui/NyroSectionHeading.h"
 #include "ui/NyroSymbolView.h"
@@ -13,11 +14,6 @@
 #include <QVBoxLayout>
 
 using Tone = NyroPalette::Tone;
-
-namespace {
-// The box is black in both appearances, so what is written on it keeps the dark appearance's ivory.
-QColor onBlack() { return NyroPalette::ivory(false); }
-} // namespace
 
 NyroMirrorView::NyroMirrorView(NyroStore *store, QWidget *parent)
     : QWidget(parent), m_camera(new NyroCameraManager(store->platform().cameras, this))
@@ -33,9 +29,10 @@ NyroMirrorView::NyroMirrorView(NyroStore *store, QWidget *parent)
     overlay->addStretch(1);
     m_denied = buildDenied(m_preview);
     overlay->addWidget(m_denied, 0, Qt::AlignCenter);
-    m_missing = new NyroTextLabel(QString(), NyroFonts::system(13), Tone::ivory, 1.0, m_preview);
-    m_missing->setColour(onBlack());
-    m_missing->setKey(QStringLiteral("No camera found"));
+    // What is written on the box takes the panel's ink: the box is black only in the dark appearance
+    // or behind a picture, and then these are hidden.
+    m_missing = new NyroEmptyState(QStringLiteral("camera.slash"), QStringLiteral("No camera found"),
+                                   QStringLiteral("Connect a camera, then open Mirror again."), m_preview);
     overlay->addWidget(m_missing, 0, Qt::AlignCenter);
     overlay->addStretch(1);
     row->addWidget(m_preview, 0, Qt::AlignVCenter);
@@ -63,10 +60,8 @@ QWidget *NyroMirrorView::buildDenied(QWidget *box)
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(failureSpacing);
     auto *symbol = new NyroSymbolView(QStringLiteral("camera.slash"), 25, Tone::ivory, 1.0, denied);
-    symbol->setColour(onBlack());
     stack->addWidget(symbol, 0, Qt::AlignHCenter);
     auto *text = new NyroTextLabel(QString(), NyroFonts::system(12), Tone::ivory, 1.0, denied);
-    text->setColour(onBlack());
     text->setKey(QStringLiteral("Camera access denied"));
     stack->addWidget(text, 0, Qt::AlignHCenter);
     return denied;

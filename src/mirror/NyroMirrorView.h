@@ -4,6 +4,7 @@
 
 class NyroCameraManager;
 class NyroCameraPreview;
+class NyroEmptyState;
 class NyroStore;
 class NyroTextLabel;
 
@@ -46,5 +47,5 @@ private:
     NyroCameraManager *m_camera;
     NyroCameraPreview *m_preview = nullptr;
     QWidget *m_denied = nullptr;
-    NyroTextLabel *m_missing = nullptr;
+    NyroEmptyState *m_missing = nullptr;
 };

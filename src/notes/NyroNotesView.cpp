@@ -1,5 +1,6 @@
 #include "notes/NyroNotesView.h"
 
+#include "core/NyroLanguage.h"
 #include "core/NyroStore.h"
 #include "ui/NyroFonts.h"
 #include "ui/NyroLiquidSurface.h"
@@ -12,10 +13,11 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextOption>
 #include <QVBoxLayout>
 
 namespace {
@@ -40,10 +42,19 @@ protected:
 };
 
 // File drags belong to the panel's shelf, and a file offers its path as text: the editor takes
-// dropped text only, and pastes a file only when its program offers real text with it.
-class NoteEditor : public QPlainTextEdit {
+// dropped text only, and pastes a file only when its program offers real text with it. Plain text,
+// laid out paragraph by paragraph in each one's own direction: an Arabic line lines up at the right,
+// a Latin one at the left, in a note of any language (the plain-text editor's layout has one
+// direction and alignment for the whole note).
+class NoteEditor : public QTextEdit {
 public:
-    using QPlainTextEdit::QPlainTextEdit;
+    explicit NoteEditor(QWidget *parent) : QTextEdit(parent)
+    {
+        setAcceptRichText(false);
+        setAutoFormatting(QTextEdit::AutoNone);
+        setLineWrapMode(QTextEdit::WidgetWidth);
+        setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    }
 
 protected:
     bool canInsertFromMimeData(const QMimeData *source) const override
@@ -55,7 +66,8 @@ protected:
     {
         if (!source || (source->hasUrls() && !source->hasFormat(QStringLiteral("text/plain"))))
             return;
-        QPlainTextEdit::insertFromMimeData(source);
+        // Text only, whatever else the source offers (a web page's HTML keeps no styling here).
+        insertPlainText(source->text());
     }
 };
 } // namespace
@@ -86,6 +98,7 @@ NyroNotesView::NyroNotesView(NyroStore *store, QWidget *parent) : QWidget(parent
     m_editor->viewport()->setAutoFillBackground(false);
     m_editor->setAutoFillBackground(false);
     m_editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_editor->setPlaceholderText(NyroLanguage::text(placeholderKey));
     NyroScrollColumn::slimScrollBar(m_editor);
     inside->addWidget(m_editor);
     column->addWidget(surface, 1);
@@ -153,5 +166,7 @@ void NyroNotesView::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::PaletteChange)
         refreshColours();
+    if (event->type() == QEvent::LanguageChange)
+        m_editor->setPlaceholderText(NyroLanguage::text(placeholderKey));
     QWidget::changeEvent(event);
 }

@@ -1,9 +1,10 @@
 #pragma once
 
+#include <QString>
 #include <QWidget>
 
 class NyroStore;
-class QPlainTextEdit;
+class QTextEdit;
 
 // The Notes tab: the heading with "AUTOSAVED", then one editor for the whole note on a glass
 // surface. Each edit is handed to the store as it is typed; the store's note comes back into the
@@ -22,10 +23,11 @@ public:
     static constexpr int editorPadding = 10;
     static constexpr double editorTextSize = 12;
     static constexpr double outlineOpacity = 0.075;
+    static inline const QString placeholderKey = QStringLiteral("Start typing. Your note stays on this computer.");
 
     explicit NyroNotesView(NyroStore *store, QWidget *parent = nullptr);
 
-    QPlainTextEdit *editor() const { return m_editor; }
+    QTextEdit *editor() const { return m_editor; }
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -36,7 +38,7 @@ private:
     void refreshColours();
 
     NyroStore *m_store;
-    QPlainTextEdit *m_editor = nullptr;
+    QTextEdit *m_editor = nullptr;
     QString m_text; // the note as the editor holds it
     bool m_handingOver = false;
 };

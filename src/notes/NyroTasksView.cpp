@@ -3,6 +3,7 @@
 #include "core/NyroLanguage.h"
 #include "core/NyroStore.h"
 #include "notes/NyroTaskList.h"
+#include "ui/NyroEmptyState.h"
 #include "ui/NyroFonts.h"
 #include "ui/NyroIconButton.h"
 #include "ui/NyroLiquidSurface.h"
@@ -48,10 +49,8 @@ NyroTasksView::NyroTasksView(NyroStore *store, QWidget *parent) : QWidget(parent
     connect(m_list, &NyroTaskList::renamed, m_store, &NyroStore::renameTask);
     column->addWidget(m_list, 1);
 
-    m_allClear = new NyroTextLabel(QString(), NyroFonts::system(11), NyroPalette::Tone::muted, 1.0, this);
-    m_allClear->setKey(QStringLiteral("All clear. Add your first task above."));
-    m_allClear->setAlignment(Qt::AlignHCenter);
-    m_allClear->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_allClear = new NyroEmptyState(QStringLiteral("checkmark.circle"), QStringLiteral("Nothing to do yet"),
+                                    QStringLiteral("All clear. Add your first task above."), this);
     column->addWidget(m_allClear, 1);
 
     refreshField();

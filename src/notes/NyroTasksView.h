@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class NyroEmptyState;
 class NyroStore;
 class NyroTaskList;
 class NyroTextLabel;
@@ -43,5 +44,5 @@ private:
     NyroStore *m_store;
     QLineEdit *m_field = nullptr;
     NyroTaskList *m_list = nullptr;
-    NyroTextLabel *m_allClear = nullptr;
+    NyroEmptyState *m_allClear = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "panel/NyroPanel.h"
 
 #include "platform/NyroWindowSystem.h"
+#include "ui/NyroGlass.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -51,8 +52,16 @@ void NyroPanel::resizeEvent(QResizeEvent *event)
 
 void NyroPanel::applyInputRegion()
 {
-    if (inputRegion && isVisible())
-        NyroWindowSystem::setInputRegion(this, inputRegion(size()));
+    if (!inputRegion || !isVisible())
+        return;
+    const QRegion outline = inputRegion(size());
+    NyroWindowSystem::setInputRegion(this, outline);
+    // The glass is blurred behind the same outline where the desktop can; its tint follows the answer.
+    const bool blurred = NyroWindowSystem::setBlurRegion(this, outline);
+    if (blurred != NyroGlass::behindIsBlurred()) {
+        NyroGlass::setBehindIsBlurred(blurred);
+        update();
+    }
 }
 
 void NyroPanel::watchWindowHandle()

@@ -30,6 +30,9 @@ public:
         QString title;
         QString colour; // "#RRGGBB" when the calendar names one
         bool writable = false;
+        // Where it lives, in the person's own words (the account's name, the folder): shown beside a
+        // title that two calendars share.
+        QString source;
 
         bool operator==(const Calendar &) const = default;
     };

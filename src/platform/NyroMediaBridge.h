@@ -26,6 +26,11 @@ public:
     static inline const QString rateKey = QStringLiteral("NowPlayingInfoPlaybackRate");
     static inline const QString artworkDataKey = QStringLiteral("NowPlayingInfoArtworkData");
     static inline const QString artworkKey = QStringLiteral("NowPlayingInfoArtwork");
+    // Where the player is in the track, both in seconds, and whether it may be moved; only where the
+    // player says so.
+    static inline const QString durationKey = QStringLiteral("NowPlayingInfoDuration");
+    static inline const QString elapsedKey = QStringLiteral("NowPlayingInfoElapsedTime");
+    static inline const QString canSeekKey = QStringLiteral("NowPlayingInfoCanSeek");
 
     using Completion = std::function<void(std::optional<QVariantMap>)>;
 
@@ -43,6 +48,8 @@ public:
     virtual void fetchNowPlaying(Completion completion) = 0;
     // Fire and forget; unknown numbers are ignored.
     virtual void sendMediaCommand(qint64 command) = 0;
+    // Moves the followed player to `seconds` into its track; fire and forget.
+    virtual void seek(double seconds) { Q_UNUSED(seconds); }
 
     // Several players: the ones known, the one whose information the last fetch gave (and whom
     // commands steer), a person's pick, which holds while that player stays, and the names never to

@@ -51,6 +51,11 @@ void setTakesKeyboardOnClick(QWidget *window, bool takes);
 // screen no compositing manager draws, the rest is also cut out of the window, which would show black.
 void setInputRegion(QWidget *window, const QRegion &region);
 
+// Asks the compositor to blur what lies behind this part of the window (KWin does; others ignore the
+// request). Answers whether the blur is drawn, so a tint that must hide what is behind by itself can be
+// denser where it is not.
+bool setBlurRegion(QWidget *window, const QRegion &region);
+
 // Calls `changed` whenever a window of another program maps or moves in the stacking order, for as long
 // as the returned object lives; none where the window system cannot tell.
 std::unique_ptr<QObject> watchStacking(QWidget *window, std::function<void()> changed);

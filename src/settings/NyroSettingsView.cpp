@@ -1,6 +1,7 @@
 #include "settings/NyroSettingsView.h"
 
 #include "core/NyroLanguage.h"
+#include "core/NyroCalendarLabels.h"
 #include "core/NyroStore.h"
 #include "platform/NyroPasteboard.h"
 #include "platform/NyroScreens.h"
@@ -14,7 +15,9 @@
 #include "ui/NyroPushButton.h"
 #include "ui/NyroSectionHeading.h"
 #include "ui/NyroSlider.h"
+#include "ui/NyroScrollColumn.h"
 #include "ui/NyroSwitch.h"
+#include "ui/NyroTextField.h"
 #include "ui/NyroTextLabel.h"
 
 #include <QAbstractItemView>
@@ -87,6 +90,7 @@ NyroSettingsView::NyroSettingsView(NyroStore *store, QWidget *parent) : QWidget(
         "QScrollBar::handle:vertical { background: rgba(128, 128, 128, 0.45); border-radius: 3px; min-height: 24px; }"
         "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
         "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
+    NyroScrollColumn::fadeEdges(scroll);
     auto *canvas = new QWidget;
     auto *stack = new QVBoxLayout(canvas);
     stack->setContentsMargins(0, 0, 0, bottomPadding);
@@ -205,7 +209,7 @@ QWidget *NyroSettingsView::buildCard()
                                    QStringLiteral("Off by default. Stored in memory only"),
                                    &NyroStore::setClipboardEnabled);
     // Window classes as xprop shows them (WM_CLASS), in any case, applied when the field is left.
-    m_clipboardNeverFrom = new QLineEdit(card);
+    m_clipboardNeverFrom = new NyroTextField(card);
     m_clipboardNeverFrom->setObjectName(QStringLiteral("clipboardNeverFrom"));
     m_clipboardNeverFrom->setFont(controlFont());
     m_clipboardNeverFrom->setFixedWidth(pickerWidth);
@@ -228,7 +232,7 @@ QWidget *NyroSettingsView::buildCard()
                                QStringLiteral("Start NYRO when you sign in to macOS"), &NyroStore::setStartAtLogin);
 
     // Names as the person knows them (a player's own name or its bus name), applied when the field is left.
-    m_ignoredPlayers = new QLineEdit(card);
+    m_ignoredPlayers = new NyroTextField(card);
     m_ignoredPlayers->setObjectName(QStringLiteral("ignoredPlayers"));
     m_ignoredPlayers->setFont(controlFont());
     m_ignoredPlayers->setFixedWidth(pickerWidth);
@@ -333,16 +337,19 @@ void NyroSettingsView::syncCalendars()
             }
             delete item;
         }
+        // Two calendars of one name show where each lives, and in colours of their own.
+        const QHash<QString, QString> names = NyroCalendarLabels::shownNames(calendars);
+        const QHash<QString, QString> colours = NyroCalendarLabels::shownColours(calendars);
         for (const NyroEventStore::Calendar &calendar : calendars) {
             auto *row = new QHBoxLayout;
             row->setSpacing(minimumGap);
-            row->addWidget(new CalendarDot(QColor::fromString(calendar.colour), m_calendarsCard));
+            row->addWidget(new CalendarDot(QColor::fromString(colours.value(calendar.identifier)), m_calendarsCard));
             // The calendar's own name, as its owner wrote it.
-            auto *name = new NyroTextLabel(calendar.title, NyroFonts::system(12, QFont::Medium), Tone::ivory, 1.0,
-                                           m_calendarsCard);
+            auto *name = new NyroTextLabel(names.value(calendar.identifier), NyroFonts::system(12, QFont::Medium),
+                                           Tone::ivory, 1.0, m_calendarsCard);
             name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             row->addWidget(name, 1);
-            auto *toggle = new NyroSwitch(QString(), NyroPalette::Tone::gold, m_calendarsCard, NyroSwitch::regular);
+            auto *toggle = new NyroSwitch(QString(), m_calendarsCard);
             toggle->setFocusPolicy(Qt::TabFocus);
             toggle->setObjectName(QStringLiteral("calendar:") + calendar.identifier);
             toggle->setAccessibleName(calendar.title);
@@ -374,7 +381,7 @@ void NyroSettingsView::addRow(QWidget *card, QWidget *label, QWidget *control)
 NyroSwitch *NyroSettingsView::addSwitch(QWidget *card, const QString &name, const QString &title,
                                                 const QString &detail, void (NyroStore::*setter)(bool))
 {
-    auto *toggle = new NyroSwitch(QString(), NyroPalette::Tone::gold, card, NyroSwitch::regular);
+    auto *toggle = new NyroSwitch(QString(), card);
     toggle->setFocusPolicy(Qt::TabFocus);
     toggle->setObjectName(name);
     // The store, not `this`: GCC 12's vptr check misreads a captured `this` in a lambda that calls through a
@@ -534,9 +541,9 @@ void NyroSettingsView::sync()
 
     // Not while the person is typing: the list is theirs until they leave the field.
     if (!m_clipboardNeverFrom->hasFocus())
-        m_clipboardNeverFrom->setText(m_store->clipboardNeverFrom().join(QStringLiteral(", ")));
+        m_clipboardNeverFrom->setTextAtStart(m_store->clipboardNeverFrom().join(QStringLiteral(", ")));
     if (!m_ignoredPlayers->hasFocus())
-        m_ignoredPlayers->setText(m_store->ignoredPlayers().join(QStringLiteral(", ")));
+        m_ignoredPlayers->setTextAtStart(m_store->ignoredPlayers().join(QStringLiteral(", ")));
 
     const bool updates = bool(m_store->checkForUpdates);
     m_checkForUpdates->setEnabled(updates);

@@ -8,6 +8,7 @@
 class NyroClampedText;
 class NyroSwitch;
 class NyroStore;
+class NyroTextField;
 class NyroTextLabel;
 class QComboBox;
 class QPushButton;
@@ -90,7 +91,7 @@ private:
     NyroSwitch *m_showNotchActivity = nullptr;
     NyroSwitch *m_useSystemDoNotDisturb = nullptr;
     NyroSwitch *m_clipboardEnabled = nullptr;
-    QLineEdit *m_clipboardNeverFrom = nullptr;
+    NyroTextField *m_clipboardNeverFrom = nullptr;
     NyroSwitch *m_startAtLogin = nullptr;
     QPushButton *m_openShortcuts = nullptr;
     QPushButton *m_checkForUpdates = nullptr;
@@ -102,7 +103,7 @@ private:
     bool m_calendarsBuilt = false;
     NyroTextLabel *m_notchTitle = nullptr;
     NyroTextLabel *m_notchDetail = nullptr;
-    QLineEdit *m_ignoredPlayers = nullptr;
+    NyroTextField *m_ignoredPlayers = nullptr;
     QSlider *m_compactWidth = nullptr;
     NyroTextLabel *m_notchValue = nullptr;
     QSlider *m_closeDelay = nullptr;

@@ -17,6 +17,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QStyle>
 
@@ -45,7 +46,7 @@ NyroShelfTile::NyroShelfTile(NyroStore *store, const NyroFile &file, QWidget *pa
             if (thumbnail.isNull())
                 return;
             m_thumbnail = thumbnail;
-            m_drawn = QPixmap();
+            m_drawnThumbnail = QPixmap();
             update();
         });
     }
@@ -61,7 +62,7 @@ void NyroShelfTile::askForIcon()
 
 QSize NyroShelfTile::sizeHint() const
 {
-    return {padding * 2 + iconSize, padding * 2 + iconSize + spacing + fontMetrics().height()};
+    return {padding * 2 + iconSize, padding * 2 + pictureHeight + spacing + fontMetrics().height()};
 }
 
 QSize NyroShelfTile::minimumSizeHint() const { return {padding, sizeHint().height()}; }
@@ -73,9 +74,7 @@ QPixmap NyroShelfTile::iconPixmap() const
     if (!m_drawn.isNull() && m_drawn.devicePixelRatio() == dpr)
         return m_drawn;
     const int side = qRound(iconSize * dpr);
-    QPixmap source = !m_thumbnail.isNull()   ? QPixmap::fromImage(m_thumbnail)
-                     : !m_iconImage.isNull() ? QPixmap::fromImage(m_iconImage)
-                                             : m_icon.pixmap(QSize(iconSize, iconSize), dpr);
+    QPixmap source = !m_iconImage.isNull() ? QPixmap::fromImage(m_iconImage) : m_icon.pixmap(QSize(iconSize, iconSize), dpr);
     if (source.isNull())
         return {};
     source.setDevicePixelRatio(1.0);
@@ -84,6 +83,44 @@ QPixmap NyroShelfTile::iconPixmap() const
     square.setDevicePixelRatio(dpr);
     m_drawn = square;
     return square;
+}
+
+QPixmap NyroShelfTile::thumbnailPixmap(const QSize &box) const
+{
+    // Filled across the slot, the aspect ratio kept and the overflow cut, with rounded corners.
+    const double dpr = devicePixelRatioF();
+    if (!m_drawnThumbnail.isNull() && m_drawnThumbnail.devicePixelRatio() == dpr && m_drawnThumbnail.deviceIndependentSize().toSize() == box)
+        return m_drawnThumbnail;
+    const QSize pixels = (QSizeF(box) * dpr).toSize();
+    if (m_thumbnail.isNull() || pixels.isEmpty())
+        return {};
+    const QImage scaled = m_thumbnail.scaled(pixels, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    const QImage cut = scaled.copy((scaled.width() - pixels.width()) / 2, (scaled.height() - pixels.height()) / 2,
+                                   pixels.width(), pixels.height());
+    QPixmap rounded(pixels);
+    rounded.fill(Qt::transparent);
+    {
+        QPainter p(&rounded);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(pixels)), pictureRadius * dpr, pictureRadius * dpr);
+        p.setClipPath(shape);
+        p.drawImage(0, 0, cut);
+    }
+    rounded.setDevicePixelRatio(dpr);
+    m_drawnThumbnail = rounded;
+    return rounded;
+}
+
+QRect NyroShelfTile::pictureBox() const
+{
+    const QRect content = rect().adjusted(padding, padding, -padding, -padding);
+    if (!m_thumbnail.isNull()) {
+        // As wide as the tile, but no wider than a wide picture's shape asks for.
+        const int w = qMin(content.width(), pictureHeight * 2);
+        return QRect(content.center().x() - w / 2 + 1, content.top(), w, pictureHeight);
+    }
+    return QRect(content.center().x() - iconSize / 2, content.top() + (pictureHeight - iconSize) / 2, iconSize, iconSize);
 }
 
 void NyroShelfTile::paintEvent(QPaintEvent *)
@@ -95,22 +132,26 @@ void NyroShelfTile::paintEvent(QPaintEvent *)
 
     // -- icon, centred in the column
     const QRect content = rect().adjusted(padding, padding, -padding, -padding);
-    const QRect iconBox(content.center().x() - iconSize / 2, content.top(), iconSize, iconSize);
+    const QRect picture = pictureBox();
     p.save();
     p.setClipRect(content);
     if (m_missing)
         p.setOpacity(missingOpacity);
-    p.drawPixmap(iconBox, iconPixmap());
+    if (!m_thumbnail.isNull())
+        p.drawPixmap(picture, thumbnailPixmap(picture.size()));
+    else
+        p.drawPixmap(picture, iconPixmap());
     p.restore();
 
-    // -- name, one line, truncated at the end
-    const QRect nameBox(content.left(), iconBox.bottom() + 1 + spacing, content.width(), fontMetrics().height());
+    // -- name, one line, shortened in the middle so the extension stays
+    const QRect nameBox(content.left(), content.top() + pictureHeight + spacing, content.width(), fontMetrics().height());
     p.setFont(font());
     p.setPen(m_missing ? NyroPalette::muted(light) : NyroPalette::ivory(light));
     QFont nameFont = font();
     nameFont.setStrikeOut(m_missing);
     p.setFont(nameFont);
-    NyroElidedText::draw(p, nameBox, Qt::AlignHCenter | Qt::AlignVCenter, nyroVisibleName(m_file.name()));
+    NyroElidedText::draw(p, nameBox, Qt::AlignHCenter | Qt::AlignVCenter, nyroVisibleName(m_file.name()),
+                         NyroElidedText::Cut::fileName);
 }
 
 void NyroShelfTile::recheck()

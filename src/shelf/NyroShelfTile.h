@@ -29,6 +29,10 @@ class NyroShelfTile : public QWidget {
 public:
     static constexpr int padding = 10;
     static constexpr int iconSize = 37;
+    // The picture's slot: a type's icon sits in its middle at iconSize; a thumbnail of the contents
+    // fills it across the tile's width.
+    static constexpr int pictureHeight = 56;
+    static constexpr double pictureRadius = 6;
     static constexpr int spacing = 5;
     static constexpr double nameSize = 10;
     static constexpr double radius = 12;
@@ -67,13 +71,16 @@ private:
     void startDrag();
     void open();
     QPixmap iconPixmap() const;
+    QPixmap thumbnailPixmap(const QSize &box) const;
+    QRect pictureBox() const;
     void askForIcon();
 
     NyroStore *m_store;
     NyroFile m_file;
     QIcon m_icon;      // the workspace's icon, where it could not be drawn off the main thread
     QImage m_iconImage; // the icon drawn off the main thread
-    mutable QPixmap m_drawn; // what is drawn, at the screen's density: the thumbnail, else the icon
+    mutable QPixmap m_drawn; // the type's icon as drawn, at the screen's density
+    mutable QPixmap m_drawnThumbnail; // the contents' picture as drawn, at its slot's size
     QImage m_thumbnail;
     QPoint m_pressPosition;
     bool m_pressed = false;

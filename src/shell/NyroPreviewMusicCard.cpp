@@ -108,9 +108,12 @@ void NyroPreviewMusicCard::refresh()
         ->setSymbol(m_media->isPlaying() ? QStringLiteral("pause.fill") : QStringLiteral("play.fill"));
     m_equalizer->setPlaying(m_media->isPlaying());
     // Symbol-only buttons are named for screen readers.
-    m_previous->setAccessibleName(NyroLanguage::text(QStringLiteral("Previous track")));
-    m_playPause->setAccessibleName(NyroLanguage::text(m_media->isPlaying() ? QStringLiteral("Pause") : QStringLiteral("Play")));
-    m_next->setAccessibleName(NyroLanguage::text(QStringLiteral("Next track")));
+    // A symbol alone says nothing to the pointer or to a screen reader: each says what it does.
+    m_previous->setTooltipKey(QStringLiteral("Previous track"));
+    m_playPause->setTooltipKey(m_media->isPlaying() ? QStringLiteral("Pause") : QStringLiteral("Play"));
+    m_next->setTooltipKey(QStringLiteral("Next track"));
+    for (NyroSurfaceButton *button : {m_previous, m_playPause, m_next})
+        button->setAccessibleName(button->toolTip());
 }
 
 void NyroPreviewMusicCard::paintEvent(QPaintEvent *)

@@ -7,6 +7,7 @@
 #include <QStyle>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
+#include <QTextOption>
 #include <QtMath>
 
 NyroClampedText::NyroClampedText(int maxLines, const QFont &font, NyroPalette::Tone tone, QWidget *parent)
@@ -161,9 +162,14 @@ void NyroClampedText::paintEvent(QPaintEvent *)
     p.setPen(NyroPalette::colour(m_tone, NyroPalette::isLight(this)));
     const QFontMetricsF fm(font());
     const Qt::Alignment align = QStyle::visualAlignment(layoutDirection(), Qt::AlignLeading) | Qt::AlignVCenter;
+    // The lines run in the text's own direction, not the panel's, so a Latin title cut short in an Urdu
+    // panel ends in "…" at its right and an Arabic one in an English panel at its left.
+    QTextOption option(align);
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTextDirection(laidOutText().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
     double y = 0;
     for (const QString &line : shownLines()) {
-        p.drawText(QRectF(0, y, width(), fm.lineSpacing()), int(align), line);
+        p.drawText(QRectF(0, y, width(), fm.lineSpacing()), line, option);
         y += fm.lineSpacing();
     }
 }

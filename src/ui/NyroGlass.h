@@ -19,6 +19,13 @@ struct NyroGlass {
 
     void paint(QPainter &painter, const QPainterPath &shape, bool light) const;
 
+    // Whether the desktop blurs what lies behind the panel. Without a blur the material alone has to
+    // keep a clock or a terminal's text behind from reading through, so it is denser.
+    static void setBehindIsBlurred(bool blurred);
+    static bool behindIsBlurred();
+    // The material's own opacity, as painted now.
+    static double materialOpacity(Material material, bool blurred);
+
     // The ultra-thin material of cards and capsules: a faint veil brighter than what is below it.
     static QBrush ultraThin(bool light, const QRectF &rect);
 };

@@ -3,10 +3,12 @@
 #include "core/NyroLanguage.h"
 #include "ui/NyroLiquidSurface.h"
 #include "ui/NyroPalette.h"
+#include "ui/NyroPointerFeedback.h"
 #include "ui/NyroSymbols.h"
 
 #include <QEvent>
 #include <QPainter>
+#include <QPainterPath>
 
 NyroIconButton::NyroIconButton(const QString &symbol, bool active, const QString &help,
                                std::function<void()> action, QWidget *parent)
@@ -15,6 +17,7 @@ NyroIconButton::NyroIconButton(const QString &symbol, bool active, const QString
     setFixedSize(frameWidth, frameHeight);
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::ArrowCursor);
+    NyroPointerFeedback::track(this);
     refreshToolTip();
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (m_action)
@@ -57,6 +60,7 @@ void NyroIconButton::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     NyroLiquidSurface::paint(p, rect(), radius, m_active, NyroPalette::isLight(this));
+    NyroPointerFeedback::paint(p, NyroLiquidSurface::shape(rect(), radius), this);
     NyroSymbols::paint(p, rect(), m_symbol, glyphSize, glyphColour());
 }
 

@@ -1,5 +1,6 @@
 #include "ui/NyroLiquidBackdrop.h"
 
+#include "ui/NyroGlass.h"
 #include "ui/NyroPalette.h"
 
 #include <QWidget>
@@ -50,8 +51,10 @@ void NyroBackdropCache::paint(QPainter &painter, const QWidget *widget, double c
     }
     const double dpr = widget->devicePixelRatioF();
     if (m_pixmap.isNull() || m_pixmap.deviceIndependentSize() != QSizeF(widget->size()) ||
-        m_pixmap.devicePixelRatio() != dpr || m_light != light || m_direction != widget->layoutDirection()) {
+        m_pixmap.devicePixelRatio() != dpr || m_light != light || m_direction != widget->layoutDirection()
+        || m_blurred != NyroGlass::behindIsBlurred()) {
         m_light = light;
+        m_blurred = NyroGlass::behindIsBlurred();
         m_direction = widget->layoutDirection();
         m_pixmap = NyroLiquidBackdrop{NyroTopAttachedShape{cornerRadius}, light}.render(widget->size(), dpr, m_direction);
     }

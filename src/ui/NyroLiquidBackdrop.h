@@ -35,5 +35,6 @@ private:
     QPixmap m_pixmap;
     bool m_keptWhileHidden;
     bool m_light = false;
+    bool m_blurred = false;
     Qt::LayoutDirection m_direction = Qt::LeftToRight;
 };

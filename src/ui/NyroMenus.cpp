@@ -3,6 +3,7 @@
 #include "ui/NyroPalette.h"
 
 #include <QMenu>
+#include <QPalette>
 
 namespace {
 QString rgba(const QColor &c)
@@ -13,11 +14,22 @@ QString rgba(const QColor &c)
 
 void NyroMenus::dress(QMenu *menu, const QWidget *owner)
 {
-    const bool light = NyroPalette::isLight(owner);
+    dress(menu, NyroPalette::isLight(owner), owner->layoutDirection());
+}
+
+void NyroMenus::dress(QMenu *menu, bool light, Qt::LayoutDirection direction)
+{
     menu->setWindowFlag(Qt::FramelessWindowHint);
     menu->setWindowFlag(Qt::NoDropShadowWindowHint);
     menu->setAttribute(Qt::WA_TranslucentBackground);
-    menu->setLayoutDirection(owner->layoutDirection());
+    menu->setLayoutDirection(direction);
+    // Drawn flat in the menu's own colours: no sunken double text for what cannot be chosen now.
+    QPalette palette = menu->palette();
+    palette.setColor(QPalette::Disabled, QPalette::Light, Qt::transparent);
+    palette.setColor(QPalette::Disabled, QPalette::Text, NyroPalette::muted(light));
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, NyroPalette::muted(light));
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, NyroPalette::muted(light));
+    menu->setPalette(palette);
     menu->setStyleSheet(QStringLiteral("QMenu { background: %1; border: 1px solid %2; border-radius: %3px; padding: 5px; }"
                                        "QMenu::item { color: %4; padding: 5px 18px; border-radius: 6px; }"
                                        "QMenu::item:selected { background: %5; }"

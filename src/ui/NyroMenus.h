@@ -1,5 +1,7 @@
 #pragma once
 
+#include <Qt>
+
 class QMenu;
 class QWidget;
 
@@ -13,4 +15,6 @@ constexpr double radius = 10;
 // Rounded corners on the panel's colours, in the appearance and direction of `owner` (the widget it
 // opens from).
 void dress(QMenu *menu, const QWidget *owner);
+// The same for a menu that opens from no widget of the panel (the status menu).
+void dress(QMenu *menu, bool light, Qt::LayoutDirection direction);
 } // namespace NyroMenus

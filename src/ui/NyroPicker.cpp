@@ -3,10 +3,12 @@
 #include "ui/NyroElidedText.h"
 #include "ui/NyroLiquidSurface.h"
 #include "ui/NyroPalette.h"
+#include "ui/NyroPointerFeedback.h"
 #include "ui/NyroSymbols.h"
 
 #include <QAbstractItemView>
 #include <QPainter>
+#include <QPainterPath>
 #include <QStyle>
 #include <QtMath>
 
@@ -14,6 +16,7 @@ NyroPicker::NyroPicker(QWidget *parent) : QComboBox(parent)
 {
     setCursor(Qt::PointingHandCursor);
     setFixedHeight(fieldHeight);
+    NyroPointerFeedback::track(this);
 }
 
 QSize NyroPicker::sizeHint() const { return QSize(preferredWidth, fieldHeight); }
@@ -26,6 +29,8 @@ void NyroPicker::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const bool light = NyroPalette::isLight(this);
     NyroLiquidSurface::paint(p, rect(), radius, hasFocus() || view()->isVisible(), light);
+    if (isEnabled() && underMouse())
+        NyroPointerFeedback::paint(p, NyroLiquidSurface::shape(rect(), radius), NyroPointerFeedback::State::hovered, light);
 
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const double box = chevronSize * 1.4;

@@ -3,13 +3,16 @@
 #include "ui/NyroElidedText.h"
 #include "ui/NyroLiquidSurface.h"
 #include "ui/NyroPalette.h"
+#include "ui/NyroPointerFeedback.h"
 
 #include <QPainter>
+#include <QPainterPath>
 
 NyroPushButton::NyroPushButton(QWidget *parent) : QPushButton(parent)
 {
     setCursor(Qt::PointingHandCursor);
     setFixedHeight(buttonHeight);
+    NyroPointerFeedback::track(this);
 }
 
 QSize NyroPushButton::sizeHint() const
@@ -25,6 +28,7 @@ void NyroPushButton::paintEvent(QPaintEvent *)
     if (!isEnabled())
         p.setOpacity(disabledOpacity);
     NyroLiquidSurface::paint(p, rect(), buttonHeight / 2.0, isDown() || hasFocus(), light);
+    NyroPointerFeedback::paint(p, NyroLiquidSurface::shape(rect(), buttonHeight / 2.0), this);
     p.setFont(font());
     p.setPen(NyroPalette::ivory(light));
     NyroElidedText::draw(p, QRectF(rect()).adjusted(padding, 0, -padding, 0), Qt::AlignCenter, text());

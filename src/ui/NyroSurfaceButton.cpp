@@ -4,15 +4,18 @@
 #include "ui/NyroLiquidCapsule.h"
 #include "ui/NyroLiquidSurface.h"
 #include "ui/NyroPalette.h"
+#include "ui/NyroPointerFeedback.h"
 
 #include <QChildEvent>
 #include <QLayout>
 #include <QPainter>
+#include <QPainterPath>
 
 NyroSurfaceButton::NyroSurfaceButton(Surface surface, double radius, QWidget *parent)
     : QAbstractButton(parent), m_surface(surface), m_radius(radius)
 {
     setFocusPolicy(Qt::NoFocus);
+    NyroPointerFeedback::track(this);
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (m_action)
             m_action();
@@ -45,14 +48,23 @@ QSize NyroSurfaceButton::minimumSizeHint() const { return layout() ? layout()->m
 
 void NyroSurfaceButton::paintEvent(QPaintEvent *)
 {
-    if (m_surface == Surface::none)
-        return;
     QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
     const bool light = NyroPalette::isLight(this);
-    if (m_surface == Surface::capsule)
-        NyroLiquidCapsule::paint(p, rect(), m_selected, light);
-    else
-        NyroLiquidSurface::paint(p, rect(), m_radius, m_selected, light);
+    const QRectF box = rect();
+    QPainterPath shape;
+    if (m_surface == Surface::capsule) {
+        NyroLiquidCapsule::paint(p, box, m_selected, light);
+        shape.addRoundedRect(box, box.height() / 2, box.height() / 2);
+    } else if (m_surface == Surface::card) {
+        NyroLiquidSurface::paint(p, box, m_radius, m_selected, light);
+        shape = NyroLiquidSurface::shape(box, m_radius);
+    } else {
+        // A bare label (a link): the veil alone, on a small rounding of its own.
+        const double r = qMax(m_radius, 6.0);
+        shape.addRoundedRect(box, r, r);
+    }
+    NyroPointerFeedback::paint(p, shape, this);
 }
 
 void NyroSurfaceButton::childEvent(QChildEvent *event)

@@ -8,8 +8,7 @@
 #include <QPainter>
 #include <QtMath>
 
-NyroSwitch::NyroSwitch(const QString &labelKey, NyroPalette::Tone tint, QWidget *parent, Track track)
-    : QAbstractButton(parent), m_labelKey(labelKey), m_tint(tint), m_track(track)
+NyroSwitch::NyroSwitch(const QString &labelKey, QWidget *parent) : QAbstractButton(parent), m_labelKey(labelKey)
 {
     setCheckable(true);
     setFont(NyroFonts::system(labelSize));
@@ -23,10 +22,28 @@ QString NyroSwitch::shownLabel() const { return m_labelKey.isEmpty() ? QString()
 QSize NyroSwitch::sizeHint() const
 {
     if (m_labelKey.isEmpty())
-        return {m_track.width, m_track.height};
+        return {trackWidth, trackHeight};
     const QFontMetricsF fm(font());
-    return QSize(qCeil(fm.horizontalAdvance(shownLabel())) + labelSpacing + m_track.width,
-                 qMax(m_track.height, qCeil(fm.height())));
+    return QSize(qCeil(fm.horizontalAdvance(shownLabel())) + labelSpacing + trackWidth,
+                 qMax(trackHeight, qCeil(fm.height())));
+}
+
+QColor NyroSwitch::trackColour() const
+{
+    const bool light = NyroPalette::isLight(this);
+    const double opacity = isEnabled() ? 1.0 : disabledOpacity;
+    const bool lit = m_hovered || isDown();
+    if (isChecked())
+        return NyroPalette::alpha(NyroPalette::gold(), (lit ? 1.0 : 0.9) * opacity);
+    // Off: a fill that reads as an empty groove on both glasses, a little deeper under the pointer.
+    return NyroPalette::colour(NyroPalette::Tone::contrast, light, (lit ? 0.24 : 0.17) * opacity);
+}
+
+QColor NyroSwitch::knobColour() const
+{
+    // Light in both appearances and in both states: a dark knob on a light panel reads as "on".
+    const double opacity = isEnabled() ? 1.0 : disabledOpacity;
+    return QColor::fromRgbF(1.0, 0.99, 0.975, isDown() ? 0.9 * opacity : opacity);
 }
 
 // [Label ][(==o)]   the track on the trailing side, the knob at the end when on
@@ -38,7 +55,7 @@ void NyroSwitch::paintEvent(QPaintEvent *)
     const QRect all = rect();
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const double opacity = isEnabled() ? 1.0 : disabledOpacity;
-    const double w = m_track.width, h = m_track.height;
+    const double w = trackWidth, h = trackHeight;
 
     const QRectF track(rtl ? 0 : all.width() - w, (all.height() - h) / 2.0, w, h);
     if (!m_labelKey.isEmpty()) {
@@ -54,16 +71,17 @@ void NyroSwitch::paintEvent(QPaintEvent *)
 
     const bool on = isChecked();
     p.setPen(Qt::NoPen);
-    p.setBrush(on ? NyroPalette::colour(m_tint, light, 0.9 * opacity)
-                  : NyroPalette::colour(NyroPalette::Tone::contrast, light, 0.16 * opacity));
+    p.setBrush(trackColour());
     p.drawRoundedRect(track, h / 2.0, h / 2.0);
 
     const double knob = h - 2 * knobInset;
     const bool knobAtRight = on != rtl;
     const QRectF knobBox(knobAtRight ? track.right() - knobInset - knob : track.left() + knobInset,
                          track.top() + knobInset, knob, knob);
-    p.setBrush(on ? NyroPalette::colour(NyroPalette::Tone::panel, light, opacity)
-                  : NyroPalette::colour(NyroPalette::Tone::ivory, light, 0.85 * opacity));
+    // A soft edge under the knob keeps it apart from a light groove.
+    p.setBrush(QColor::fromRgbF(0, 0, 0, (light ? 0.16 : 0.3) * opacity));
+    p.drawEllipse(knobBox.adjusted(-0.5, 0, 0.5, 1.0));
+    p.setBrush(knobColour());
     p.drawEllipse(knobBox);
 
     if (hasFocus()) {
@@ -80,4 +98,18 @@ void NyroSwitch::changeEvent(QEvent *event)
         update();
     }
     QAbstractButton::changeEvent(event);
+}
+
+void NyroSwitch::enterEvent(QEnterEvent *event)
+{
+    m_hovered = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void NyroSwitch::leaveEvent(QEvent *event)
+{
+    m_hovered = false;
+    update();
+    QAbstractButton::leaveEvent(event);
 }

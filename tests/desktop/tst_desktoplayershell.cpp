@@ -155,6 +155,16 @@ void TestDesktopLayerShell::layerSurfaceOnKWin()
     QVERIFY(session.movePointer(notch, 6));
     QTRY_COMPARE_WITH_TIMEOUT(nyro.presentation(), QStringLiteral("preview"), 10000);
     QCOMPARE(window(nyro)[QStringLiteral("keyboard")].toBool(), false);
+    // Where KWin offers its blur (org_kde_kwin_blur, with OpenGL compositing) the glass asks for it and may
+    // stay thin; where it does not (a software-drawn headless KWin), the glass knows and stays dense.
+    QProcess info;
+    info.setProcessEnvironment(session.waylandClientEnvironment());
+    info.start(QStringLiteral("wayland-info"), {});
+    QVERIFY(info.waitForFinished(10000));
+    const bool offered = info.readAllStandardOutput().contains("org_kde_kwin_blur_manager");
+    qInfo("KWin offers its blur here: %s", offered ? "yes" : "no");
+    QTest::qWait(500);
+    QCOMPARE(window(nyro)[QStringLiteral("blurBehind")].toBool(), offered);
     QVERIFY(session.movePointer(desktop, 6));
     QTRY_COMPARE_WITH_TIMEOUT(nyro.presentation(), QStringLiteral("collapsed"), 10000);
     QCOMPARE(session.focusedX11WindowName(), QStringLiteral("other program"));

@@ -92,6 +92,15 @@ private slots:
         playerctl(bus, {u"pause"_s});
         QTRY_VERIFY(!service.isPlaying());
 
+        // The player tells the tone's length and where it is; a seek moves it there (SetPosition).
+        QTRY_VERIFY(service.canSeek());
+        QVERIFY(qAbs(service.duration() - 3.0) < 0.1);
+        service.seek(2.0);
+        QCOMPARE(service.elapsedNow(), 2.0);
+        // mpv lands on the nearest place its decoder can start from, within a few tenths.
+        QTRY_VERIFY2(qAbs(playerctl(bus, {u"position"_s}).toDouble() - 2.0) < 0.3, qPrintable(playerctl(bus, {u"position"_s})));
+        QTRY_VERIFY(qAbs(service.elapsedNow() - 2.0) < 0.3);
+
         mpv.terminate();
         QVERIFY(mpv.waitForFinished(10000));
         QTRY_VERIFY(!service.hasTrack());

@@ -64,6 +64,8 @@ struct Scene {
                                          {QStringLiteral("NowPlayingInfoArtist"), QStringLiteral("Aurora Vale")},
                                          {QStringLiteral("NowPlayingInfoAlbum"), QStringLiteral("Neon Harbour")},
                                          {QStringLiteral("NowPlayingInfoPlaybackRate"), 1.0},
+                                         {QStringLiteral("NowPlayingInfoDuration"), 245.0},
+                                         {QStringLiteral("NowPlayingInfoElapsedTime"), 72.0},
                                          {QStringLiteral("NowPlayingInfoArtworkData"), coverArt()}};
         }
         NyroPlatform platform = env.platform();

@@ -1,8 +1,10 @@
 // A small MPRIS player for the media tests, steered line by line on standard input:
 //   status Playing|Paused|Stopped   rate <number>|none|text   meta <JSON object>   bulk <count>
+//   position <microseconds>   canseek true|false
 //   silent (stop answering calls; signals still go out)       quit
 // Each command is answered with "ack" on standard output; each transport call the player receives is
-// printed as "call <Method>". JSON arrays of texts become D-Bus string lists (as), other arrays av.
+// printed as "call <Method>" ("call SetPosition <track id> <microseconds>"). JSON arrays of texts become
+// D-Bus string lists (as), other arrays av; "mpris:trackid" becomes an object path.
 //   nyro_mpris_player --name <suffix> [--also <suffix>] [--identity <text>]
 
 #include <QCoreApplication>
@@ -10,6 +12,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QJsonArray>
@@ -80,7 +83,9 @@ public:
                     {QStringLiteral("CanPause"), true},
                     {QStringLiteral("CanGoNext"), true},
                     {QStringLiteral("CanGoPrevious"), true},
-                    {QStringLiteral("CanControl"), true}};
+                    {QStringLiteral("CanControl"), true},
+                    {QStringLiteral("CanSeek"), true},
+                    {QStringLiteral("Position"), qint64(0)}};
     }
 
     QString introspect(const QString &) const override { return {}; }
@@ -106,6 +111,17 @@ public:
             return true;
         }
         if (message.interface() == propertiesInterface && member == u"Set") {
+            connection.send(message.createReply());
+            return true;
+        }
+        if ((message.interface() == playerInterface || message.interface().isEmpty()) && member == u"SetPosition") {
+            // "call SetPosition <track id> <microseconds>"; a stale track id is ignored, as MPRIS says.
+            const QString track = args.value(0).value<QDBusObjectPath>().path();
+            const qint64 at = args.value(1).toLongLong();
+            say(QStringLiteral("call SetPosition %1 %2").arg(track).arg(at));
+            const QVariantMap metadata = m_player.value(QStringLiteral("Metadata")).toMap();
+            if (metadata.value(QStringLiteral("mpris:trackid")).value<QDBusObjectPath>().path() == track && at >= 0)
+                m_player.insert(QStringLiteral("Position"), at);
             connection.send(message.createReply());
             return true;
         }
@@ -137,8 +153,19 @@ public:
             else
                 m_player.insert(QStringLiteral("Rate"), rest.toDouble());
             announce({QStringLiteral("Rate")});
+        } else if (verb == u"position") {
+            // Players announce no position changes: it is read when asked for.
+            m_player.insert(QStringLiteral("Position"), rest.toLongLong());
+        } else if (verb == u"canseek") {
+            m_player.insert(QStringLiteral("CanSeek"), rest == u"true");
+            announce({QStringLiteral("CanSeek")});
         } else if (verb == u"meta") {
-            m_player.insert(QStringLiteral("Metadata"), fromJson(QJsonDocument::fromJson(rest.toUtf8()).object()));
+            QVariantMap metadata = fromJson(QJsonDocument::fromJson(rest.toUtf8()).object()).toMap();
+            // The track id is an object path on the bus, as players send it.
+            if (metadata.contains(QStringLiteral("mpris:trackid")))
+                metadata.insert(QStringLiteral("mpris:trackid"),
+                                QVariant::fromValue(QDBusObjectPath(metadata.value(QStringLiteral("mpris:trackid")).toString())));
+            m_player.insert(QStringLiteral("Metadata"), metadata);
             announce({QStringLiteral("Metadata")});
         } else if (verb == u"bulk") {
             QVariantMap metadata = m_player.value(QStringLiteral("Metadata")).toMap();

@@ -1,3 +1,4 @@
+#include "core/NyroCalendarLabels.h"
 #include "calendar/NyroCalendarControls.h"
 #include "calendar/NyroCalendarDates.h"
 #include "calendar/NyroCalendarView.h"
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QScrollArea>
+#include <QSet>
 #include <QTest>
 
 #include <ctime>
@@ -88,6 +90,9 @@ private slots:
     void weekAcrossMonthsNamesBoth_data();
     void weekAcrossMonthsNamesBoth();
     void rowsShowStartAndEnd();
+    void sameNamedCalendarsStandApart();
+    void timesInTheLanguagesDigits_data();
+    void timesInTheLanguagesDigits();
     void eventsWearTheirCalendarsColour();
 };
 
@@ -344,6 +349,48 @@ void TestCalendarView::datesInTheChosenLanguage()
     QFETCH(QString, monthAndYear);
     QCOMPARE(NyroCalendarDates::abbreviatedDate(today, QLocale(locale)), abbreviated);
     QCOMPARE(NyroCalendarDates::monthAndYear(today, QLocale(locale)), monthAndYear);
+}
+
+// Two "Personal" calendars: each says where it lives, and they are drawn in two colours.
+void TestCalendarView::sameNamedCalendarsStandApart()
+{
+    const QList<NyroEventStore::Calendar> calendars{
+        {QStringLiteral("local"), QStringLiteral("Personal"), QStringLiteral("#3366CC"), true, QStringLiteral("On This Computer")},
+        {QStringLiteral("work"), QStringLiteral("Work"), QStringLiteral("#3366CC"), true, QStringLiteral("Company")},
+        {QStringLiteral("google"), QStringLiteral("personal"), QStringLiteral("#3366cc"), true, QStringLiteral("me@example.org")},
+        {QStringLiteral("folder"), QStringLiteral("Personal"), QString(), true, QStringLiteral("~/.calendars/personal")},
+        {QStringLiteral("folder2"), QStringLiteral("Personal"), QString(), true, QStringLiteral("~/.calendars/other")},
+    };
+    const auto names = NyroCalendarLabels::shownNames(calendars);
+    QCOMPARE(names.value("local"), QStringLiteral("Personal \u00B7 On This Computer"));
+    QCOMPARE(names.value("google"), QStringLiteral("personal \u00B7 me@example.org"));
+    QCOMPARE(names.value("work"), QStringLiteral("Work")); // a name of its own needs nothing more
+    const auto colours = NyroCalendarLabels::shownColours(calendars);
+    QCOMPARE(colours.value("local"), QStringLiteral("#3366CC"));
+    QCOMPARE(colours.value("work"), QStringLiteral("#3366CC")); // another name may share a colour
+    QSet<QString> personal;
+    for (const char *id : {"local", "google", "folder", "folder2"})
+        personal.insert(colours.value(QString::fromLatin1(id)));
+    QCOMPARE(personal.size(), 4);
+}
+
+void TestCalendarView::timesInTheLanguagesDigits_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("digits"); // the digits 1 and 0 of "10:30" as the language writes them
+    QTest::newRow("Urdu") << "ur" << QString::fromUtf8("۱۰");
+    QTest::newRow("Arabic") << "ar" << QString::fromUtf8("١٠");
+    QTest::newRow("English") << "en_US" << "10";
+}
+
+void TestCalendarView::timesInTheLanguagesDigits()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, digits);
+    const QString shown = NyroCalendarDates::shortTime(QDateTime(today, QTime(10, 30)), QLocale(locale));
+    QVERIFY2(shown.contains(digits), qPrintable(shown));
+    for (const QChar c : shown)
+        QVERIFY2(locale.startsWith(u"en") || !(c >= u'0' && c <= u'9'), qPrintable(shown));
 }
 
 void TestCalendarView::skippedHourBecomesTheNextThatExists()

@@ -25,6 +25,15 @@ void touch(const QString &path, const QDateTime &modified)
     file.flush(); // else closing writes, and stamps the file anew
     QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
 }
+// Adds bytes to a file, as a download still arriving does, and gives it a modification time.
+void grow(const QString &path, qint64 bytes, const QDateTime &modified)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::Append));
+    file.write(QByteArray(bytes, 'x'));
+    file.flush();
+    QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
+}
 } // namespace
 
 // The listing of the Downloads folder and the Downloads tab.
@@ -163,7 +172,7 @@ void TestDownloads::viewRowsOpenAndMoveOn()
     QVERIFY(view.showsNoFiles());
 
     touch(QDir(m_downloads).filePath("report.pdf"), m_base);
-    touch(QDir(m_downloads).filePath("big.iso.crdownload"), m_base.addSecs(-3600));
+    grow(QDir(m_downloads).filePath("big.iso.crdownload"), 2500000, m_base.addSecs(-3600));
     store.refreshDownloads();
     QTRY_COMPARE(view.rows().size(), 2);
     QVERIFY(!view.showsNoFiles());
@@ -173,6 +182,12 @@ void TestDownloads::viewRowsOpenAndMoveOn()
     QVERIFY(first.partial->isHidden());
     QVERIFY(!view.rows().at(1).partial->isHidden());
     QCOMPARE(view.rows().at(1).partial->shownText(), QStringLiteral("IN PROGRESS"));
+    // The file still arriving says how much of it is here; a finished one does not.
+    QCOMPARE(view.rows().at(1).time->shownText(), QStringLiteral("1 hr ago \u00B7 2.5 MB so far"));
+    QVERIFY(!first.time->shownText().contains(QStringLiteral("so far")));
+    grow(QDir(m_downloads).filePath("big.iso.crdownload"), 1500000, m_base.addSecs(-3600));
+    store.refreshDownloads();
+    QTRY_COMPARE(view.rows().at(1).time->shownText(), QStringLiteral("1 hr ago \u00B7 4.0 MB so far"));
 
     // The time moves on by itself while the tab is shown.
     QVERIFY(view.timesTimer()->isActive());

@@ -16,6 +16,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QTest>
+#include <QtMath>
+#include <cmath>
 
 namespace {
 using Line = NyroFocusSetupView::StatusLine;
@@ -67,6 +69,8 @@ private slots:
     void statusLine_data();
     void statusLine();
     void showingTheTabChecksTheSetup();
+    void switchShowsOffWhileItsScriptsAreMissing();
+    void fullRingClosesWithoutASeam();
     void sheetFollowsTheCheck();
     void sheetInstallsThePairForThisDesktop();
     void sheetShowsAListingError();
@@ -208,6 +212,54 @@ void TestFocusView::showingTheTabChecksTheSetup()
     FocusViewFixture f;
     QTRY_VERIFY(f.store->systemFocusSetupChecked());
     QCOMPARE(f.store->systemFocusMessage(), QStringLiteral("Shortcuts found. Start Focus to request Do Not Disturb."));
+}
+
+// The wish is kept, but the switch shows what can happen: off without the scripts, and why.
+void TestFocusView::switchShowsOffWhileItsScriptsAreMissing()
+{
+    writeScript(NyroFocusShortcuts::onShortcut);
+    FocusViewFixture f;
+    QTRY_VERIFY(f.store->systemFocusSetupChecked());
+    f.store->setUseSystemDoNotDisturb(true);
+    QVERIFY(!f.view->systemSwitch()->isChecked());
+    QVERIFY2(f.view->statusText().contains(NyroFocusShortcuts::offShortcut), qPrintable(f.view->statusText()));
+    QCOMPARE(f.view->statusSymbol(), QStringLiteral("info.circle"));
+    QVERIFY(f.store->useSystemDoNotDisturb());
+
+    // Turned on again once the missing script is there: a click looks again and the switch follows.
+    writeScript(NyroFocusShortcuts::offShortcut);
+    QTest::mouseClick(f.view->systemSwitch(), Qt::LeftButton);
+    QTRY_VERIFY(f.view->systemSwitch()->isChecked());
+    QVERIFY(f.store->useSystemDoNotDisturb());
+    QTest::mouseClick(f.view->systemSwitch(), Qt::LeftButton);
+    QVERIFY(!f.view->systemSwitch()->isChecked());
+    QVERIFY(!f.store->useSystemDoNotDisturb());
+}
+
+// A fresh session shows a full ring: its colour runs on past the top into the round head, with no
+// bronze break a few degrees before it.
+void TestFocusView::fullRingClosesWithoutASeam()
+{
+    FocusViewFixture f(false);
+    NyroFocusRing *ring = f.view->ring();
+    QCOMPARE(ring->state().progress, 1.0);
+    QImage image(ring->size(), QImage::Format_ARGB32);
+    image.fill(Qt::black);
+    ring->render(&image);
+    const double radius = (NyroFocusRing::side - NyroFocusRing::lineWidth) / 2;
+    const auto colourAt = [&](double degreesAnticlockwiseFromTop) {
+        const double a = qDegreesToRadians(90 + degreesAnticlockwiseFromTop);
+        return image.pixelColor(qRound(image.width() / 2.0 + radius * std::cos(a)),
+                                qRound(image.height() / 2.0 - radius * std::sin(a)));
+    };
+    const auto distance = [](const QColor &a, const QColor &b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+    };
+    const QColor head = NyroFocusRing::headColour(1.0);
+    for (const double at : {0.0, 2.0, 3.0, 4.0, 5.0, 6.0, 9.0, 14.0})
+        QVERIFY2(distance(colourAt(at), head) < 40,
+                 qPrintable(QStringLiteral("%1° before the top: %2").arg(at).arg(colourAt(at).name())));
+    QVERIFY(distance(colourAt(-30), NyroPalette::bronze()) < 60); // the start is still bronze
 }
 
 void TestFocusView::sheetFollowsTheCheck()

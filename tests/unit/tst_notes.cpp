@@ -13,6 +13,9 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextEdit>
+#include <QTextBlock>
+#include <QTextLayout>
 
 // The note and the to-dos: their operations, what is stored, and the two tabs.
 class TestNotes : public QObject {
@@ -30,6 +33,9 @@ private slots:
     void typedTaskOutlivesTheView();
     void noteEditorHandsOverEveryEdit();
     void noteEditorRefusesFileDrops();
+    void noteParagraphsFollowTheirOwnDirection_data();
+    void noteParagraphsFollowTheirOwnDirection();
+    void emptyNoteInvitesTyping();
     void noteSurvivesARestart();
 };
 
@@ -284,7 +290,7 @@ void TestNotes::noteEditorHandsOverEveryEdit()
     store.setNote(QStringLiteral("kept"));
     NyroNotesView view(&store);
     view.show();
-    QPlainTextEdit *editor = view.editor();
+    QTextEdit *editor = view.editor();
     QCOMPARE(editor->toPlainText(), QStringLiteral("kept"));
 
     editor->moveCursor(QTextCursor::End);
@@ -306,13 +312,57 @@ void TestNotes::noteEditorHandsOverEveryEdit()
     QCOMPARE(editor->toPlainText(), QStringLiteral("replaced"));
 }
 
+void TestNotes::noteParagraphsFollowTheirOwnDirection_data()
+{
+    QTest::addColumn<int>("panelDirection");
+    QTest::newRow("left-to-right panel") << int(Qt::LeftToRight);
+    QTest::newRow("right-to-left panel") << int(Qt::RightToLeft);
+}
+
+// Arabic and Urdu lines sit at the right edge, Latin ones at the left, whatever the panel's language.
+void TestNotes::noteParagraphsFollowTheirOwnDirection()
+{
+    QFETCH(int, panelDirection);
+    NyroTestPlatform env;
+    NyroStore store(env.platform());
+    store.setNote(QStringLiteral("Buy milk\nاشترِ الحليب\nدودھ خریدیں\nCall Sam"));
+    NyroNotesView view(&store);
+    view.setLayoutDirection(Qt::LayoutDirection(panelDirection));
+    view.resize(600, 260);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QTextEdit *editor = view.editor();
+    const double width = editor->viewport()->width();
+
+    QTextBlock block = editor->document()->firstBlock();
+    for (const bool rightAligned : {false, true, true, false}) {
+        QVERIFY(block.isValid());
+        QTextLayout *layout = block.layout();
+        QVERIFY(layout && layout->lineCount() > 0);
+        const QRectF line = layout->lineAt(0).naturalTextRect();
+        if (rightAligned)
+            QVERIFY2(line.left() > width / 2, qPrintable(block.text()));
+        else
+            QVERIFY2(line.right() < width / 2, qPrintable(block.text()));
+        block = block.next();
+    }
+}
+
+void TestNotes::emptyNoteInvitesTyping()
+{
+    NyroTestPlatform env;
+    NyroStore store(env.platform());
+    NyroNotesView view(&store);
+    QCOMPARE(view.editor()->placeholderText(), QStringLiteral("Start typing. Your note stays on this computer."));
+}
+
 void TestNotes::noteEditorRefusesFileDrops()
 {
     NyroTestPlatform env;
     NyroStore store(env.platform());
     NyroNotesView view(&store);
     view.show();
-    QPlainTextEdit *editor = view.editor();
+    QTextEdit *editor = view.editor();
     // A drop and a paste ask the same question of the editor; a file offers its path as text,
     // and that belongs to the shelf.
     auto *file = new QMimeData;

@@ -330,11 +330,16 @@ void TestSettingsView::neverCaptureFromIsPrefilledAndEmptiedOnlyOnPurpose()
     SettingsRig rig;
     auto *field = rig.control<QLineEdit>("clipboardNeverFrom");
     QCOMPARE(field->text(), QStringLiteral("KeePassXC, Bitwarden, 1Password, Seahorse"));
+    // Longer than the field: it reads from its first name, not from where a cursor would end.
+    QCOMPARE(field->cursorPosition(), 0);
     field->setFocus();
     field->clear();
     QTest::keyClicks(field, "keepassxc, Gedit ,KEEPASSXC");
     QTest::keyClick(field, Qt::Key_Return);
     QCOMPARE(rig.store->clipboardNeverFrom(), QStringList({"keepassxc", "Gedit"}));
+
+    field->clearFocus();
+    QCOMPARE(field->cursorPosition(), 0); // left, it shows the start again
 
     rig.reopen();
     field = rig.control<QLineEdit>("clipboardNeverFrom");

@@ -115,6 +115,10 @@ void TestStartup::statusMenuItemsAndActions()
     QVERIFY(!actions[2]->isEnabled());
     QVERIFY(actions[3]->isSeparator());
     QCOMPARE(actions[4]->text(), QStringLiteral("Quit Dalmerot Nyro"));
+    // The keys stay, but no hint is drawn beside the items.
+    QCOMPARE(actions[1]->shortcut(), QKeySequence(QStringLiteral("Ctrl+,")));
+    for (const QAction *action : actions)
+        QVERIFY(!action->isShortcutVisibleInContextMenu());
     QCOMPARE(delegate.statusItem()->contextMenu(), delegate.statusMenu());
     // A left click opens the menu too, not only a right click.
     emit delegate.statusItem()->activated(QSystemTrayIcon::Trigger);

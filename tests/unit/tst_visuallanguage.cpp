@@ -1,10 +1,14 @@
 #include "core/NyroLanguage.h"
 #include "ui/NyroClampedText.h"
+#include "ui/NyroElidedText.h"
 #include "ui/NyroFonts.h"
 #include "ui/NyroIconButton.h"
+#include "ui/NyroLiquidBackdrop.h"
 #include "ui/NyroPalette.h"
 #include "ui/NyroPanelMotion.h"
+#include "ui/NyroSwitch.h"
 #include "ui/NyroSymbols.h"
+#include "ui/NyroTextLabel.h"
 #include "ui/NyroTopAttachedShape.h"
 
 #include <QGlyphRun>
@@ -38,6 +42,14 @@ private slots:
     void urduWordsAreShapedAsJoinedRuns_data();
     void urduWordsAreShapedAsJoinedRuns();
     void emojiDrawInColour();
+    void ellipsisEndsTheTextsOwnDirection_data();
+    void ellipsisEndsTheTextsOwnDirection();
+    void unblurredGlassHidesWhatIsBehind_data();
+    void unblurredGlassHidesWhatIsBehind();
+    void fileNamesKeepTheirExtension_data();
+    void fileNamesKeepTheirExtension();
+    void switchKnobIsLightInBothAppearances_data();
+    void switchKnobIsLightInBothAppearances();
 };
 
 void TestVisualLanguage::outlineRadiusIsCapped_data()
@@ -359,3 +371,152 @@ void TestVisualLanguage::clampedTextShowsWholeLines()
 }
 
 #include "tst_visuallanguage.moc"
+
+void TestVisualLanguage::ellipsisEndsTheTextsOwnDirection_data()
+{
+    QTest::addColumn<bool>("clamped");
+    QTest::addColumn<int>("panelDirection");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("ellipsisAtRight");
+    const QString latin = QStringLiteral("Midnight City Lights Extended Harbour Mix");
+    const QString arabic = QStringLiteral("أضواء المدينة في منتصف الليل نسخة الميناء الطويلة");
+    for (const bool clamped : {true, false}) {
+        const char *kind = clamped ? "title" : "label";
+        QTest::addRow("%s, Latin in an Urdu panel", kind) << clamped << int(Qt::RightToLeft) << latin << true;
+        QTest::addRow("%s, Latin in an English panel", kind) << clamped << int(Qt::LeftToRight) << latin << true;
+        QTest::addRow("%s, Arabic in an English panel", kind) << clamped << int(Qt::LeftToRight) << arabic << false;
+        QTest::addRow("%s, Arabic in an Urdu panel", kind) << clamped << int(Qt::RightToLeft) << arabic << false;
+    }
+}
+
+// A text cut short ends in "…" where it was cut: at the end of its own reading direction.
+void TestVisualLanguage::ellipsisEndsTheTextsOwnDirection()
+{
+    QFETCH(bool, clamped);
+    QFETCH(int, panelDirection);
+    QFETCH(QString, text);
+    QFETCH(bool, ellipsisAtRight);
+    const QFont font = NyroFonts::system(22, QFont::DemiBold);
+    std::unique_ptr<QWidget> widget;
+    if (clamped) {
+        auto *title = new NyroClampedText(1, font, NyroPalette::Tone::ivory);
+        title->setText(text);
+        widget.reset(title);
+    } else {
+        widget.reset(new NyroTextLabel(text, font, NyroPalette::Tone::ivory));
+    }
+    widget->setPalette(NyroPalette::qtPalette(true));
+    widget->setLayoutDirection(Qt::LayoutDirection(panelDirection));
+    widget->resize(200, 40);
+    QImage image(widget->size(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+
+    // The outermost few inked columns on the cut side: three dots on the baseline are short, a letter is not.
+    const auto inked = [&image](int x, int y) { return qGray(image.pixel(x, y)) < 160; };
+    int edge = -1;
+    for (int i = 0; i < image.width() && edge < 0; ++i) {
+        const int x = ellipsisAtRight ? image.width() - 1 - i : i;
+        for (int y = 0; y < image.height(); ++y)
+            if (inked(x, y))
+                edge = x;
+    }
+    QVERIFY(edge >= 0);
+    int top = image.height(), bottom = -1;
+    for (int x = qMax(0, edge - 2); x <= qMin(image.width() - 1, edge + 2); ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            if (inked(x, y)) {
+                top = qMin(top, y);
+                bottom = qMax(bottom, y);
+            }
+        }
+    }
+    QVERIFY2(bottom - top < 6, qPrintable(QStringLiteral("ink %1 px tall at x=%2").arg(bottom - top + 1).arg(edge)));
+}
+
+void TestVisualLanguage::switchKnobIsLightInBothAppearances_data()
+{
+    QTest::addColumn<bool>("light");
+    QTest::addColumn<bool>("on");
+    for (const bool light : {true, false})
+        for (const bool on : {true, false})
+            QTest::addRow("%s, %s", light ? "light" : "dark", on ? "on" : "off") << light << on;
+}
+
+// A dark knob on a light panel reads as a switch that is on: the knob is light in every state.
+void TestVisualLanguage::switchKnobIsLightInBothAppearances()
+{
+    QFETCH(bool, light);
+    QFETCH(bool, on);
+    NyroSwitch toggle(QStringLiteral("Capture"));
+    toggle.setPalette(NyroPalette::qtPalette(light));
+    toggle.setChecked(on);
+    QVERIFY(toggle.knobColour().lightness() > 230);
+    // The knob stands apart from its groove as seen on the panel's glass.
+    const QColor groove = NyroPalette::over(toggle.trackColour(), NyroPalette::glassColour(light));
+    QVERIFY2(NyroPalette::contrastRatio(toggle.knobColour(), groove) > (on ? 1.6 : 1.15),
+             qPrintable(QString::number(NyroPalette::contrastRatio(toggle.knobColour(), groove))));
+    // Every switch is the same control: one track size whatever it sits beside.
+    QCOMPARE(NyroSwitch({}).sizeHint(), QSize(NyroSwitch::trackWidth, NyroSwitch::trackHeight));
+}
+
+void TestVisualLanguage::fileNamesKeepTheirExtension_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("document") << "Quarterly-Report-2026-final-draft.pdf" << ".pdf";
+    QTest::newRow("archive") << "nyro-release-candidate-build-20270104.tar.gz" << ".gz";
+    QTest::newRow("Arabic name") << "تقرير الربع الأول من السنة المالية.docx" << ".docx";
+    QTest::newRow("no extension") << "a-very-long-folder-name-without-any-dot" << "dot";
+    QTest::newRow("hidden file") << ".a-very-long-hidden-configuration-file-name" << "name";
+}
+
+// A shelf name is shortened in its middle, so what kind of file it is stays in view.
+void TestVisualLanguage::fileNamesKeepTheirExtension()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, kept);
+    const QFontMetricsF metrics(NyroFonts::system(10));
+    const double width = 100;
+    const QString shown = NyroElidedText::elidedFileName(metrics, name, width);
+    QVERIFY2(shown.endsWith(kept), qPrintable(shown));
+    QVERIFY(shown.contains(QChar(0x2026)));
+    QVERIFY(metrics.horizontalAdvance(shown) <= width + 0.5);
+    QVERIFY(shown.size() > kept.size() + 2); // some of the name's start is left too
+    QCOMPARE(NyroElidedText::elidedFileName(metrics, QStringLiteral("notes.txt"), width), QStringLiteral("notes.txt"));
+}
+
+void TestVisualLanguage::unblurredGlassHidesWhatIsBehind_data()
+{
+    QTest::addColumn<bool>("light");
+    QTest::addColumn<bool>("blurred");
+    QTest::addColumn<double>("mostShown"); // of a white-on-black line behind, as a share of full contrast
+    QTest::newRow("dark, nothing blurs") << false << false << 0.012;
+    QTest::newRow("light, nothing blurs") << true << false << 0.012;
+    QTest::newRow("dark, blurred") << false << true << 0.08;
+}
+
+// Where no compositor blurs, a bar's clock or a terminal's text behind the panel must not read through.
+void TestVisualLanguage::unblurredGlassHidesWhatIsBehind()
+{
+    QFETCH(bool, light);
+    QFETCH(bool, blurred);
+    QFETCH(double, mostShown);
+    const bool before = NyroGlass::behindIsBlurred();
+    NyroGlass::setBehindIsBlurred(blurred);
+    const auto over = [light](const QColor &behind) {
+        QImage image(120, 80, QImage::Format_ARGB32_Premultiplied);
+        image.fill(behind);
+        QPainter p(&image);
+        NyroLiquidBackdrop{NyroTopAttachedShape{28}, light}.paint(p, QRectF(image.rect()));
+        p.end();
+        return image.pixelColor(60, 40);
+    };
+    const QColor onBlack = over(Qt::black), onWhite = over(Qt::white);
+    const double shown = qMax(qMax(qAbs(onWhite.redF() - onBlack.redF()), qAbs(onWhite.greenF() - onBlack.greenF())),
+                              qAbs(onWhite.blueF() - onBlack.blueF()));
+    NyroGlass::setBehindIsBlurred(before);
+    QVERIFY2(shown <= mostShown, qPrintable(QString::number(shown)));
+    if (blurred)
+        QVERIFY(shown > 0.03); // over a blur the glass may stay thin and let colour through
+}

@@ -8,6 +8,8 @@
 #include "platform/NyroWorkspace.h"
 
 #include <QCoreApplication>
+#include <algorithm>
+#include <cmath>
 #include <QPointer>
 
 namespace {
@@ -162,6 +164,10 @@ bool MediaService::applySystemInfo(const QVariantMap &info)
     const QVariant rate = entry(info, rateKey);
     setIsPlaying(isNumber(rate) && rate.toDouble() > 0);
     setHasTrack(true);
+    const QVariant duration = info.value(NyroMediaBridge::durationKey);
+    const QVariant elapsed = info.value(NyroMediaBridge::elapsedKey);
+    setProgress(isNumber(duration) ? duration.toDouble() : 0, isNumber(elapsed) ? elapsed.toDouble() : 0,
+                m_isPlaying ? rate.toDouble() : 0, info.value(NyroMediaBridge::canSeekKey).toBool());
     // The player's own name (its MPRIS Identity) where the bridge knows which one it follows.
     const QString followed = followedPlayerName();
     setPlayerName(followed.isEmpty() ? systemPlayerName : followed);
@@ -249,6 +255,7 @@ void MediaService::applyPlayerTrack(const std::optional<NyroPlayingTrack> &track
     setIsPlaying(track->isPlaying);
     setPlayerName(track->source);
     setHasTrack(true);
+    setProgress(0, 0, 0, false);
 
     const QString key = track->source + u':' + track->title + u':' + track->artist + u':' + track->album;
     if (key == m_artworkID && !m_artwork.isNull())
@@ -269,6 +276,7 @@ void MediaService::setIdle()
     setAlbum({});
     setIsPlaying(false);
     setHasTrack(false);
+    setProgress(0, 0, 0, false);
     setArtwork({});
     m_artworkID.clear();
     setPlayerName({});
@@ -333,6 +341,45 @@ void MediaService::playPause()
     sendCommand(NyroMediaBridge::togglePlayPauseCommand, QStringLiteral("playpause"));
     setIsPlaying(!m_isPlaying);
     m_followUpTimer.start();
+}
+
+double MediaService::elapsedNow() const
+{
+    if (!hasProgress())
+        return 0;
+    double at = m_elapsed;
+    if (m_rate > 0 && m_elapsedRead.isValid())
+        at += m_rate * double(m_elapsedRead.elapsed()) / 1000.0;
+    return std::clamp(at, 0.0, m_duration);
+}
+
+void MediaService::seek(double seconds)
+{
+    if (!canSeek() || !std::isfinite(seconds))
+        return;
+    const double to = std::clamp(seconds, 0.0, m_duration);
+    if (NyroMediaBridge *bridge = m_platform.mediaBridge.get())
+        bridge->seek(to);
+    setProgress(m_duration, to, m_rate, m_canSeek);
+}
+
+void MediaService::setProgress(double duration, double elapsed, double rate, bool canSeek)
+{
+    const bool valid = std::isfinite(duration) && duration > 0;
+    duration = valid ? duration : 0;
+    elapsed = valid && std::isfinite(elapsed) ? std::clamp(elapsed, 0.0, duration) : 0;
+    rate = valid && std::isfinite(rate) && rate > 0 ? rate : 0;
+    canSeek = valid && canSeek;
+    // A reading that only confirms the position the clock already shows is no news.
+    const bool same = duration == m_duration && canSeek == m_canSeek && rate == m_rate
+                      && std::abs(elapsed - elapsedNow()) < 0.5;
+    m_elapsedRead.start();
+    m_duration = duration;
+    m_elapsed = elapsed;
+    m_rate = rate;
+    m_canSeek = canSeek;
+    if (!same)
+        emit progressChanged();
 }
 
 void MediaService::next()

@@ -4,6 +4,7 @@
 #include "platform/NyroMediaBridge.h"
 #include "platform/NyroPlatform.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QObject>
 #include <QString>
@@ -57,6 +58,16 @@ public:
     QString playerName() const { return m_playerName; }
     bool hasTrack() const { return m_hasTrack; }
 
+    // Where the player is in its track, where it says so: the length in seconds (0 when unknown),
+    // the position at the last reading and whether it may be moved. elapsedNow() runs the position on
+    // at the playing rate since that reading, kept within the track.
+    double duration() const { return m_duration; }
+    bool hasProgress() const { return m_hasTrack && m_duration > 0; }
+    bool canSeek() const { return hasProgress() && m_canSeek; }
+    double elapsedNow() const;
+    // Moves the player; the position shown follows at once.
+    void seek(double seconds);
+
     // One now-playing update; does nothing while a request to the bridge is still out.
     void refresh();
     // Resting, the repeating refresh slows down; woken, it refreshes at once and then at its usual pace.
@@ -95,6 +106,8 @@ signals:
     void hasTrackChanged();
     void playersChanged();
     void changed();
+    // The length, the position or whether it can be moved changed; changed() is not sent for it.
+    void progressChanged();
 
 private:
     void paceRefresh();
@@ -123,6 +136,7 @@ private:
     void setIsPlaying(bool value);
     void setPlayerName(const QString &value);
     void setHasTrack(bool value);
+    void setProgress(double duration, double elapsed, double rate, bool canSeek);
 
     NyroPlatform m_platform;
 
@@ -133,6 +147,11 @@ private:
     bool m_isPlaying = false;
     QString m_playerName;
     bool m_hasTrack = false;
+    double m_duration = 0;
+    double m_elapsed = 0;
+    double m_rate = 0;
+    bool m_canSeek = false;
+    QElapsedTimer m_elapsedRead;
 
     QTimer m_refreshTimer;
     QTimer m_followUpTimer;

@@ -269,6 +269,11 @@ void NyroEdsLink::sourcesListed(const QDBusMessage &reply)
     }
 
     m_sources = NyroEdsSources::enabledCalendars(sources);
+    QHash<QString, QString> titles;
+    for (const NyroEdsSource &source : sources)
+        titles.insert(source.uid, source.title);
+    for (NyroEdsSource &source : m_sources)
+        source.account = titles.value(source.parent);
     QSet<QString> wanted;
     for (const NyroEdsSource &source : std::as_const(m_sources)) {
         wanted.insert(source.uid);
@@ -297,7 +302,7 @@ void NyroEdsLink::publishCalendars()
     for (const NyroEdsSource &source : std::as_const(m_sources)) {
         const auto client = m_clients.constFind(source.uid);
         if (client != m_clients.cend())
-            found.append({source.uid, source.title, source.colour, client->writable});
+            found.append({source.uid, source.title, source.colour, client->writable, source.account});
     }
     QMutexLocker lock(&m_shared->mutex);
     m_shared->calendars = found;

@@ -13,6 +13,7 @@ struct NyroEdsSource {
     bool enabled = true;
     bool calendar = false; // it has a [Calendar] group
     QString colour;        // "#RRGGBB" when it names one
+    QString account;       // the title of the source it belongs to ("On This Computer", an account)
 };
 
 namespace NyroEdsSources {

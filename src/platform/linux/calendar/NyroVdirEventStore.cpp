@@ -133,8 +133,13 @@ QList<NyroEventStore::Calendar> NyroVdirEventStore::calendars() const
         if (!folder.isReadable() || !folder.isExecutable())
             continue;
         const QDir dir(folder.filePath());
+        // The folder as the person would find it, from their home.
+        QString where = QDir::toNativeSeparators(folder.absoluteFilePath());
+        const QString home = QDir::homePath();
+        if (where.startsWith(home + u'/'))
+            where = u'~' + where.mid(home.size());
         result.append({folder.fileName(), calendarTitle(dir), calendarColour(dir),
-                       folder.isWritable() && folder.isExecutable()});
+                       folder.isWritable() && folder.isExecutable(), where});
     }
     return result;
 }

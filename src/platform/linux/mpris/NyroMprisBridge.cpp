@@ -3,8 +3,10 @@
 #include "platform/linux/mpris/NyroMprisArtwork.h"
 #include "platform/linux/mpris/NyroMprisMetadata.h"
 
+#include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
+#include <cmath>
 
 namespace {
 
@@ -277,6 +279,7 @@ void NyroMprisBridge::fetchFrom(Completion completion, Attempt attempt)
                         reading.info.insert(artworkDataKey, *bytes);
                 }
                 setFollowed(owner);
+                m_followedTrackId = reading.trackId;
                 completion(reading.info);
             });
 }
@@ -304,6 +307,25 @@ void NyroMprisBridge::sendMediaCommand(qint64 command)
             &QDBusPendingCallWatcher::finished, this, [this, owner = *owner](QDBusPendingCallWatcher *watcher) {
                 if (watcher->reply().type() != QDBusMessage::ReplyMessage)
                     noteFailure(owner, watcher->reply());
+            });
+}
+
+void NyroMprisBridge::seek(double seconds)
+{
+    if (m_followed.isEmpty() || m_followedTrackId.isEmpty() || !m_players.isEligible(m_followed)
+        || !std::isfinite(seconds))
+        return;
+    QDBusMessage setPosition =
+        QDBusMessage::createMethodCall(m_followed, objectPath, playerInterface, QStringLiteral("SetPosition"));
+    setPosition << QVariant::fromValue(QDBusObjectPath(m_followedTrackId)) << qint64(qMax(0.0, seconds) * 1e6);
+    connect(call(setPosition), &QDBusPendingCallWatcher::finished, this,
+            [this, owner = m_followed](QDBusPendingCallWatcher *watcher) {
+                if (watcher->reply().type() != QDBusMessage::ReplyMessage) {
+                    noteFailure(owner, watcher->reply());
+                    return;
+                }
+                // Position is not announced when it moves: read the player again to show where it is now.
+                emit nowPlayingChanged();
             });
 }
 

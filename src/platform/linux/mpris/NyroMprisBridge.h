@@ -28,6 +28,7 @@ public:
     bool mayHavePlayers() const override;
     void fetchNowPlaying(Completion completion) override;
     void sendMediaCommand(qint64 command) override;
+    void seek(double seconds) override;
     QList<NyroMediaPlayer> players() const override;
     QString followedPlayer() const override { return m_followed; }
     void choosePlayer(const QString &id) override;
@@ -67,6 +68,8 @@ private:
     QList<Completion> m_waiting;
     // The player whose information the last fetch gave; commands go to it.
     QString m_followed;
+    // The track the last fetch showed, by its mpris:trackid, so a seek moves that track and no other.
+    QString m_followedTrackId;
     int m_discoverySteps = 0;
     bool m_ready = false;
     quint64 m_callsMade = 0;

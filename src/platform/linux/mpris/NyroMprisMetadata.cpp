@@ -7,6 +7,7 @@
 #include <QDBusSignature>
 #include <QDBusUnixFileDescriptor>
 #include <QDBusVariant>
+#include <QRegularExpression>
 #include <QStringList>
 #include <cmath>
 #include <optional>
@@ -191,8 +192,23 @@ NyroMprisReading read(const QVariantMap &playerProperties)
             reading.info.insert(albumKey, plain(value));
         else if (key == u"mpris:artUrl")
             reading.artUrl = artUrl(plain(value));
+        else if (key == u"mpris:length") {
+            // Microseconds; a track of no length or a nonsensical one has no progress to show.
+            const std::optional<double> micro = number(plain(value));
+            if (micro && std::isfinite(*micro) && *micro > 0)
+                reading.info.insert(NyroMediaBridge::durationKey, *micro / 1e6);
+        } else if (key == u"mpris:trackid") {
+            const QVariant id = plain(value);
+            // Only a real object path can be handed back; "NoTrack" names no track at all.
+            static const QRegularExpression path(QStringLiteral("^/([A-Za-z0-9_]+(/[A-Za-z0-9_]+)*)?$"));
+            const QString text = id.typeId() == QMetaType::QByteArray || id.typeId() == QMetaType::QString
+                                     ? id.toString() : QString();
+            if (path.match(text).hasMatch() && text != u"/org/mpris/MediaPlayer2/TrackList/NoTrack")
+                reading.trackId = text;
+        }
     };
-    static const QStringList wanted{u"xesam:title"_s, u"xesam:artist"_s, u"xesam:album"_s, u"mpris:artUrl"_s};
+    static const QStringList wanted{u"xesam:title"_s, u"xesam:artist"_s,  u"xesam:album"_s,
+                                    u"mpris:artUrl"_s, u"mpris:length"_s, u"mpris:trackid"_s};
     if (metadata.metaType() == QMetaType::fromType<QDBusArgument>()) {
         const QDBusArgument argument = metadata.value<QDBusArgument>();
         if (argument.currentType() == QDBusArgument::MapType) {
@@ -224,6 +240,16 @@ NyroMprisReading read(const QVariantMap &playerProperties)
         rate = given && std::isfinite(*given) ? *given : 1.0;
     }
     reading.info.insert(rateKey, rate);
+
+    if (reading.info.contains(NyroMediaBridge::durationKey)) {
+        const std::optional<double> position = number(plain(playerProperties.value(QStringLiteral("Position"))));
+        if (position && std::isfinite(*position) && *position >= 0)
+            reading.info.insert(NyroMediaBridge::elapsedKey, *position / 1e6);
+        // SetPosition needs the track's id; without one a player cannot be moved.
+        const QVariant canSeek = plain(playerProperties.value(QStringLiteral("CanSeek")));
+        reading.info.insert(NyroMediaBridge::canSeekKey,
+                            canSeek.typeId() == QMetaType::Bool && canSeek.toBool() && !reading.trackId.isEmpty());
+    }
     return reading;
 }
 

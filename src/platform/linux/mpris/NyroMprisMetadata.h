@@ -12,6 +12,7 @@ struct NyroMprisReading {
     QVariantMap info;  // the dictionary, without the cover bytes
     QString status;    // PlaybackStatus, empty when missing or not text
     QUrl artUrl;       // a file, http or https address, otherwise empty
+    QString trackId;   // mpris:trackid, what SetPosition names the track by; empty when missing
 };
 
 namespace NyroMprisMetadata {
