@@ -17,7 +17,6 @@ NyroIconButton::NyroIconButton(const QString &symbol, bool active, const QString
     setFixedSize(frameWidth, frameHeight);
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::ArrowCursor);
-    NyroPointerFeedback::track(this);
     refreshToolTip();
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (m_action)
@@ -60,7 +59,9 @@ void NyroIconButton::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     NyroLiquidSurface::paint(p, rect(), radius, m_active, NyroPalette::isLight(this));
-    NyroPointerFeedback::paint(p, NyroLiquidSurface::shape(rect(), radius), this);
+    // Held down it darkens as a plain button does; it has no hover look of its own.
+    if (NyroPointerFeedback::state(this) == NyroPointerFeedback::State::pressed)
+        NyroPointerFeedback::paint(p, NyroLiquidSurface::shape(rect(), radius), this);
     NyroSymbols::paint(p, rect(), m_symbol, glyphSize, glyphColour());
 }
 
