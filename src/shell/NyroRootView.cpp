@@ -259,6 +259,8 @@ void NyroRootView::placeSurfaces()
         place(m_expanded, m_expanded->size());
 }
 
+void NyroRootView::setShownSize(const QSize &size) { m_fade->setShownSize(size); }
+
 void NyroRootView::resizeEvent(QResizeEvent *)
 {
     placeSurfaces();

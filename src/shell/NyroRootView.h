@@ -40,6 +40,9 @@ public:
     // rested, the expanded panel once the preview has.
     NyroPreviewView *readyPreview() const;
     NyroExpandedView *readyExpanded() const;
+    // The size of the panel as it shows inside a window made larger for a change of size (top centre);
+    // an invalid size: the window's own.
+    void setShownSize(const QSize &size);
     // How long the panel rests before the next view is built: past any animation of the frame.
     static constexpr int buildAheadDelayMs = 900;
 

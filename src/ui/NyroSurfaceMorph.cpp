@@ -43,7 +43,7 @@ NyroSurfaceMorph::NyroSurfaceMorph(QWidget *parent) : QWidget(parent), m_animati
         m_clock = 1;
         // The window's frame may start a moment after the content (a view asked for the change and
         // the controller follows at its next check): the last frames wait for it.
-        if (size() == m_to.size || m_startSize == m_to.size) {
+        if (shownSize() == m_to.size || m_startSize == m_to.size) {
             finish();
             return;
         }
@@ -65,7 +65,7 @@ void NyroSurfaceMorph::start(NyroSurfaceLook from, NyroSurfaceLook to, bool ligh
     m_clock = 0;
     m_done = std::move(done);
     setGeometry(parentWidget()->rect());
-    m_startSize = size();
+    m_startSize = shownSize();
     raise();
     show();
     m_animation->setDuration(durationMs);
@@ -138,7 +138,8 @@ NyroSurfaceMorph::Frame NyroSurfaceMorph::frameAt(double clock, const QSizeF &wi
 
 void NyroSurfaceMorph::paintEvent(QPaintEvent *)
 {
-    const QRectF area(rect());
+    const QSizeF shown(shownSize());
+    const QRectF area(QPointF((width() - shown.width()) / 2.0, 0), shown);
     const Frame f = frameAt(m_clock, area.size());
     const NyroTopAttachedShape shape{f.cornerRadius};
     const QPainterPath outline = shape.path(area);
@@ -160,7 +161,7 @@ void NyroSurfaceMorph::paintEvent(QPaintEvent *)
             return;
         const QSizeF size = QSizeF(look.size) * scale;
         p.setOpacity(opacity);
-        p.drawPixmap(QRectF(QPointF((area.width() - size.width()) / 2.0, 0), size), look.content,
+        p.drawPixmap(QRectF(QPointF(area.left() + (area.width() - size.width()) / 2.0, 0), size), look.content,
                      QRectF(QPointF(0, 0), QSizeF(look.content.size())));
     };
     draw(m_from, f.fromOpacity, f.fromScale);
@@ -181,9 +182,24 @@ void NyroSurfaceMorph::paintEvent(QPaintEvent *)
 
 void NyroSurfaceMorph::resizeEvent(QResizeEvent *)
 {
-    if (m_waiting && size() == m_to.size)
+    if (m_waiting && shownSize() == m_to.size)
         finish();
 }
+
+void NyroSurfaceMorph::setShownSize(const QSize &size)
+{
+    if (m_shown == size)
+        return;
+    m_shown = size;
+    if (!isRunning())
+        return;
+    if (m_waiting && shownSize() == m_to.size)
+        finish();
+    else
+        update();
+}
+
+QSize NyroSurfaceMorph::shownSize() const { return m_shown.isValid() ? m_shown.boundedTo(size()) : size(); }
 
 QPixmap NyroSurfaceMorph::picture(QWidget *surface)
 {

@@ -29,7 +29,8 @@ struct NyroSurfaceLook {
 // outline, so that content moves with the panel instead of being cut by it, and hand over from one
 // to the other. At the end the caller shows the new surface, which looks as the last frame did.
 //
-// The geometry follows the window (the controller owns its frame); the fades follow the window too,
+// The geometry follows the panel's frame (the controller owns it: the window's own, or the part of a
+// larger window it shows while the size changes, `setShownSize`); the fades follow it too,
 // and a clock of the same duration and curve where the window does not move (less motion asked
 // for): then the window already has its new size and the content fades in place.
 //
@@ -44,6 +45,10 @@ public:
     // Ends a morph in flight at once, running its completion.
     void finish();
     bool isRunning() const;
+
+    // The panel's size while the window is larger than the panel (top centre); invalid: the window's.
+    void setShownSize(const QSize &size);
+    QSize shownSize() const;
 
     // Replaces the new surface's picture while the morph runs (pictures of files that came meanwhile).
     void setTargetContent(const QPixmap &content);
@@ -76,6 +81,7 @@ private:
     NyroSurfaceLook m_from;
     NyroSurfaceLook m_to;
     QSize m_startSize;
+    QSize m_shown;
     bool m_light = false;
     double m_clock = 0;
     bool m_waiting = false;
