@@ -85,7 +85,16 @@ void NyroSurfaceMorph::finish()
         done();
 }
 
-bool NyroSurfaceMorph::isRunning() const { return m_animation->state() == QAbstractAnimation::Running || m_waiting; }
+bool NyroSurfaceMorph::isRunning() const { return m_animation->state() != QAbstractAnimation::Stopped || m_waiting; }
+
+void NyroSurfaceMorph::holdAt(double clock)
+{
+    if (!isRunning())
+        return;
+    m_animation->pause();
+    m_clock = clock;
+    update();
+}
 
 void NyroSurfaceMorph::setTargetContent(const QPixmap &content)
 {

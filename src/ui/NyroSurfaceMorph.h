@@ -66,6 +66,8 @@ public:
     };
     Frame frameAt(double clock, const QSizeF &window) const;
     double clock() const { return m_clock; }
+    // Holds the morph at a clock progress, to step through its frames by hand.
+    void holdAt(double clock);
 
     // A still picture of a surface's content, without its material and stroke and without the window
     // background Qt's grab() fills in first.
