@@ -9,7 +9,8 @@
 // programs' copies alike land. Without XWayland the Clipboard tab says that capture is not possible.
 namespace {
 // The Clipboard tab of the expanded panel on a 1512 × 982 screen.
-constexpr QPoint clipboardTab{623, 89};
+// The Clipboard tab, third in the row, as a symbol after the chosen Music tab with its title.
+constexpr QPoint clipboardTab{571, 89};
 constexpr QPoint desktop{1200, 800};
 
 int clipboardItems(NyroOnCompositor &nyro) { return nyro.state()["counts"].toObject()["clipboardItems"].toInt(); }
