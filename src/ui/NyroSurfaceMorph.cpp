@@ -163,8 +163,8 @@ void NyroSurfaceMorph::paintEvent(QPaintEvent *)
         p.fillPath(outline, Qt::black);
     }
 
-    p.save();
-    p.setClipPath(outline);
+    // No clip: each picture is scaled to lie within the outline, and what it holds near the rounded
+    // corners is already transparent (surfaces keep their content clear of them).
     const auto draw = [&](const NyroSurfaceLook &look, double opacity, double scale) {
         if (look.content.isNull() || opacity <= 0.004)
             return;
@@ -175,7 +175,6 @@ void NyroSurfaceMorph::paintEvent(QPaintEvent *)
     };
     draw(m_from, f.fromOpacity, f.fromScale);
     draw(m_to, f.toOpacity, f.toScale);
-    p.restore();
 
     const auto stroke = [&](const NyroSurfaceLook &look, double weight) {
         if (!look.stroke || weight <= 0.004)
