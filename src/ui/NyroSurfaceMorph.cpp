@@ -127,9 +127,9 @@ NyroSurfaceMorph::Frame NyroSurfaceMorph::frameAt(double clock, const QSizeF &wi
     if (!fromGlass && !toGlass)
         f.notchOpacity = 1;
     else if (!fromGlass)
-        f.notchOpacity = 1 - smooth(0, 0.4, p); // gone before the new content shows
+        f.notchOpacity = 1 - smooth(0, 0.3, p); // gone before the new content shows
     else if (!toGlass)
-        f.notchOpacity = smooth(0.6, 1, p); // after the old content has gone
+        f.notchOpacity = smooth(0.7, 1, p); // after the old content has gone
     // The old content leaves before the new one arrives, so that two sets of texts never overlap.
     f.fromOpacity = 1 - smooth(0, 0.5, p);
     f.toOpacity = smooth(0.35, 1, p);
