@@ -38,6 +38,7 @@ bool NyroPanel::event(QEvent *event)
     // anew when flags change.
     if (event->type() == QEvent::WinIdChange || event->type() == QEvent::Show) {
         NyroWindowSystem::markPanelSurface(this);
+        NyroWindowSystem::keepPictureInPlace(this);
         watchWindowHandle();
         applyInputRegion();
     }

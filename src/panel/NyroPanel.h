@@ -27,6 +27,8 @@ public:
     std::function<void()> escapePressed;
     // The part of a window of the given size that takes the pointer; the rest lets clicks through.
     std::function<QRegion(QSize)> inputRegion;
+    // Asks `inputRegion` again (what takes the pointer changed without a change of size).
+    void refreshInputRegion() { applyInputRegion(); }
 
 protected:
     bool event(QEvent *event) override;

@@ -34,7 +34,7 @@ NyroWindowController::NyroWindowController(NyroStore *store, QObject *parent) : 
     m_watchedScreens = store->platform().screens;
 
     // The root view inside the hosting view, inside the panel.
-    auto *root = new NyroRootView(store);
+    auto *root = m_root = new NyroRootView(store);
     m_panel = std::make_unique<NyroPanel>();
     m_hosting = new NyroFileDropHostingView(root, m_panel.get());
     auto *layout = new QVBoxLayout(m_panel.get());
@@ -75,8 +75,16 @@ NyroWindowController::NyroWindowController(NyroStore *store, QObject *parent) : 
     connect(m_dragExitTimer, &QTimer::timeout, this, &NyroWindowController::onDragExitTimer);
 
     // One owner for every frame animation: a new target stops the running one first.
-    m_frameAnimation = new QPropertyAnimation(m_panel.get(), "geometry", this);
+    m_frameAnimation = new QPropertyAnimation(this, "shownFrame", this);
     m_frameAnimation->setEasingCurve(NyroPanelMotion::timingCurve());
+    connect(m_frameAnimation, &QAbstractAnimation::finished, this, [this] {
+        // The window takes the frame it showed last.
+        if (m_shownFrame) {
+            const QRect frame = *std::exchange(m_shownFrame, std::nullopt);
+            m_panel->setGeometry(frame);
+            m_root->setShownSize(QSize());
+        }
+    });
 
     m_openHold = new NyroOpenHold(m_panel.get(), [this] { return now(); }, this);
     if (const auto &screens = m_store->platform().screens)
@@ -90,16 +98,19 @@ NyroWindowController::NyroWindowController(NyroStore *store, QObject *parent) : 
 
     // Clicks on the transparent parts (round corners) go to the windows beneath; set before
     // the first show, which applies it.
-    m_panel->inputRegion = [self](QSize size) {
+    m_panel->inputRegion = [self](QSize window) {
         if (!self)
-            return QRegion(QRect(QPoint(0, 0), size));
+            return QRegion(QRect(QPoint(0, 0), window));
+        // Only what shows takes the pointer while a change animates inside a larger window.
+        const QSize size = self->shownFrame().size().boundedTo(window);
+        const QPoint at((window.width() - size.width()) / 2, 0);
         const Presentation p = self->presentation();
         if (p == NyroPanelGeometry::collapsed && NyroWindowSystem::isLayerSurface())
             return QRegion(QRect(QPoint(0, 0), size));
         const double radius = p == NyroPanelGeometry::expanded ? NyroExpandedView::cornerRadius
                               : p == NyroPanelGeometry::preview ? NyroPreviewView::cornerRadius
                                                                 : NyroCollapsedView::cornerRadius;
-        return QRegion(NyroTopAttachedShape{radius}.path(QRectF(0, 0, size.width(), size.height())).toFillPolygon().toPolygon());
+        return QRegion(NyroTopAttachedShape{radius}.path(QRectF(at, size)).toFillPolygon().toPolygon());
     };
     bringToFront();
     placePointerEdges();
@@ -275,7 +286,11 @@ void NyroWindowController::updateFrame(bool animated)
         return;
     m_lastTargetFrame = target;
 
+    // Where the panel is seen now, mid-change or at rest: a new change starts from there.
+    const QRect start = shownFrame();
     m_frameAnimation->stop();
+    m_shownFrame.reset();
+    m_root->setShownSize(QSize());
     ++m_windowCalls;
     // With less motion asked for, the window takes its new size at once and the root view
     // cross-fades its content in place.
@@ -285,9 +300,28 @@ void NyroWindowController::updateFrame(bool animated)
     }
     const double duration = (expanded || preview) ? NyroPanelMotion::openDuration : NyroPanelMotion::closeDuration;
     m_frameAnimation->setDuration(NyroPanelMotion::msec(duration));
-    m_frameAnimation->setStartValue(m_panel->geometry());
+    m_frameAnimation->setStartValue(start);
     m_frameAnimation->setEndValue(target);
+    if (!NyroWindowSystem::isLayerSurface()) {
+        // Both frames hang from the top edge, centred: the room for both is their union.
+        m_shownFrame = start;
+        m_panel->setGeometry(start.united(target));
+        setShownFrame(start);
+    }
     m_frameAnimation->start();
+}
+
+QRect NyroWindowController::shownFrame() const { return m_shownFrame.value_or(m_panel->geometry()); }
+
+void NyroWindowController::setShownFrame(const QRect &frame)
+{
+    if (!m_shownFrame) {
+        m_panel->setGeometry(frame);
+        return;
+    }
+    m_shownFrame = frame;
+    m_root->setShownSize(frame.size());
+    m_panel->refreshInputRegion();
 }
 
 void NyroWindowController::synchronizeFrame()
@@ -375,7 +409,7 @@ void NyroWindowController::checkMouse()
     followPointerScreen(p);
     const QSizeF compact = m_store->compactSize();
     const bool inNotchZone = isInNotchZone(p, *screen, compact, m_store->nativeNotchSize().has_value());
-    m_openHold->follow(presentation() != NyroPanelGeometry::collapsed, inNotchZone || isOverPanel(p, m_panel->geometry()));
+    m_openHold->follow(presentation() != NyroPanelGeometry::collapsed, inNotchZone || isOverPanel(p, shownFrame()));
 
     if (m_store->openOnHover() && inNotchZone) {
         // A menu opened on the collapsed notch keeps it collapsed: the panel growing under the menu would
@@ -394,7 +428,7 @@ void NyroWindowController::checkMouse()
 
     m_hoverEnteredAt.reset();
     const Presentation current = presentation();
-    const bool overPanel = isOverPanel(p, m_panel->geometry());
+    const bool overPanel = isOverPanel(p, shownFrame());
     // A menu or dialog of ours (a tile's context menu, the open dialog) reaches outside the panel; the
     // panel stays while it is up, as it would if those ran their own event loop.
     const QWidget *popup = QApplication::activePopupWidget();

@@ -18,6 +18,7 @@
 
 class NyroStore;
 class NyroPanel;
+class NyroRootView;
 class NyroOpenHold;
 class NyroFileDropHostingView;
 class QPropertyAnimation;
@@ -27,8 +28,14 @@ class QTimer;
 // pointer and moves between the three presentations (collapsed to the notch, preview, expanded);
 // views change the store's presentation flags and the window follows at the next check.
 // Collapsed and quiet, the checks rest until the platform reports the pointer near.
+//
+// A change of presentation on X11 resizes the window once, to the room both frames need, and animates
+// the frame the panel shows inside it (`shownFrame`): resizing a window sixty times a second leaves
+// compositors showing its new size with an old picture, or the reverse, in many frames. At the end the
+// window takes the new frame. Layer surfaces, which have no such room, follow the frame itself.
 class NyroWindowController : public QObject {
     Q_OBJECT
+    Q_PROPERTY(QRect shownFrame READ shownFrame WRITE setShownFrame)
 public:
     static constexpr double hoverCheckInterval = 0.065;
     static constexpr double previewDwell = 0.075;
@@ -79,6 +86,9 @@ public:
     QTimer *hoverTimer() const { return m_hoverTimer; }
     QTimer *dragExitTimer() const { return m_dragExitTimer; }
     QPropertyAnimation *frameAnimation() const { return m_frameAnimation; }
+    // The panel's frame as the person sees it: the window's, except while a change animates.
+    QRect shownFrame() const;
+    void setShownFrame(const QRect &frame);
 
     // State of the machine, read by tests and the benchmark.
     std::optional<QDateTime> mouseLeftAt() const { return m_mouseLeftAt; }
@@ -149,6 +159,8 @@ private:
     NyroFileDropHostingView *m_hosting = nullptr;
     std::optional<NyroScreenInfo> m_activeScreen;
     QPropertyAnimation *m_frameAnimation = nullptr;
+    NyroRootView *m_root = nullptr;
+    std::optional<QRect> m_shownFrame; // none: the window's own
     int m_windowCalls = 0;
     NyroOpenHold *m_openHold = nullptr;
     NyroScreenChoice m_screenChoice;

@@ -29,6 +29,10 @@ void markPanelSurface(QWidget *window);
 // it) and over the zones that bars reserve at the top (else the compositor hangs it below them).
 void setPanelLayering(QWidget *window, bool overFullScreen, bool overTopBar);
 
+// Keeps what the window shows where it is on the screen while the window moves and resizes, until the
+// program draws it anew (X11's static bit gravity): without it a compositor may show, for a frame, the
+// old picture shifted against the window's new place.
+void keepPictureInPlace(QWidget *window);
 // The window that has the keyboard now, to hand it back later; 0 when none is known.
 quintptr keyboardOwner();
 // Gives the keyboard back to a window that had it (when that window still exists).

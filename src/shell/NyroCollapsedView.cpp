@@ -7,6 +7,7 @@
 #include "ui/NyroFonts.h"
 #include "ui/NyroSymbolView.h"
 #include "ui/NyroTextLabel.h"
+#include "ui/NyroSurfaceMorph.h"
 #include "ui/NyroTopAttachedShape.h"
 
 #include <QEvent>
@@ -137,6 +138,8 @@ void NyroCollapsedView::resizeEvent(QResizeEvent *)
 
 void NyroCollapsedView::paintEvent(QPaintEvent *)
 {
+    if (NyroSurfaceMorph::drawingContentOnly())
+        return; // a morph draws the notch's black itself
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.fillPath(NyroTopAttachedShape{cornerRadius}.path(QRectF(rect())), Qt::black);

@@ -57,15 +57,20 @@ NyroExpandedView::NyroExpandedView(NyroStore *store, QWidget *parent) : QWidget(
     column->addWidget(m_footer);
 
     m_outline = new NyroPanelOutline(cornerRadius, outlineWidth, [this](const QRectF &r) {
-        const bool rtl = layoutDirection() == Qt::RightToLeft;
-        QLinearGradient g(rtl ? r.topRight() : r.topLeft(), rtl ? r.bottomLeft() : r.bottomRight());
-        g.setColorAt(0.0, NyroPalette::alpha(NyroPalette::paleGold(), 0.34));
-        g.setColorAt(0.5, NyroPalette::alpha(NyroPalette::contrast(NyroPalette::isLight(this)), 0.08));
-        g.setColorAt(1.0, NyroPalette::alpha(NyroPalette::gold(), 0.19));
-        return QBrush(g);
+        return outlineBrush(r, NyroPalette::isLight(this), layoutDirection());
     }, this);
     m_outline->raise();
     addTabShortcuts();
+}
+
+QBrush NyroExpandedView::outlineBrush(const QRectF &r, bool light, Qt::LayoutDirection direction)
+{
+    const bool rtl = direction == Qt::RightToLeft;
+    QLinearGradient g(rtl ? r.topRight() : r.topLeft(), rtl ? r.bottomLeft() : r.bottomRight());
+    g.setColorAt(0.0, NyroPalette::alpha(NyroPalette::paleGold(), 0.34));
+    g.setColorAt(0.5, NyroPalette::alpha(NyroPalette::contrast(light), 0.08));
+    g.setColorAt(1.0, NyroPalette::alpha(NyroPalette::gold(), 0.19));
+    return QBrush(g);
 }
 
 void NyroExpandedView::addTabShortcuts()

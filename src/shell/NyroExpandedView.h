@@ -28,6 +28,9 @@ public:
 
     explicit NyroExpandedView(NyroStore *store, QWidget *parent = nullptr);
 
+    // The stroke round the panel's outline in `rect`.
+    static QBrush outlineBrush(const QRectF &rect, bool light, Qt::LayoutDirection direction);
+
     NyroPanelHeader *header() const { return m_header; }
     NyroTabBar *tabBar() const { return m_tabBar; }
     NyroTabContentHost *content() const { return m_content; }

@@ -88,9 +88,7 @@ NyroPreviewView::NyroPreviewView(NyroStore *store, QWidget *parent) : QWidget(pa
     column->addWidget(bar);
     column->addStretch(1);
 
-    m_outline = new NyroPanelOutline(cornerRadius, 0.75, [](const QRectF &) {
-        return QBrush(NyroPalette::alpha(NyroPalette::paleGold(), 0.26));
-    }, this);
+    m_outline = new NyroPanelOutline(cornerRadius, outlineWidth, [](const QRectF &) { return outlineBrush(); }, this);
     m_outline->raise();
 
     // Only what the cards show; the music card follows the media service by itself.
@@ -128,6 +126,8 @@ NyroSurfaceButton *NyroPreviewView::barButton(const QString &symbol)
     box->addWidget(glyph);
     return button;
 }
+
+QBrush NyroPreviewView::outlineBrush() { return NyroPalette::alpha(NyroPalette::paleGold(), 0.26); }
 
 QString NyroPreviewView::upcomingCaption(int count)
 {

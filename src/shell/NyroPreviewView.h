@@ -30,9 +30,12 @@ public:
     static constexpr int previewWidth = 820;
     static constexpr int previewHeight = 165;
     static constexpr double cornerRadius = 22;
+    static constexpr double outlineWidth = 0.75;
 
     explicit NyroPreviewView(NyroStore *store, QWidget *parent = nullptr);
 
+    // The stroke round the preview's outline.
+    static QBrush outlineBrush();
     // The calendar card's caption: "N upcoming" through the text lookup.
     static QString upcomingCaption(int count);
     // Abbreviated weekday and day of the month.

@@ -7,10 +7,10 @@
 #include "shell/NyroExpandedView.h"
 #include "shell/NyroPreviewView.h"
 #include "shell/NyroTabContentHost.h"
-#include "ui/NyroCrossFade.h"
 #include "ui/NyroFonts.h"
 #include "ui/NyroPalette.h"
 #include "ui/NyroPanelMotion.h"
+#include "ui/NyroSurfaceMorph.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -19,6 +19,8 @@
 namespace {
 // Between building a view ahead and drawing it: time for input and frames in between.
 constexpr int drawAheadDelayMs = 20;
+// How far into a morph the new surface's picture is taken again, just before it begins to show.
+constexpr double retakeShare = 0.3;
 } // namespace
 
 NyroRootView::NyroRootView(NyroStore *store, QWidget *parent)
@@ -29,8 +31,18 @@ NyroRootView::NyroRootView(NyroStore *store, QWidget *parent)
     setAutoFillBackground(false);
 
     m_collapsed = new NyroCollapsedView(store, this);
-    m_fade = new NyroCrossFade(this);
+    m_fade = new NyroSurfaceMorph(this);
     connect(store, &NyroStore::stateChanged, this, &NyroRootView::storeChanged);
+    m_presentationChange.setSingleShot(true);
+    m_presentationChange.setInterval(0);
+    connect(&m_presentationChange, &QTimer::timeout, this, [this] {
+        showPresentation(presentationOf(m_store->expanded(), m_store->preview()), isVisible());
+    });
+    m_retake.setSingleShot(true);
+    connect(&m_retake, &QTimer::timeout, this, [this] {
+        if (QWidget *current = currentSurface(); current && m_fade->isRunning())
+            m_fade->setTargetContent(NyroSurfaceMorph::picture(current));
+    });
     m_ahead.setSingleShot(true);
     connect(&m_ahead, &QTimer::timeout, this, &NyroRootView::buildAhead);
     applyEnvironment(true);
@@ -66,15 +78,17 @@ NyroExpandedView *NyroRootView::readyExpanded() const
 
 QWidget *NyroRootView::currentSurface() const { return surface(m_presentation); }
 
-bool NyroRootView::isTransitioning() const { return m_fade->isRunning(); }
+bool NyroRootView::isTransitioning() const { return m_presentationChange.isActive() || m_fade->isRunning(); }
 
 void NyroRootView::storeChanged()
 {
     applyEnvironment(false);
     m_collapsed->refresh();
     const Presentation next = presentationOf(m_store->expanded(), m_store->preview());
+    // Changed flag by flag (opening a tab from the preview clears the preview before it expands): the
+    // change is taken once they all have their new values, never through a moment of collapse.
     if (next != m_presentation)
-        showPresentation(next, isVisible());
+        m_presentationChange.start();
     else if (m_presentation == Presentation::collapsed)
         placeSurfaces(); // the collapsed size follows the activities
 }
@@ -120,7 +134,8 @@ void NyroRootView::showPresentation(Presentation next, bool animated)
     QWidget *outgoing = surface(previous);
     if (previous == Presentation::expanded && m_expanded)
         m_expanded->content()->settle();
-    const QPixmap before = animated && outgoing && outgoing->isVisible() ? outgoing->grab() : QPixmap();
+    const bool morph = animated && outgoing && outgoing->isVisible();
+    NyroSurfaceLook from = morph ? look(previous, outgoing) : NyroSurfaceLook{};
 
     m_presentation = next;
     if (next == Presentation::preview)
@@ -133,17 +148,46 @@ void NyroRootView::showPresentation(Presentation next, bool animated)
     retire(outgoing);
 
     QWidget *incoming = surface(next);
-    if (before.isNull()) {
+    if (!morph) {
         incoming->show();
         return;
     }
     incoming->hide();
-    const QPixmap after = incoming->grab();
     const auto motion = NyroPanelMotion::viewAnimation(next == Presentation::collapsed, m_store->reduceMotion());
-    m_fade->start(before, after, motion.durationMs, motion.curve, [guard = QPointer<QWidget>(incoming)] {
-        if (guard)
-            guard->show();
-    });
+    m_fade->start(std::move(from), look(next, incoming), m_light, motion.durationMs, motion.curve,
+                  [guard = QPointer<QWidget>(incoming)] {
+                      if (guard)
+                          guard->show();
+                  });
+    // Pictures that arrive while the panel grows (a shelf file's thumbnail) are in the new content
+    // by the time it shows.
+    m_retake.start(int(motion.durationMs * retakeShare));
+}
+
+NyroSurfaceLook NyroRootView::look(Presentation p, QWidget *view) const
+{
+    NyroSurfaceLook look;
+    look.content = NyroSurfaceMorph::picture(view);
+    look.size = view->size();
+    switch (p) {
+    case Presentation::collapsed:
+        look.material = NyroSurfaceLook::Material::notch;
+        look.cornerRadius = NyroCollapsedView::cornerRadius;
+        break;
+    case Presentation::preview:
+        look.cornerRadius = NyroPreviewView::cornerRadius;
+        look.stroke = [](const QRectF &) { return NyroPreviewView::outlineBrush(); };
+        look.strokeWidth = NyroPreviewView::outlineWidth;
+        break;
+    case Presentation::expanded:
+        look.cornerRadius = NyroExpandedView::cornerRadius;
+        look.stroke = [light = m_light, direction = layoutDirection()](const QRectF &r) {
+            return NyroExpandedView::outlineBrush(r, light, direction);
+        };
+        look.strokeWidth = NyroExpandedView::outlineWidth;
+        break;
+    }
+    return look;
 }
 
 void NyroRootView::retire(QWidget *surface)
@@ -214,6 +258,8 @@ void NyroRootView::placeSurfaces()
     if (m_expanded)
         place(m_expanded, m_expanded->size());
 }
+
+void NyroRootView::setShownSize(const QSize &size) { m_fade->setShownSize(size); }
 
 void NyroRootView::resizeEvent(QResizeEvent *)
 {

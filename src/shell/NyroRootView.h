@@ -8,13 +8,14 @@ class NyroStore;
 class NyroCollapsedView;
 class NyroPreviewView;
 class NyroExpandedView;
-class NyroCrossFade;
+class NyroSurfaceMorph;
+struct NyroSurfaceLook;
 
 // The one view of the panel window. It shows the surface the store's presentation flags ask for —
 // collapsed over the notch, the preview, or the expanded panel — each at its own size, centred at
-// the top of whatever window the controller gives it, and cross-fades between them with the
-// panel's timing. It also sets the language, writing direction and light or dark palette for
-// everything inside the panel.
+// the top of whatever window the controller gives it, and morphs from one to the next as the
+// window grows or shrinks: outline, glass and content move together (NyroSurfaceMorph). It also
+// sets the language, writing direction and light or dark palette for everything inside the panel.
 //
 // Building the preview or the expanded panel takes longer than a frame, so a fresh one of each is built
 // hidden while the notch rests, and opening only shows it. Each is still used for one showing and
@@ -39,6 +40,9 @@ public:
     // rested, the expanded panel once the preview has.
     NyroPreviewView *readyPreview() const;
     NyroExpandedView *readyExpanded() const;
+    // The size of the panel as it shows inside a window made larger for a change of size (top centre);
+    // an invalid size: the window's own.
+    void setShownSize(const QSize &size);
     // How long the panel rests before the next view is built: past any animation of the frame.
     static constexpr int buildAheadDelayMs = 900;
 
@@ -50,6 +54,7 @@ private:
     void applyEnvironment(bool force);
     void showPresentation(Presentation next, bool animated);
     void placeSurfaces();
+    NyroSurfaceLook look(Presentation p, QWidget *view) const;
     QWidget *surface(Presentation p) const;
     void retire(QWidget *surface);
     void buildAhead();
@@ -65,7 +70,10 @@ private:
     QTimer m_ahead;
     // The view just built ahead, drawn in a later pass so that building and drawing never share a stall.
     QPointer<QWidget> m_undrawn;
-    NyroCrossFade *m_fade;
+    QTimer m_presentationChange;
+    NyroSurfaceMorph *m_fade;
+    // Takes the new surface's picture again a moment into the morph.
+    QTimer m_retake;
     bool m_light = false;
     QString m_languageCode;
 };

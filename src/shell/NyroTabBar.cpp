@@ -17,7 +17,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
-#include <QVariantAnimation>
 #include <QWheelEvent>
 
 namespace {
@@ -55,8 +54,8 @@ private:
 };
 
 NyroTabBar::NyroTabBar(NyroStore *store, QWidget *parent)
-    : QWidget(parent), m_store(store), m_shown(store->selectedTab()), m_previous(store->selectedTab()),
-      m_switch(new QVariantAnimation(this)), m_leftEdge(new NyroTabBarEdge(this, -1)),
+    : QWidget(parent), m_store(store), m_shown(store->selectedTab()),
+      m_leftEdge(new NyroTabBarEdge(this, -1)),
       m_rightEdge(new NyroTabBarEdge(this, 1))
 {
     setFixedHeight(barHeight + bottomPadding);
@@ -90,6 +89,7 @@ NyroTabBar::NyroTabBar(NyroStore *store, QWidget *parent)
         m_buttons.append(b);
     }
     row->addStretch(1);
+    m_row = row;
     m_scroll->setWidget(group);
     group->installEventFilter(this);
     group->setAutoFillBackground(false); // setWidget() turns it on; the glass must show through
@@ -97,21 +97,6 @@ NyroTabBar::NyroTabBar(NyroStore *store, QWidget *parent)
     connect(m_scroll->horizontalScrollBar(), &QScrollBar::valueChanged, this, &NyroTabBar::updateEdges);
     connect(m_scroll->horizontalScrollBar(), &QScrollBar::rangeChanged, this, &NyroTabBar::updateEdges);
 
-    m_switch->setStartValue(0.0);
-    m_switch->setEndValue(1.0);
-    m_switch->setDuration(NyroPanelMotion::msec(NyroPanelMotion::tabSwitchDuration));
-    m_switch->setEasingCurve(NyroPanelMotion::easeInOut());
-    connect(m_switch, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-        const double t = v.toDouble();
-        for (NyroTabButton *b : std::as_const(m_buttons)) {
-            if (b->tab() == m_shown)
-                b->setSelection(m_previous == m_shown ? 1 : t);
-            else if (b->tab() == m_previous)
-                b->setSelection(1 - t);
-            else
-                b->setSelection(0);
-        }
-    });
     connect(store, &NyroStore::selectedTabChanged, this, &NyroTabBar::selectionChanged);
 }
 
@@ -124,24 +109,73 @@ NyroTabButton *NyroTabBar::button(NyroTab tab) const
     return nullptr;
 }
 
+QWidget *NyroTabBar::leftEdge() const { return m_leftEdge; }
+QWidget *NyroTabBar::rightEdge() const { return m_rightEdge; }
+
 void NyroTabBar::selectionChanged()
 {
     const NyroTab tab = m_store->selectedTab();
     if (tab == m_shown)
         return;
-    m_switch->stop();
-    // Finish any blend in flight, then blend from the tab shown now.
+    // One tab is chosen at every moment: the mark moves at once, the content fades below.
     for (NyroTabButton *b : std::as_const(m_buttons))
-        b->setSelection(b->tab() == m_shown ? 1 : 0);
-    m_previous = m_shown;
+        b->setSelection(b->tab() == tab ? 1 : 0);
     m_shown = tab;
+    fitLabels();
     if (NyroTabButton *b = button(tab)) {
         reveal(b);
         // Chosen by a shortcut while the keyboard is in the row: one tab looks chosen, not two.
         if (qobject_cast<NyroTabButton *>(QApplication::focusWidget()) && isAncestorOf(QApplication::focusWidget()))
             b->setFocus(Qt::OtherFocusReason);
     }
-    m_switch->start();
+}
+
+NyroTabBar::Labels NyroTabBar::labelsFor(int width) const
+{
+    const int room = width - 2 * horizontalPadding - spacing * int(m_buttons.size() - 1);
+    int all = 0, chosenOnly = 0;
+    for (const NyroTabButton *b : m_buttons) {
+        all += b->labelledWidth();
+        chosenOnly += b->tab() == m_shown ? b->labelledWidth() : NyroTabButton::compactWidth();
+    }
+    if (all <= room)
+        return Labels::all;
+    if (chosenOnly <= room)
+        return Labels::chosen;
+    return Labels::none;
+}
+
+void NyroTabBar::fitLabels()
+{
+    // Titles give way to symbols where the row is too narrow for all of them: first every tab but the
+    // chosen one, then that one too. Only a row too narrow even for ten symbols scrolls, and then the
+    // chevrons have ends of their own, outside the tabs.
+    m_labels = labelsFor(width());
+    for (NyroTabButton *b : std::as_const(m_buttons))
+        b->setCompact(m_labels == Labels::none || (m_labels == Labels::chosen && b->tab() != m_shown));
+    int needed = 2 * horizontalPadding + spacing * int(m_buttons.size() - 1);
+    for (const NyroTabButton *b : std::as_const(m_buttons))
+        needed += b->sizeHint().width();
+    const bool scrolls = needed > width();
+    m_row->setContentsMargins(scrolls ? 0 : horizontalPadding, 0, scrolls ? 0 : horizontalPadding, 0);
+    const int outside = scrolls ? horizontalPadding : 0;
+    layout()->setContentsMargins(outside, 0, outside, bottomPadding);
+    m_scrolls = scrolls;
+    updateEdges();
+}
+
+void NyroTabBar::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitLabels();
+}
+
+void NyroTabBar::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // Titles in another language have other widths; the buttons learn the language first.
+    if (event->type() == QEvent::LanguageChange)
+        QTimer::singleShot(0, this, &NyroTabBar::fitLabels);
 }
 
 void NyroTabBar::showEvent(QShowEvent *event)
@@ -201,9 +235,11 @@ void NyroTabBar::page(int direction)
 
 void NyroTabBar::updateEdges()
 {
+    // Beside the scrolling row when it scrolls, so that no tab passes under a chevron.
     const QRect area = m_scroll->geometry();
-    m_leftEdge->setGeometry(area.left(), area.top(), horizontalPadding, area.height());
-    m_rightEdge->setGeometry(area.right() + 1 - horizontalPadding, area.top(), horizontalPadding, area.height());
+    const int inset = m_scrolls ? -horizontalPadding : 0;
+    m_leftEdge->setGeometry(area.left() + inset, area.top(), horizontalPadding, area.height());
+    m_rightEdge->setGeometry(area.right() + 1 - horizontalPadding - inset, area.top(), horizontalPadding, area.height());
     const bool left = continuesLeft();
     const bool right = continuesRight();
     m_leftEdge->setVisible(left);

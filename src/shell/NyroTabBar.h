@@ -8,12 +8,13 @@ class NyroStore;
 class NyroTabButton;
 class NyroTabBarEdge;
 class QScrollArea;
-class QVariantAnimation;
+class QHBoxLayout;
 
 // The row of ten tabs under the header. It scrolls sideways (wheel or trackpad, no scroll bars) and
-// keeps the selected tab in view, in either writing direction. Where tabs lie beyond an end, that end
-// fades out and shows a chevron that scrolls on by a click. A click selects the tab in the store; the
-// change of selection is blended over the tab switch animation. From the keyboard, Tab reaches the
+// keeps the selected tab in view, in either writing direction. Where the row is too narrow for every
+// title, titles give way to symbols (the chosen tab's last); only a row too narrow for ten symbols
+// scrolls, and then each end where tabs lie beyond shows a chevron, in a margin of its own, that
+// scrolls on by a click. A click selects the tab in the store; the selection moves at once. From the keyboard, Tab reaches the
 // row, the arrow keys (and Home, End) move along it in reading order, and Space or Enter selects; a
 // selection made elsewhere (Alt+N) takes the keyboard ring along when it is in the row.
 class NyroTabBar : public QWidget {
@@ -26,7 +27,15 @@ public:
 
     explicit NyroTabBar(NyroStore *store, QWidget *parent = nullptr);
 
+    // Which tabs show their titles.
+    enum class Labels { all, chosen, none };
+    Labels labels() const { return m_labels; }
+    Labels labelsFor(int width) const;
+
     NyroTabButton *button(NyroTab tab) const;
+    // The chevrons at the left and right ends (shown only where tabs lie beyond).
+    QWidget *leftEdge() const;
+    QWidget *rightEdge() const;
     // Whether the button lies wholly in the visible part of the row.
     bool isShown(NyroTab tab) const;
     // Whether tabs lie hidden beyond the left or right end of the row, as seen on screen.
@@ -38,6 +47,8 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void selectionChanged();
@@ -45,13 +56,15 @@ private:
     void reveal(NyroTabButton *button);
     void scrollContentTo(int x);
     void updateEdges();
+    void fitLabels();
 
     NyroStore *m_store;
     QScrollArea *m_scroll;
     QList<NyroTabButton *> m_buttons;
     NyroTab m_shown;
-    NyroTab m_previous;
-    QVariantAnimation *m_switch;
+    QHBoxLayout *m_row = nullptr;
+    Labels m_labels = Labels::all;
+    bool m_scrolls = false;
     NyroTabBarEdge *m_leftEdge;
     NyroTabBarEdge *m_rightEdge;
 };

@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPainterPath>
 
 namespace {
 QFont titleFont() { return NyroFonts::system(NyroTabButton::titleSize, QFont::DemiBold); }
@@ -25,6 +26,7 @@ NyroTabButton::NyroTabButton(NyroTab tab, QWidget *parent) : QAbstractButton(par
 {
     // Reached by the keyboard only: a click selects the tab and leaves the keyboard where it was.
     setFocusPolicy(Qt::TabFocus);
+    setAttribute(Qt::WA_Hover); // repainted as the pointer comes and goes
     setToolTip(NyroTabs::rawValue(tab)); // the English name in every language
     setAccessibleName(NyroLanguage::text(NyroTabs::rawValue(tab)));
     setFixedHeight(height);
@@ -39,46 +41,97 @@ void NyroTabButton::setSelection(double selection)
     update();
 }
 
+void NyroTabButton::setCompact(bool compact)
+{
+    if (m_compact == compact)
+        return;
+    m_compact = compact;
+    // Without its title on show, the tooltip names the tab in the words of the panel.
+    setToolTip(compact ? NyroLanguage::text(NyroTabs::rawValue(m_tab)) : NyroTabs::rawValue(m_tab));
+    updateGeometry();
+    update();
+}
+
 QColor NyroTabButton::labelColour() const
 {
     return blend(NyroPalette::muted(NyroPalette::isLight(this)),
                  NyroPalette::accentInk(NyroPalette::paleGold(), NyroPalette::isLight(this)), m_selection);
 }
 
-QSize NyroTabButton::sizeHint() const
+int NyroTabButton::labelledWidth() const
 {
     const QFontMetricsF fm(titleFont());
     const double text = fm.horizontalAdvance(NyroLanguage::text(NyroTabs::rawValue(m_tab)));
-    return QSize(qCeil(padding + symbolBox() + spacing + text + padding), height);
+    return qCeil(padding + symbolBox() + spacing + text + padding);
 }
 
-//  ┌─padding─[symbol]─spacing─Title─padding─┐   radius 10, selected border when selection > ½
+int NyroTabButton::compactWidth() { return compactPadding + symbolBox() + compactPadding; }
+
+QSize NyroTabButton::sizeHint() const { return QSize(m_compact ? compactWidth() : labelledWidth(), height); }
+
+//  ┌─padding─[symbol]─spacing─Title─padding─┐   radius 10; selected: accent fill and border
+//  ┌─12─[symbol]─12─┐                          compact
 void NyroTabButton::paintEvent(QPaintEvent *)
 {
+    using namespace NyroPalette;
     QPainter p(this);
-    NyroLiquidSurface::paint(p, rect(), radius, m_selection > 0.5, NyroPalette::isLight(this));
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool light = isLight(this);
+    const bool selected = m_selection > 0.5;
+    const QRectF r(rect());
+    const QPainterPath shape = NyroLiquidSurface::shape(r, radius);
+    NyroLiquidSurface::paint(p, r, radius, false, light);
+    if (selected) {
+        // A fill of its own: on the light glass a border alone hardly tells the chosen tab apart.
+        p.fillPath(shape, alpha(light ? gold() : paleGold(), light ? 0.34 : 0.17));
+        const double inset = selectedBorderWidth / 2;
+        p.setPen(QPen(alpha(accentInk(paleGold(), light), light ? 0.5 : 0.55), selectedBorderWidth));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(NyroLiquidSurface::shape(r.adjusted(inset, inset, -inset, -inset), radius - inset));
+    }
+    // The pointer's feedback: a veil of the contrast colour, deeper while pressed.
+    const double veil = isDown() ? (light ? 0.09 : 0.11) : underMouse() && isEnabled() ? (light ? 0.05 : 0.065) : 0;
+    if (veil > 0)
+        p.fillPath(shape, alpha(contrast(light), veil));
 
     const QColor colour = labelColour();
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const int box = symbolBox();
-    const QRectF symbolRect(rtl ? width() - padding - box : padding, (height - box) / 2.0, box, box);
-    NyroSymbols::paint(p, symbolRect, NyroTabs::symbol(m_tab), symbolSize, colour);
-
-    p.setFont(titleFont());
-    p.setPen(colour);
-    const double textStart = padding + box + spacing;
-    const QRectF textRect(rtl ? padding : textStart, 0, width() - textStart - padding, height);
-    p.drawText(textRect, int((rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter),
-               NyroLanguage::text(NyroTabs::rawValue(m_tab)));
+    if (m_compact) {
+        NyroSymbols::paint(p, QRectF((width() - box) / 2.0, (height - box) / 2.0, box, box), NyroTabs::symbol(m_tab),
+                           symbolSize, colour);
+    } else {
+        const QRectF symbolRect(rtl ? width() - padding - box : padding, (height - box) / 2.0, box, box);
+        NyroSymbols::paint(p, symbolRect, NyroTabs::symbol(m_tab), symbolSize, colour);
+        p.setFont(titleFont());
+        p.setPen(colour);
+        const double textStart = padding + box + spacing;
+        const QRectF textRect(rtl ? padding : textStart, 0, width() - textStart - padding, height);
+        p.drawText(textRect, int((rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter),
+                   NyroLanguage::text(NyroTabs::rawValue(m_tab)));
+    }
 
     if (hasFocus()) {
-        // Inside the button, so the scrolling row never clips it; in the accent's readable ink.
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(NyroPalette::accentInk(NyroPalette::gold(), NyroPalette::isLight(this)), focusRingWidth));
+        // Inside the button, so the scrolling row never clips it, and apart from its edge; in the
+        // text's neutral ink, so that it reads as the keyboard's place and not as a second choice.
+        p.setPen(QPen(alpha(ivory(light), 0.72), focusRingWidth));
         p.setBrush(Qt::NoBrush);
-        const double inset = focusRingWidth / 2;
-        p.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), radius - inset, radius - inset);
+        const double inset = focusRingInset;
+        p.drawPath(NyroLiquidSurface::shape(r.adjusted(inset, inset, -inset, -inset), radius - inset));
     }
+}
+
+bool NyroTabButton::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::HoverEnter:
+    case QEvent::HoverLeave:
+        update();
+        break;
+    default:
+        break;
+    }
+    return QAbstractButton::event(event);
 }
 
 void NyroTabButton::keyPressEvent(QKeyEvent *event)
@@ -107,6 +160,8 @@ void NyroTabButton::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange) {
         setAccessibleName(NyroLanguage::text(NyroTabs::rawValue(m_tab)));
+        if (m_compact)
+            setToolTip(NyroLanguage::text(NyroTabs::rawValue(m_tab)));
         updateGeometry();
         update();
     }

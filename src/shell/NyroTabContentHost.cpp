@@ -6,6 +6,7 @@
 #include "shell/NyroTabViews.h"
 #include "ui/NyroCrossFade.h"
 #include "ui/NyroPanelMotion.h"
+#include "ui/NyroSurfaceMorph.h"
 
 #include <QApplication>
 #include <QSet>
@@ -100,13 +101,13 @@ void NyroTabContentHost::startFade(bool allAtOnce)
     }
     // The old view stays on screen until the fade covers it.
     if (!m_before) {
-        m_before = m_outgoing->grab();
+        m_before = NyroSurfaceMorph::picture(m_outgoing);
         if (!allAtOnce) {
             m_fadeStart.start();
             return;
         }
     }
-    const QPixmap after = view->grab();
+    const QPixmap after = NyroSurfaceMorph::picture(view);
     retire(std::exchange(m_outgoing, nullptr));
     warmed(m_store).tabs.insert(m_tab);
     const QPixmap before = *std::exchange(m_before, std::nullopt);

@@ -2,6 +2,15 @@
 
 #include <QPainter>
 #include <QVariantAnimation>
+#include <algorithm>
+
+namespace {
+double smooth(double from, double to, double x)
+{
+    const double t = std::clamp((x - from) / (to - from), 0.0, 1.0);
+    return t * t * (3 - 2 * t);
+}
+} // namespace
 
 NyroCrossFade::NyroCrossFade(QWidget *parent) : QWidget(parent), m_animation(new QVariantAnimation(this))
 {
@@ -54,6 +63,11 @@ void NyroCrossFade::paintEvent(QPaintEvent *)
         p.setOpacity(opacity);
         p.drawPixmap(QPointF((width() - size.width()) / 2.0, 0), pm);
     };
-    draw(m_from, 1 - m_progress);
-    draw(m_to, m_progress);
+    draw(m_from, fromOpacity(m_progress));
+    draw(m_to, toOpacity(m_progress));
 }
+
+// The old picture is nearly gone before the new one comes, so that two sets of texts never read
+// over each other.
+double NyroCrossFade::fromOpacity(double progress) { return 1 - smooth(0, 0.6, progress); }
+double NyroCrossFade::toOpacity(double progress) { return smooth(0.4, 1, progress); }

@@ -12,7 +12,11 @@ class QVariantAnimation;
 // nest graphics effects (views inside may have their own, such as a cover's shadow), and two pixmap
 // blits per frame cost less than rendering live widgets through offscreen buffers.
 //
-//     fade->start(from->grab(), to->grab(), 280, curve, [=] { to->show(); });
+//     fade->start(NyroSurfaceMorph::picture(from), NyroSurfaceMorph::picture(to), 170, curve,
+//                 [=] { to->show(); });
+//
+// The pictures are drawn over whatever lies behind the overlay (the panel's glass), so they are
+// taken without a background of their own.
 //
 // Both pictures are drawn centred at the top of the overlay, where the panel's surfaces sit.
 class NyroCrossFade : public QWidget {
@@ -25,6 +29,10 @@ public:
     // Ends a fade in flight at once, running its completion.
     void finish();
     bool isRunning() const;
+    double progress() const { return m_progress; }
+    // How opaque each picture is at a progress of the fade.
+    static double fromOpacity(double progress);
+    static double toOpacity(double progress);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -2,6 +2,7 @@
 
 #include "ui/NyroGlass.h"
 #include "ui/NyroPalette.h"
+#include "ui/NyroSurfaceMorph.h"
 
 #include <QWidget>
 
@@ -43,6 +44,9 @@ QPixmap NyroLiquidBackdrop::render(const QSize &size, double devicePixelRatio, Q
 
 void NyroBackdropCache::paint(QPainter &painter, const QWidget *widget, double cornerRadius)
 {
+    // A picture of the content for a morph: the morph draws the glass itself, in its own outline.
+    if (NyroSurfaceMorph::drawingContentOnly())
+        return;
     const bool light = NyroPalette::isLight(widget);
     if (!m_keptWhileHidden && !widget->isVisible()) {
         m_pixmap = QPixmap();

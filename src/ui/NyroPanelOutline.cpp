@@ -1,5 +1,6 @@
 #include "ui/NyroPanelOutline.h"
 
+#include "ui/NyroSurfaceMorph.h"
 #include "ui/NyroTopAttachedShape.h"
 
 #include <QPainter>
@@ -12,6 +13,8 @@ NyroPanelOutline::NyroPanelOutline(double cornerRadius, double lineWidth, BrushF
 
 void NyroPanelOutline::paintEvent(QPaintEvent *)
 {
+    if (NyroSurfaceMorph::drawingContentOnly())
+        return;
     // Centred on the outline: along the window's edges the outer half falls outside the window,
     // around the bottom corners the whole line shows.
     const QRectF r(rect());

@@ -8,8 +8,9 @@
 // copies of X11 and Wayland programs alike, whichever window has the keyboard, with or without XWayland.
 // A copy marked secret is passed over without its text ever being asked for.
 namespace {
-// The Clipboard tab of the expanded panel on a 1512 × 982 screen, and its first row.
-constexpr QPoint clipboardTab{623, 89};
+// The Clipboard tab of the expanded panel on a 1512 × 982 screen, third in the row, as a symbol after the
+// chosen Music tab with its title, and its first row.
+constexpr QPoint clipboardTab{571, 89};
 constexpr QPoint firstRow{756, 254};
 constexpr QPoint desktop{1200, 800};
 

@@ -10,7 +10,8 @@
 // as an ordinary window over the panel, takes the keyboard, and what it picks lands on the shelf.
 namespace {
 // Places on a 1512 × 982 screen, as the expanded panel lays them out there.
-constexpr QPoint shelfTab{552, 89};
+// The Shelf tab, second in the row, as a symbol beside the chosen Music tab with its title.
+constexpr QPoint shelfTab{529, 89};
 constexpr QPoint addFiles{1016, 151};
 constexpr QPoint desktop{1200, 800};
 

@@ -13,7 +13,8 @@
 // round corners let clicks through to what lies beneath.
 namespace {
 // Places on a 1512 × 982 screen, as the expanded panel lays them out there.
-constexpr QPoint shelfTab{552, 89};
+// The Shelf tab, second in the row, as a symbol beside the chosen Music tab with its title.
+constexpr QPoint shelfTab{529, 89};
 constexpr QPoint insidePanel{756, 300};
 constexpr QPoint roundCorner{416, 433}; // the expanded panel spans x 414…1097, y 0…434
 

@@ -54,6 +54,7 @@ private slots:
     void unchangedChecksLeaveTheWindowAlone();
     void wingsReframeTheCollapsedPanel();
     void viewChangesFollowAtTheNextCheck();
+    void aChangeOfSizeResizesTheWindowOnce();
     void showSettingsOpensOnSettings();
     void openedOnPurposeStaysOpen_data();
     void openedOnPurposeStaysOpen();
@@ -396,6 +397,43 @@ void TestHoverState::viewChangesFollowAtTheNextCheck()
     QCOMPARE(h.target(), collapsedFrame);
     QCOMPARE(h.animationMs(), closeMs);
     QCOMPARE(h.controller->lastPresentation(), 0);
+}
+
+// On X11 the window takes the room both frames need at the start of a change and the new frame at its
+// end; in between only the frame the panel shows moves, and with it what takes the pointer.
+void TestHoverState::aChangeOfSizeResizesTheWindowOnce()
+{
+    PanelHarness h;
+    NyroPanel *panel = h.controller->panel();
+    struct Steps {
+        QRect from, to;
+        std::function<void()> go;
+    } steps[] = {
+        {collapsedFrame, previewFrame, [&] { h.store->showPreview(); }},
+        {previewFrame, expandedFrame, [&] { h.store->showTab(NyroTab::shelf); }},
+        {expandedFrame, collapsedFrame, [&] { h.store->dismissPanel(); }},
+    };
+    h.pointAt(QPointF(700, 200));
+    for (const Steps &step : steps) {
+        step.go();
+        h.check();
+        QVERIFY(h.animating());
+        const QRect room = step.from.united(step.to);
+        QCOMPARE(panel->geometry(), room);
+        QCOMPARE(h.controller->shownFrame(), step.from);
+        for (int ms : {70, 140, 210}) {
+            h.controller->frameAnimation()->setCurrentTime(ms);
+            const QRect shown = h.controller->shownFrame();
+            QCOMPARE(panel->geometry(), room);
+            QVERIFY(room.contains(shown));
+            QVERIFY(shown != step.from && shown != step.to);
+            QCOMPARE(shown.top(), 0);
+            QVERIFY(qAbs(shown.center().x() - room.center().x()) <= 1);
+        }
+        h.settle();
+        QCOMPARE(panel->geometry(), step.to);
+        QCOMPARE(h.controller->shownFrame(), step.to);
+    }
 }
 
 void TestHoverState::showSettingsOpensOnSettings()

@@ -62,6 +62,10 @@ private slots:
     void keyboardAndScreenReaders();
     void tabRowKeepsTheChosenTabInView_data();
     void tabRowKeepsTheChosenTabInView();
+    void tabRowFitsEveryLanguage_data();
+    void tabRowFitsEveryLanguage();
+    void tabStatesReadApart_data();
+    void tabStatesReadApart();
     void appearanceAndDirectionReachTheWholeTree();
     void previewCards();
     void previewMusicCardWithoutTrack();
@@ -169,17 +173,31 @@ void TestRootView::surfaceFollowsThePresentationFlags()
     QCOMPARE(root.collapsedView()->geometry(), QRect((1000 - 240) / 2, 0, 240, 40));
 
     rig.store.showPreview();
-    QCOMPARE(root.presentation(), NyroRootView::Presentation::preview);
+    QTRY_COMPARE(root.presentation(), NyroRootView::Presentation::preview);
     QVERIFY(root.previewView());
     QCOMPARE(root.previewView()->geometry(), QRect(90, 0, 820, 165));
     QTRY_VERIFY(!root.isTransitioning());
     QVERIFY(root.collapsedView()->isHidden());
 
+    // Opening a tab clears the preview before it expands; the panel goes straight to the tab and never
+    // shows the notch on the way.
+    QTRY_VERIFY(!root.isTransitioning());
+    struct ShowCounter : QObject {
+        int shown = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            shown += e->type() == QEvent::Show;
+            return false;
+        }
+    } notch;
+    root.collapsedView()->installEventFilter(&notch);
     rig.store.showTab(NyroTab::shelf);
-    QCOMPARE(root.presentation(), NyroRootView::Presentation::expanded);
+    QTRY_COMPARE(root.presentation(), NyroRootView::Presentation::expanded);
     QCOMPARE(root.expandedView()->size(), QSize(684, 435));
     QTRY_VERIFY(!root.isTransitioning());
     QTRY_VERIFY(!root.previewView()); // the preview lives only while shown
+    QCOMPARE(notch.shown, 0);
+    root.collapsedView()->removeEventFilter(&notch);
 
     rig.store.dismissPanel();
     QTRY_VERIFY(!root.isTransitioning());
@@ -203,7 +221,7 @@ void TestRootView::viewsBuiltAheadAreTheOnesShown()
     // What changed after it was built shows as it is now.
     rig.store.setPinned(true);
     rig.store.showPreview();
-    QCOMPARE(root.previewView(), preview.data());
+    QTRY_COMPARE(root.previewView(), preview.data());
     QVERIFY(!root.readyPreview());
     QCOMPARE(preview->geometry(), QRect(90, 0, 820, 165));
     QCOMPARE(preview->pinButton()->toolTip(), QStringLiteral("Unpin NYRO"));
@@ -214,7 +232,7 @@ void TestRootView::viewsBuiltAheadAreTheOnesShown()
     QPointer<NyroExpandedView> expanded = root.readyExpanded();
     QVERIFY(expanded->isHidden());
     rig.store.showTab(NyroTab::shelf);
-    QCOMPARE(root.expandedView(), expanded.data());
+    QTRY_COMPARE(root.expandedView(), expanded.data());
     QTRY_VERIFY(expanded->isVisible());
     QTRY_VERIFY(!preview); // used once, then dropped
     QVERIFY(expanded->header()->pinButton()->active());
@@ -284,7 +302,14 @@ void TestRootView::tabSwitch()
     root.show();
     NyroExpandedView *panel = root.expandedView();
     NyroTabButton *focus = panel->tabBar()->button(NyroTab::focus);
-    QCOMPARE(focus->toolTip(), QStringLiteral("Focus")); // English whatever the language
+    NyroTabButton *music = panel->tabBar()->button(NyroTab::media);
+    // Too narrow for ten Arabic titles: the chosen tab keeps its title, with the English name as
+    // tooltip; the others show their symbols and are named in Arabic by their tooltips.
+    QCOMPARE(panel->tabBar()->labels(), NyroTabBar::Labels::chosen);
+    QVERIFY(!music->isCompact());
+    QCOMPARE(music->toolTip(), QStringLiteral("Music"));
+    QVERIFY(focus->isCompact());
+    QCOMPARE(focus->toolTip(), NyroLanguage::text(QStringLiteral("Focus")));
 
     QPointer<QWidget> before = panel->content()->currentView();
     QTest::mouseClick(focus, Qt::LeftButton);
@@ -292,9 +317,18 @@ void TestRootView::tabSwitch()
     QCOMPARE(panel->content()->currentTab(), NyroTab::focus);
     // Both views are on screen while they cross-fade, then the old one is gone.
     QVERIFY(before);
-    QTRY_VERIFY(!before);
-    QTRY_COMPARE(focus->selection(), 1.0);
-    QCOMPARE(panel->tabBar()->button(NyroTab::media)->selection(), 0.0);
+    // One tab is chosen at every moment of the fade.
+    while (before) {
+        int chosen = 0;
+        for (NyroTab tab : NyroTabs::allCases)
+            chosen += panel->tabBar()->button(tab)->selection() > 0;
+        QCOMPARE(chosen, 1);
+        QCOMPARE(focus->selection(), 1.0);
+        QTest::qWait(10);
+    }
+    QCOMPARE(music->selection(), 0.0);
+    QVERIFY(!focus->isCompact());
+    QVERIFY(music->isCompact());
     QCOMPARE(focus->labelColour(), NyroPalette::paleGold()); // dark appearance
 }
 
@@ -510,7 +544,10 @@ void TestRootView::tabRowKeepsTheChosenTabInView()
     root.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&root));
     NyroTabBar *bar = root.expandedView()->tabBar();
+    // All ten fit the panel; a row too narrow for ten symbols scrolls.
+    bar->setFixedWidth(300);
     const bool rtl = language != QLatin1String("en");
+    QTRY_COMPARE(bar->labels(), NyroTabBar::Labels::none);
     QTRY_VERIFY(bar->isShown(NyroTab::settings));
     QVERIFY(!bar->isShown(NyroTab::media));
     // The hidden tabs lie towards the start of the reading direction.
@@ -533,6 +570,145 @@ void TestRootView::tabRowKeepsTheChosenTabInView()
     QCOMPARE(rig.store.selectedTab(), NyroTab::calendar);
     QVERIFY(bar->button(NyroTab::calendar)->hasFocus());
     QTRY_VERIFY(bar->isShown(NyroTab::calendar));
+}
+
+// No two controls of the row drawn over each other, at the panel's width and narrower, in every
+// language; every tab shown whole at the panel's width and reachable at any width.
+void TestRootView::tabRowFitsEveryLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    for (const QString &code : NyroLanguage::codes())
+        QTest::newRow(qPrintable(code)) << code;
+}
+
+void TestRootView::tabRowFitsEveryLanguage()
+{
+    QFETCH(QString, language);
+    Rig rig;
+    rig.store.setLanguageSelection(language);
+    rig.store.showTab(NyroTab::media);
+    QWidget window;
+    window.setLayoutDirection(NyroLanguage::isRightToLeft(language) ? Qt::RightToLeft : Qt::LeftToRight);
+    auto *bar = new NyroTabBar(&rig.store, &window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    for (int width : {684, 640, 560, 480, 420, 360, 300}) {
+        window.resize(width, bar->height());
+        bar->setGeometry(0, 0, width, bar->height());
+        QApplication::processEvents();
+        QApplication::processEvents();
+        for (NyroTab chosen : {NyroTab::media, NyroTab::settings, NyroTab::calendar}) {
+            rig.store.setSelectedTab(chosen);
+            QApplication::processEvents();
+            QApplication::processEvents();
+            QTRY_VERIFY2(bar->isShown(chosen), qPrintable(QStringLiteral("%1 px").arg(width)));
+            // What a person sees of each control, in the bar's coordinates.
+            QList<QPair<QString, QRect>> seen;
+            const QWidget *viewport = bar->button(NyroTab::media)->parentWidget()->parentWidget();
+            const QRect view(viewport->mapTo(bar, QPoint(0, 0)), viewport->size());
+            for (NyroTab tab : NyroTabs::allCases) {
+                const NyroTabButton *b = bar->button(tab);
+                const QRect r = QRect(b->mapTo(bar, QPoint(0, 0)), b->size()).intersected(view);
+                if (!r.isEmpty())
+                    seen.append({NyroTabs::rawValue(tab), r});
+            }
+            for (const QWidget *edge : {bar->leftEdge(), bar->rightEdge()}) {
+                if (edge->isVisible())
+                    seen.append({QStringLiteral("chevron"), edge->geometry()});
+            }
+            for (qsizetype i = 0; i < seen.size(); ++i) {
+                QVERIFY2(QRect(bar->rect()).contains(seen[i].second), qPrintable(seen[i].first));
+                for (qsizetype j = i + 1; j < seen.size(); ++j)
+                    QVERIFY2(!seen[i].second.intersects(seen[j].second),
+                             qPrintable(QStringLiteral("%1 over %2 at %3 px")
+                                            .arg(seen[i].first, seen[j].first).arg(width)));
+            }
+            if (width == 684) {
+                for (NyroTab tab : NyroTabs::allCases)
+                    QVERIFY2(bar->isShown(tab), qPrintable(NyroTabs::rawValue(tab)));
+                QVERIFY(!bar->leftEdge()->isVisible() && !bar->rightEdge()->isVisible());
+            }
+            // A title that gives way leaves its name to the tooltip.
+            for (NyroTab tab : NyroTabs::allCases) {
+                const NyroTabButton *b = bar->button(tab);
+                QVERIFY(!b->toolTip().isEmpty());
+                if (b->isCompact())
+                    QCOMPARE(b->toolTip(), NyroLanguage::text(NyroTabs::rawValue(tab)));
+            }
+        }
+    }
+}
+
+// The chosen tab stands apart from the others in both appearances; the keyboard's ring on another tab
+// marks it less than the choice does, and the pointer over a tab and a press on it show.
+void TestRootView::tabStatesReadApart_data()
+{
+    QTest::addColumn<QString>("appearance");
+    QTest::newRow("dark") << "Dark";
+    QTest::newRow("light") << "Light";
+}
+
+void TestRootView::tabStatesReadApart()
+{
+    QFETCH(QString, appearance);
+    Rig rig;
+    rig.store.setAppearance(appearance);
+    QWidget window;
+    window.setPalette(NyroPalette::qtPalette(rig.store.isLight()));
+    NyroTabButton tab(NyroTab::shelf, &window);
+    tab.setGeometry(QRect(QPoint(40, 40), tab.sizeHint()));
+    window.resize(300, 120);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTest::mouseMove(&window, QPoint(250, 110)); // the pointer away from the tab
+    QWidget elsewhere(&window); // and the keyboard
+    elsewhere.setGeometry(0, 0, 10, 10);
+    elsewhere.show();
+    elsewhere.setFocusPolicy(Qt::StrongFocus);
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    elsewhere.setFocus();
+    QTRY_VERIFY(!tab.hasFocus());
+    const auto picture = [&tab] {
+        QImage image(tab.size(), QImage::Format_ARGB32_Premultiplied);
+        // The panel's glass behind, as near as a flat colour comes.
+        image.fill(NyroPalette::qtPalette(NyroPalette::isLight(&tab)).color(QPalette::Window));
+        tab.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    };
+    // How far two pictures lie apart, summed over the pixels.
+    const auto distance = [](const QImage &a, const QImage &b) {
+        double sum = 0;
+        for (int y = 0; y < a.height(); ++y) {
+            for (int x = 0; x < a.width(); ++x) {
+                const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+                sum += qAbs(p.redF() - q.redF()) + qAbs(p.greenF() - q.greenF()) + qAbs(p.blueF() - q.blueF());
+            }
+        }
+        return sum;
+    };
+    const QImage plain = picture();
+    tab.setSelection(1);
+    const QImage chosen = picture();
+    tab.setSelection(0);
+    tab.setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(tab.hasFocus());
+    const QImage focused = picture();
+    elsewhere.setFocus();
+    tab.setDown(true);
+    const QImage pressed = picture();
+    tab.setDown(false);
+
+    // The choice fills the tab; the ring only circles it, leaving the fill as it was.
+    const QPoint fill(tab.width() / 2, 5);
+    const auto apart = [fill](const QImage &a, const QImage &b) {
+        const QColor p = a.pixelColor(fill), q = b.pixelColor(fill);
+        return qAbs(p.redF() - q.redF()) + qAbs(p.greenF() - q.greenF()) + qAbs(p.blueF() - q.blueF());
+    };
+    QVERIFY2(apart(plain, chosen) > 0.08, qPrintable(QString::number(apart(plain, chosen))));
+    QVERIFY(apart(plain, focused) < 0.01);
+    QVERIFY(distance(plain, focused) > 0);
+    QVERIFY(apart(plain, pressed) > 0.02);
 }
 
 void TestRootView::appearanceAndDirectionReachTheWholeTree()

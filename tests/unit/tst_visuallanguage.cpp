@@ -6,6 +6,7 @@
 #include "ui/NyroLiquidBackdrop.h"
 #include "ui/NyroPalette.h"
 #include "ui/NyroPanelMotion.h"
+#include "ui/NyroSurfaceMorph.h"
 #include "ui/NyroSwitch.h"
 #include "ui/NyroSymbols.h"
 #include "ui/NyroTextLabel.h"
@@ -29,6 +30,8 @@ private slots:
     void widgetsReadTheirAppearanceFromThePalette_data();
     void widgetsReadTheirAppearanceFromThePalette();
     void timingCurveIsTheCubicBezier();
+    void morphDrawsThePanelAtEveryStep_data();
+    void morphDrawsThePanelAtEveryStep();
     void everyDesignSymbolHasAGlyph_data();
     void everyDesignSymbolHasAGlyph();
     void iconButtonStyles_data();
@@ -157,6 +160,101 @@ void TestVisualLanguage::timingCurveIsTheCubicBezier()
     }
     QCOMPARE(NyroPanelMotion::viewAnimation(false).durationMs, 280);
     QCOMPARE(NyroPanelMotion::viewAnimation(true).durationMs, 340);
+}
+
+// Every in-between frame of a growth or shrinking: the outline in the panel's current size, its
+// bottom radius between the two surfaces', rounded, in the panel's own glass (black only while the
+// notch fades), the content fitting inside, and never two contents strongly at once.
+void TestVisualLanguage::morphDrawsThePanelAtEveryStep_data()
+{
+    QTest::addColumn<QSize>("fromSize");
+    QTest::addColumn<double>("fromRadius");
+    QTest::addColumn<bool>("fromNotch");
+    QTest::addColumn<QSize>("toSize");
+    QTest::addColumn<double>("toRadius");
+    QTest::addColumn<bool>("toNotch");
+    QTest::addColumn<bool>("light");
+    QTest::newRow("notch to preview") << QSize(240, 40) << 11.0 << true << QSize(820, 165) << 22.0 << false << false;
+    QTest::newRow("preview to expanded") << QSize(820, 165) << 22.0 << false << QSize(684, 435) << 28.0 << false << false;
+    QTest::newRow("expanded to notch, light") << QSize(684, 435) << 28.0 << false << QSize(240, 40) << 11.0 << true << true;
+    QTest::newRow("preview to notch") << QSize(820, 165) << 22.0 << false << QSize(185, 32) << 11.0 << true << false;
+}
+
+void TestVisualLanguage::morphDrawsThePanelAtEveryStep()
+{
+    QFETCH(QSize, fromSize);
+    QFETCH(double, fromRadius);
+    QFETCH(bool, fromNotch);
+    QFETCH(QSize, toSize);
+    QFETCH(double, toRadius);
+    QFETCH(bool, toNotch);
+    QFETCH(bool, light);
+    using Material = NyroSurfaceLook::Material;
+    const QSize room = fromSize.expandedTo(toSize);
+    QWidget window;
+    window.resize(room);
+    auto *morph = new NyroSurfaceMorph(&window);
+    morph->setShownSize(fromSize);
+    NyroSurfaceLook from{fromNotch ? Material::notch : Material::glass, fromSize, fromRadius, {}, {}, 0};
+    NyroSurfaceLook to{toNotch ? Material::notch : Material::glass, toSize, toRadius, {}, {}, 0};
+    morph->start(from, to, light, 100000, QEasingCurve(QEasingCurve::Linear), [] {});
+
+    for (double t : {0.0, 0.15, 0.3, 0.5, 0.7, 0.85, 1.0}) {
+        const QSize shown(qRound(fromSize.width() + (toSize.width() - fromSize.width()) * t),
+                          qRound(fromSize.height() + (toSize.height() - fromSize.height()) * t));
+        morph->setShownSize(shown);
+        morph->holdAt(t);
+        const auto f = morph->frameAt(t, QSizeF(shown));
+        const QString at = QStringLiteral("at %1").arg(t);
+        QVERIFY2(qAbs(f.geometry - t) < 0.01, qPrintable(at));
+        QVERIFY2(qAbs(f.cornerRadius - (fromRadius + (toRadius - fromRadius) * f.geometry)) < 1e-9, qPrintable(at));
+        QVERIFY(f.glassOpacity == 1);
+        QVERIFY2(qMin(f.fromOpacity, f.toOpacity) < 0.5, qPrintable(at)); // one content reads at a time
+        for (const auto &[size, scale] : {std::pair{fromSize, f.fromScale}, std::pair{toSize, f.toScale}}) {
+            QVERIFY2(size.width() * scale <= shown.width() + 0.01, qPrintable(at));
+            QVERIFY2(size.height() * scale <= shown.height() + 0.01, qPrintable(at));
+        }
+        // Black only while the notch is the larger part of the picture: gone once the new content shows.
+        if (f.toOpacity > 0.3 && !toNotch)
+            QVERIFY2(f.notchOpacity == 0, qPrintable(at));
+
+        QImage image(room, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        morph->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        const double left = (room.width() - shown.width()) / 2.0;
+        // Rounded bottom corners, never square, and nothing outside the outline.
+        if (f.cornerRadius >= 4) {
+            QCOMPARE(qAlpha(image.pixel(int(left) + 1, shown.height() - 2)), 0);
+            QCOMPARE(qAlpha(image.pixel(int(left + shown.width()) - 2, shown.height() - 2)), 0);
+        }
+        if (shown.height() < room.height())
+            QCOMPARE(qAlpha(image.pixel(room.width() / 2, shown.height() + 1)), 0);
+        // Inside: the panel's own glass (the same picture the surface draws at rest), the notch's black
+        // laid over it only while it fades.
+        QImage glass(room, QImage::Format_ARGB32_Premultiplied);
+        glass.fill(Qt::transparent);
+        {
+            QPainter p(&glass);
+            NyroLiquidBackdrop{NyroTopAttachedShape{f.cornerRadius}, light}.paint(p, QRectF(QPointF(left, 0), QSizeF(shown)));
+            if (f.notchOpacity > 0) {
+                p.setOpacity(f.notchOpacity);
+                p.fillPath(NyroTopAttachedShape{f.cornerRadius}.path(QRectF(QPointF(left, 0), QSizeF(shown))), Qt::black);
+            }
+        }
+        const QPoint inside(room.width() / 2, shown.height() / 2);
+        const QColor seen = image.pixelColor(inside), expected = glass.pixelColor(inside);
+        QVERIFY2(qAbs(seen.red() - expected.red()) <= 2 && qAbs(seen.green() - expected.green()) <= 2
+                     && qAbs(seen.blue() - expected.blue()) <= 2 && qAbs(seen.alpha() - expected.alpha()) <= 2,
+                 qPrintable(at + QStringLiteral(": ") + seen.name(QColor::HexArgb) + QStringLiteral(" for ")
+                            + expected.name(QColor::HexArgb)));
+        // The light glass stays light until the notch's black comes.
+        if (light && f.notchOpacity == 0)
+            QVERIFY2(seen.lightness() > 180, qPrintable(at));
+    }
+    // At the end the morph waits for the panel to have its new size, then hands over.
+    QVERIFY(morph->isRunning());
+    morph->finish();
+    QVERIFY(!morph->isRunning());
 }
 
 void TestVisualLanguage::everyDesignSymbolHasAGlyph_data()

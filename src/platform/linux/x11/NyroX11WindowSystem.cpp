@@ -183,6 +183,19 @@ void NyroWindowSystem::setPanelLayering(QWidget *window, bool overFullScreen, bo
     }
 }
 
+void NyroWindowSystem::keepPictureInPlace(QWidget *window)
+{
+    if (isLayerSurface())
+        return;
+    xcb_connection_t *connection = NyroXcbLiveArea::applicationConnection();
+    const xcb_window_t id = windowOf(window);
+    if (!connection || !id)
+        return;
+    const uint32_t gravity = XCB_GRAVITY_STATIC;
+    xcb_change_window_attributes(connection, id, XCB_CW_BIT_GRAVITY, &gravity);
+    xcb_flush(connection);
+}
+
 quintptr NyroWindowSystem::keyboardOwner()
 {
     xcb_connection_t *connection = NyroXcbLiveArea::applicationConnection();
