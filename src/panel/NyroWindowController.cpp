@@ -522,9 +522,7 @@ void NyroWindowController::rest(QPointF p)
                 self->wake(true);
         }))
         return;
-    m_resting = true;
-    m_restedOn = checkInputs();
-    m_hoverTimer->stop();
+    rest();
 }
 
 // Nothing to look for while a full-screen window hides the notch: its end, or a change of what the check
@@ -533,6 +531,11 @@ void NyroWindowController::restHidden()
 {
     if (m_resting || !m_hoverTimer->isActive() || !m_panel->isHidden())
         return;
+    rest();
+}
+
+void NyroWindowController::rest()
+{
     m_resting = true;
     m_restedOn = checkInputs();
     m_hoverTimer->stop();
@@ -588,9 +591,7 @@ void NyroWindowController::restOpen(QPointF p)
                 self->wake(true);
         }))
         return;
-    m_resting = true;
-    m_restedOn = checkInputs();
-    m_hoverTimer->stop();
+    rest();
 }
 
 void NyroWindowController::collapse()

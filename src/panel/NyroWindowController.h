@@ -119,6 +119,8 @@ private:
     void onDragExitTimer();
     void rest(QPointF pointer);
     void restHidden();
+    // The checks stop until the pointer or a change of what they look at wakes them.
+    void rest();
     void restOpen(QPointF pointer);
     void wake(bool checkNow);
     // What a check of the collapsed notch depends on besides the pointer: a rest ends when it changes.

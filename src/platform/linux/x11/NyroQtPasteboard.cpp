@@ -103,23 +103,11 @@ void NyroQtPasteboard::read(const NyroClipboardRequest &request, QObject *contex
     const int thumbnailPixels = int(std::ceil(request.thumbnailPoints * scale));
     if (m_dataControl) {
         NyroWaylandDataControl *control = m_dataControl.get();
-        QMetaObject::invokeMethod(
-            control->thread(),
-            [this, control, request, thumbnailPixels, scale, context = QPointer<QObject>(context),
-             done = std::move(done)]() mutable {
-                NyroClipboardContent content = control->read(request);
-                m_lastBytesRead = control->lastBytesRead();
-                if (!content.image.isEmpty())
-                    content = imageContent(std::move(content.image), content.imageType, thumbnailPixels, scale);
-                QMetaObject::invokeMethod(
-                    this,
-                    [context = std::move(context), done = std::move(done), content = std::move(content)] {
-                        if (context)
-                            done(content);
-                    },
-                    Qt::QueuedConnection);
-            },
-            Qt::QueuedConnection);
+        readOn(control->thread(), [this, control, request] {
+            NyroClipboardContent content = control->read(request);
+            m_lastBytesRead = control->lastBytesRead();
+            return content;
+        }, thumbnailPixels, scale, context, std::move(done));
         return;
     }
     if (!m_readsX11) {
@@ -134,14 +122,23 @@ void NyroQtPasteboard::read(const NyroClipboardRequest &request, QObject *contex
         m_readerHost->moveToThread(m_readerThread);
         m_readerThread->start();
     }
-    // The answer goes to this object, which outlives the thread, and from there to the context if
-    // it still exists. Images are decoded and shrunk to their thumbnail on the reading thread too.
+    readOn(m_readerHost, [this, reader = m_reader, request] {
+        NyroClipboardContent content = reader->read(request);
+        m_lastBytesRead = reader->lastBytesRead();
+        return content;
+    }, thumbnailPixels, scale, context, std::move(done));
+}
+
+// The answer goes to this object, which outlives the reading thread, and from there to the context if it
+// still exists. Images are decoded and shrunk to their thumbnail on the reading thread too.
+void NyroQtPasteboard::readOn(QObject *host, std::function<NyroClipboardContent()> readThere, int thumbnailPixels,
+                              double scale, QObject *context, ContentHandler done)
+{
     QMetaObject::invokeMethod(
-        m_readerHost,
-        [this, reader = m_reader, request, thumbnailPixels, scale, context = QPointer<QObject>(context),
+        host,
+        [this, readThere = std::move(readThere), thumbnailPixels, scale, context = QPointer<QObject>(context),
          done = std::move(done)]() mutable {
-            NyroClipboardContent content = reader->read(request);
-            m_lastBytesRead = reader->lastBytesRead();
+            NyroClipboardContent content = readThere();
             if (!content.image.isEmpty())
                 content = imageContent(std::move(content.image), content.imageType, thumbnailPixels, scale);
             QMetaObject::invokeMethod(

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class NyroWaylandDataControl;
@@ -38,6 +39,8 @@ public:
 private:
     void readInProcess(const NyroClipboardRequest &request, int thumbnailPixels, double scale, QObject *context,
                        ContentHandler done);
+    void readOn(QObject *host, std::function<NyroClipboardContent()> readThere, int thumbnailPixels, double scale,
+                QObject *context, ContentHandler done);
 
     qint64 m_changeCount = 0;
     bool m_readsX11 = false;

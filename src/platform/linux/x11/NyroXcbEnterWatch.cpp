@@ -1,5 +1,7 @@
 #include "platform/linux/x11/NyroXcbEnterWatch.h"
 
+#include "platform/linux/x11/NyroXcbConnect.h"
+
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -7,20 +9,10 @@
 
 std::unique_ptr<NyroXcbEnterWatch> NyroXcbEnterWatch::connect()
 {
-    int screenNumber = 0;
-    xcb_connection_t *connection = xcb_connect(nullptr, &screenNumber);
-    if (xcb_connection_has_error(connection)) {
-        xcb_disconnect(connection);
+    const NyroXcbConnection x = nyroXcbConnect();
+    if (!x.connection)
         return {};
-    }
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection));
-    for (int i = 0; i < screenNumber && it.rem; ++i)
-        xcb_screen_next(&it);
-    if (!it.rem) {
-        xcb_disconnect(connection);
-        return {};
-    }
-    return std::unique_ptr<NyroXcbEnterWatch>(new NyroXcbEnterWatch(connection, it.data->root));
+    return std::unique_ptr<NyroXcbEnterWatch>(new NyroXcbEnterWatch(x.connection, x.root));
 }
 
 NyroXcbEnterWatch::NyroXcbEnterWatch(xcb_connection_t *connection, quint32 root)

@@ -1,5 +1,7 @@
 #include "platform/linux/x11/NyroXcbPointerRelay.h"
 
+#include "platform/linux/x11/NyroXcbConnect.h"
+
 #include <xcb/xcb.h>
 #include <xcb/xcbext.h>
 
@@ -9,20 +11,10 @@
 
 std::shared_ptr<NyroXcbPointerRelay> NyroXcbPointerRelay::connect()
 {
-    int screenNumber = 0;
-    xcb_connection_t *connection = xcb_connect(nullptr, &screenNumber);
-    if (xcb_connection_has_error(connection)) {
-        xcb_disconnect(connection);
+    const NyroXcbConnection x = nyroXcbConnect();
+    if (!x.connection)
         return {};
-    }
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection));
-    for (int i = 0; i < screenNumber && it.rem; ++i)
-        xcb_screen_next(&it);
-    if (!it.rem) {
-        xcb_disconnect(connection);
-        return {};
-    }
-    return std::shared_ptr<NyroXcbPointerRelay>(new NyroXcbPointerRelay(connection, it.data->root));
+    return std::shared_ptr<NyroXcbPointerRelay>(new NyroXcbPointerRelay(x.connection, x.root));
 }
 
 NyroXcbPointerRelay::NyroXcbPointerRelay(xcb_connection_t *connection, uint32_t root)
