@@ -13,6 +13,33 @@
 
 #include <QTest>
 
+namespace {
+// The store over the real MPRIS bridge on the given bus, and the Music tab shown on the X server.
+struct MusicTabOnBus {
+    explicit MusicTabOnBus(PrivateSessionBus &bus) : store(platformOn(bus)), view(&store)
+    {
+        view.setPalette(NyroPalette::qtPalette(false));
+        view.resize(640, 240);
+        // Without a window manager a window shown takes the keyboard; tests beside this one need it.
+        view.setAttribute(Qt::WA_ShowWithoutActivating);
+        view.show();
+    }
+
+    NyroPlatform platformOn(PrivateSessionBus &bus)
+    {
+        NyroPlatform platform = env.platform();
+        platform.mediaBridge = std::make_shared<NyroMprisBridge>(bus.connection());
+        platform.scriptRunner = std::make_shared<NyroLinuxScriptRunner>();
+        platform.workspace = std::make_shared<RecordingWorkspace>();
+        return platform;
+    }
+
+    NyroTestPlatform env;
+    NyroStore store;
+    NyroMusicView view;
+};
+} // namespace
+
 // The Music tab end to end: a player on a private session bus, the real MPRIS bridge and service
 // under the store, and the tab's buttons reaching the player.
 class TestMusicTab : public QObject {
@@ -32,19 +59,9 @@ void TestMusicTab::tabFollowsAndSteersARealPlayer()
                                        R"( "xesam:album": "Kind of Blue"})")));
     QVERIFY(player.send(QStringLiteral("status Playing")));
 
-    NyroTestPlatform env;
-    NyroPlatform platform = env.platform();
-    platform.mediaBridge = std::make_shared<NyroMprisBridge>(bus.connection());
-    platform.scriptRunner = std::make_shared<NyroLinuxScriptRunner>();
-    platform.workspace = std::make_shared<RecordingWorkspace>();
-    NyroStore store(platform);
-    NyroMusicView view(&store);
-    view.setPalette(NyroPalette::qtPalette(false));
-    view.resize(640, 240);
-    // Without a window manager a window shown takes the keyboard; tests beside this one need it.
-    view.setAttribute(Qt::WA_ShowWithoutActivating);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    MusicTabOnBus tab(bus);
+    QVERIFY(QTest::qWaitForWindowExposed(&tab.view));
+    NyroMusicView &view = tab.view;
 
     QTRY_COMPARE_WITH_TIMEOUT(view.shownTitle(), QStringLiteral("So What"), 8000);
     QCOMPARE(view.shownArtist(), QStringLiteral("Miles Davis"));
@@ -69,18 +86,10 @@ void TestMusicTab::progressLineSeeksThePlayer()
     QVERIFY(player.send(QStringLiteral("position 50000000")));
     QVERIFY(player.send(QStringLiteral("status Paused")));
 
-    NyroTestPlatform env;
-    NyroPlatform platform = env.platform();
-    platform.mediaBridge = std::make_shared<NyroMprisBridge>(bus.connection());
-    platform.scriptRunner = std::make_shared<NyroLinuxScriptRunner>();
-    platform.workspace = std::make_shared<RecordingWorkspace>();
-    NyroStore store(platform);
-    NyroMusicView view(&store);
-    view.setPalette(NyroPalette::qtPalette(false));
-    view.resize(640, 240);
-    view.setAttribute(Qt::WA_ShowWithoutActivating);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    MusicTabOnBus tab(bus);
+    QVERIFY(QTest::qWaitForWindowExposed(&tab.view));
+    NyroStore &store = tab.store;
+    NyroMusicView &view = tab.view;
 
     NyroMusicProgress *line = view.progress();
     QTRY_VERIFY_WITH_TIMEOUT(line->isVisible(), 8000);
